@@ -1,0 +1,12 @@
+# Sanitizer builds: -DVOVURERU_ASAN=ON (address and undefined behaviour) or -DVOVURERU_TSAN=ON.
+if(VOVURERU_ASAN AND VOVURERU_TSAN)
+  message(FATAL_ERROR "VOVURERU_ASAN and VOVURERU_TSAN exclude each other")
+endif()
+if(VOVURERU_ASAN)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(VOVURERU_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
