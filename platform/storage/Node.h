@@ -1,0 +1,45 @@
+// BNode: an open node (file, folder or link) on disk.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include <support/SupportDefs.h>
+
+class BEntry;
+struct entry_ref;
+
+// A node built from a path or a ref follows symbolic links; one built from a BEntry is that entry
+// itself, which may be a link. The node holds a descriptor (closed on exec) for its lifetime.
+class BNode {
+public:
+    BNode();
+    BNode(const entry_ref* ref);
+    BNode(const BEntry* entry);
+    BNode(const char* path);
+    BNode(const BNode& node);
+    virtual ~BNode();
+
+    BNode& operator=(const BNode& node);
+
+    status_t SetTo(const entry_ref* ref);
+    status_t SetTo(const BEntry* entry);
+    status_t SetTo(const char* path);
+    virtual void Unset();
+
+    status_t InitCheck() const;
+    status_t GetStat(struct stat* st) const;
+    status_t Sync();
+
+protected:
+    // Opens `path` with the host's open flags; used by BFile with its own mode.
+    status_t _Open(const std::string& path, int flags, bool traverse);
+
+    int fFd;
+    status_t fStatus;
+
+private:
+    friend class BNodeInfo;
+    std::string fPath;  // absolute path of the node as opened
+};
