@@ -1,0 +1,34 @@
+// The main thread's event loop (Qt's, underneath), offered to the platform without Qt types.
+#pragma once
+
+#include <functional>
+
+namespace EventLoop {
+
+// Makes the QApplication on the calling thread, which becomes the main thread for good. Turns
+// Qt's high-DPI scaling off first and gives Qt a private runtime folder when XDG_RUNTIME_DIR is
+// unusable. Does nothing when already started.
+void Start();
+bool IsStarted();
+// True on the thread that called Start().
+bool IsMainThread();
+
+// Runs the loop on the main thread until Quit(); returns the exit code. Functions posted before
+// Run (even before Start) run once it runs.
+int Run();
+// Ends the current Run (or the next one, when it has not begun). Any thread.
+void Quit();
+// Deletes the QApplication (main thread, outside Run). Pending functions are dropped.
+void Stop();
+
+// Runs the function later on the main thread, in posting order. Any thread.
+void Post(std::function<void()> function);
+// Runs the function on the main thread and waits for it: inline when called on the main thread.
+// False (function not run) when the loop has been stopped and cannot run it any more.
+bool RunAndWait(std::function<void()> function);
+
+// Aborts with a message naming `where` when called off the main thread: every entry point
+// that touches Qt objects calls it.
+void AssertMainThread(const char* where);
+
+} // namespace EventLoop

@@ -1,0 +1,40 @@
+// The type codes that tag the fields of a BMessage and other typed data.
+#pragma once
+
+#include <support/SupportDefs.h>
+
+enum {
+    B_ANY_TYPE = B_FOUR_CHAR('A', 'N', 'Y', 'T'),
+    B_BOOL_TYPE = B_FOUR_CHAR('B', 'O', 'O', 'L'),
+    B_CHAR_TYPE = B_FOUR_CHAR('C', 'H', 'A', 'R'),
+    B_COLOR_8_BIT_TYPE = B_FOUR_CHAR('C', 'L', 'R', 'B'),
+    B_DOUBLE_TYPE = B_FOUR_CHAR('D', 'B', 'L', 'E'),
+    B_FLOAT_TYPE = B_FOUR_CHAR('F', 'L', 'O', 'T'),
+    B_GRAYSCALE_8_BIT_TYPE = B_FOUR_CHAR('G', 'R', 'Y', 'B'),
+    B_INT64_TYPE = B_FOUR_CHAR('L', 'L', 'N', 'G'),
+    B_INT32_TYPE = B_FOUR_CHAR('L', 'O', 'N', 'G'),
+    B_INT16_TYPE = B_FOUR_CHAR('S', 'H', 'R', 'T'),
+    B_INT8_TYPE = B_FOUR_CHAR('B', 'Y', 'T', 'E'),
+    B_MESSAGE_TYPE = B_FOUR_CHAR('M', 'S', 'G', 'G'),
+    B_MESSENGER_TYPE = B_FOUR_CHAR('M', 'S', 'N', 'G'),
+    B_MIME_TYPE = B_FOUR_CHAR('M', 'I', 'M', 'E'),
+    B_MONOCHROME_1_BIT_TYPE = B_FOUR_CHAR('M', 'N', 'O', 'B'),
+    B_OBJECT_TYPE = B_FOUR_CHAR('O', 'P', 'T', 'R'),
+    B_OFF_T_TYPE = B_FOUR_CHAR('O', 'F', 'F', 'T'),
+    B_PATTERN_TYPE = B_FOUR_CHAR('P', 'A', 'T', 'N'),
+    B_POINTER_TYPE = B_FOUR_CHAR('P', 'N', 'T', 'R'),
+    B_POINT_TYPE = B_FOUR_CHAR('B', 'P', 'N', 'T'),
+    B_RAW_TYPE = B_FOUR_CHAR('R', 'A', 'W', 'T'),
+    B_RECT_TYPE = B_FOUR_CHAR('R', 'E', 'C', 'T'),
+    B_REF_TYPE = B_FOUR_CHAR('R', 'R', 'E', 'F'),
+    B_RGB_32_BIT_TYPE = B_FOUR_CHAR('R', 'G', 'B', 'B'),
+    B_RGB_COLOR_TYPE = B_FOUR_CHAR('R', 'G', 'B', 'C'),
+    B_SIZE_T_TYPE = B_FOUR_CHAR('S', 'I', 'Z', 'T'),
+    B_SSIZE_T_TYPE = B_FOUR_CHAR('S', 'S', 'Z', 'T'),
+    B_STRING_TYPE = B_FOUR_CHAR('C', 'S', 'T', 'R'),
+    B_TIME_TYPE = B_FOUR_CHAR('T', 'I', 'M', 'E'),
+    B_UINT64_TYPE = B_FOUR_CHAR('U', 'L', 'L', 'G'),
+    B_UINT32_TYPE = B_FOUR_CHAR('U', 'L', 'N', 'G'),
+    B_UINT16_TYPE = B_FOUR_CHAR('U', 'S', 'H', 'T'),
+    B_UINT8_TYPE = B_FOUR_CHAR('U', 'B', 'Y', 'T'),
+};
