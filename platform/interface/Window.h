@@ -1,0 +1,176 @@
+// BWindow: a native window with its own thread, queue and lock, holding a tree of views.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <app/Looper.h>
+#include <interface/GraphicsDefs.h>
+#include <interface/InterfaceDefs.h>
+#include <interface/Point.h>
+#include <interface/Rect.h>
+
+class BPicture;
+class BView;
+
+namespace BPrivate {
+class FrameBuffer;
+class ServerWindow;
+struct MaskRect;
+}  // namespace BPrivate
+
+// How the state of a window relates to the screen:
+// - Frame() is the content rectangle in screen coordinates, edges inclusive; the native window
+//   covers exactly the pixels from the rounded left-top to the rounded right-bottom, plus the
+//   border and tab that the server draws for B_BORDERED_WINDOW_LOOK and B_FLOATING_WINDOW_LOOK.
+// - Every getter answers from the window's own state, which each call updates at once; the
+//   display server follows asynchronously. Calls from any thread take the window's lock.
+// - The thread starts at the first Show(). Until then the constructing thread holds the lock.
+class BWindow : public BLooper {
+public:
+    BWindow(BRect frame, const char* title, window_type type, uint32 flags,
+        uint32 workspace = B_CURRENT_WORKSPACE);
+    BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
+        uint32 workspace = B_CURRENT_WORKSPACE);
+    // Deletes the views. Windows are deleted by quitting them, never directly.
+    virtual ~BWindow();
+
+    // Removes the native window and ends the thread; the window deletes itself on its thread.
+    virtual void Quit();
+    virtual bool QuitRequested();
+    virtual void DispatchMessage(BMessage* message, BHandler* handler);
+    virtual void MessageReceived(BMessage* message);
+
+    // Hooks, on the window's thread with the window locked.
+    virtual void FrameMoved(BPoint newPosition);
+    virtual void FrameResized(float newWidth, float newHeight);
+    virtual void WorkspacesChanged(uint32 oldWorkspaces, uint32 newWorkspaces);
+    virtual void WorkspaceActivated(int32 workspace, bool active);
+    virtual void ScreenChanged(BRect screenFrame, color_space depth);
+    virtual void WindowActivated(bool active);
+
+    // Show and Hide nest: a window hidden twice needs two Show calls.
+    virtual void Show();
+    virtual void Hide();
+    bool IsHidden() const;
+
+    // The layer's own active-window model: at most one window of the application is active.
+    // Activation does not move the keyboard focus of the desktop; a click in a window that has
+    // a navigable view gives it the native focus.
+    void Activate(bool active = true);
+    bool IsActive() const;
+
+    void MoveBy(float dx, float dy);
+    void MoveTo(BPoint point);
+    void MoveTo(float x, float y);
+    // Resizes the window and its views by their resizing modes at once; FrameResized follows
+    // on the window's thread when the size changed.
+    void ResizeBy(float dx, float dy);
+    void ResizeTo(float width, float height);
+    BRect Frame() const;
+    BRect Bounds() const;
+
+    void SetTitle(const char* title);
+    const char* Title() const;
+    status_t SetLook(window_look look);
+    window_look Look() const;
+    status_t SetFeel(window_feel feel);
+    window_feel Feel() const;
+    status_t SetType(window_type type);
+    window_type Type() const;
+    status_t SetFlags(uint32 flags);
+    uint32 Flags() const;
+    void SetWorkspaces(uint32 workspaces);
+    uint32 Workspaces() const;
+
+    // B_PULSE goes to every view with B_PULSE_NEEDED at this interval (microseconds, default
+    // 500000); 0 stops it.
+    void SetPulseRate(bigtime_t rate);
+    bigtime_t PulseRate() const;
+
+    void AddChild(BView* child, BView* before = NULL);
+    bool RemoveChild(BView* child);
+    int32 CountChildren() const;
+    BView* ChildAt(int32 index) const;
+    BView* FindView(const char* name) const;
+    BView* FindView(BPoint point) const;
+    BView* CurrentFocus() const;
+
+    // The window's visible area becomes the area the picture paints, drawn with its origin at
+    // `offset` of the window. A later call replaces the shape. `flags` is unused.
+    status_t ClipWindowToPicture(BPicture* picture, BPoint offset, uint32 flags);
+    // The colour of the window where no view paints; B_TRANSPARENT_32_BIT leaves it black.
+    void SetWindowColor(rgb_color color);
+    rgb_color WindowColor() const;
+
+    void ConvertToScreen(BPoint* point) const;
+    BPoint ConvertToScreen(BPoint point) const;
+    void ConvertToScreen(BRect* rect) const;
+    BRect ConvertToScreen(BRect rect) const;
+    void ConvertFromScreen(BPoint* point) const;
+    BPoint ConvertFromScreen(BPoint point) const;
+    void ConvertFromScreen(BRect* rect) const;
+    BRect ConvertFromScreen(BRect rect) const;
+
+    // Runs the pending Draw calls now, on the calling thread (which must hold the lock).
+    void UpdateIfNeeded();
+    bool NeedsUpdate() const;
+    // Flush hands the drawn frame to the display server; Sync waits until it is on screen.
+    void Flush() const;
+    void Sync() const;
+
+private:
+    friend class BView;
+
+    // For the painter (ViewDrawing.cpp), with the window locked: the window's pixels, one per
+    // pixel of Bounds(); and the call that marks a rectangle of them (window coordinates) as
+    // changed, so that it is presented after the current message, or at the next Flush or Sync.
+    BPrivate::FrameBuffer* _FrameBuffer();
+    void _MarkDirty(BRect windowRect);
+
+    void _Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
+        uint32 workspace);
+    void _SetFrame(BRect frame);
+    void _Present() const;
+    void _Update();
+    void _HandleMouse(BMessage* message);
+    void _HandleKey(BMessage* message);
+    void _HandleActivation(bool active);
+    void _HandleResized();
+    void _SetFocus(BView* view);
+    void _ViewRemoved(BView* view);
+    void _Pulse();
+    void _SchedulePulse();
+    void _SendShape();
+    bool _TakesTyping() const;
+
+    BView* fTopView;
+    BView* fFocus = NULL;
+    BView* fMouseView = NULL;
+    BView* fGrabView = NULL;
+    uint32 fButtons = 0;
+    BRect fFrame;
+    std::string fTitle;
+    window_type fType;
+    window_look fLook;
+    window_feel fFeel;
+    uint32 fFlags;
+    uint32 fWorkspaces;
+    int32 fShowLevel = 1;
+    bool fStarted = false;
+    bigtime_t fPulseRate = 500000;
+    rgb_color fWindowColor;
+
+    std::unique_ptr<BPrivate::FrameBuffer> fBuffer;
+    BRect fUpdateRect;       // pending Draw, window coordinates; invalid when none
+    bool fUpdatePosted = false;
+    mutable BRect fDirtyRect;  // drawn but not presented yet; invalid when none
+    bool fResizePosted = false;
+    BRect fReportedFrame;    // what FrameMoved and FrameResized last told
+    std::vector<BPrivate::MaskRect> fShape;
+    bool fShaped = false;
+
+    std::shared_ptr<BPrivate::ServerWindow> fServer;
+};
