@@ -1,11 +1,10 @@
 // BRoster: starts applications and hands them files; be_roster exists before any BApplication.
 #pragma once
 
+#include <kernel/OS.h>
 #include <support/SupportDefs.h>
 
 class BMessage;
-
-typedef int32 team_id;
 
 class BRoster {
 public:

@@ -31,7 +31,6 @@ struct entry_ref {
 private:
     friend class BEntry;
     friend class BPath;
-    friend status_t get_ref_for_path(const char* path, entry_ref* ref);
 
     std::string fDirectoryPath;  // absolute, normalised; empty when the ref was built by hand
 };

@@ -30,11 +30,11 @@ public:
 
     status_t InitCheck() const;
     status_t GetStat(struct stat* st) const;
-    status_t Sync();
 
 protected:
-    // Opens `path` with the host's open flags; used by BFile with its own mode.
-    status_t _Open(const std::string& path, int flags, bool traverse);
+    // Opens `entry`, following a link when `entry` names one and `flags` allow; BFile passes its
+    // open mode, a plain node a descriptor that only names the node.
+    status_t _Open(const BEntry& entry, int flags);
 
     int fFd;
     status_t fStatus;
