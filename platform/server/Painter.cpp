@@ -1,0 +1,517 @@
+// Software painter: shapes become row spans, each pixel is composed by the drawing mode, one path for
+// frame buffers and masks alike so that a picture's shape is exactly what it paints.
+#include <server/Painter.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <interface/DrawingOps.h>
+#include <interface/Picture.h>
+#include <server/FontEngine.h>
+
+namespace BPrivate {
+
+FrameBuffer::FrameBuffer(int32 width, int32 height, uint32 fill)
+{
+    Resize(width, height, fill);
+}
+
+void FrameBuffer::Resize(int32 width, int32 height, uint32 fill)
+{
+    width = std::max(width, int32(0));
+    height = std::max(height, int32(0));
+    if (width == fWidth && height == fHeight)
+        return;
+    std::vector<uint32> pixels(size_t(width) * size_t(height), fill);
+    int32 keepWidth = std::min(width, fWidth);
+    for (int32 y = 0; y < std::min(height, fHeight); y++) {
+        const uint32* from = fPixels.data() + size_t(y) * size_t(fWidth);
+        std::copy(from, from + keepWidth, pixels.data() + size_t(y) * size_t(width));
+    }
+    fPixels = std::move(pixels);
+    fWidth = width;
+    fHeight = height;
+}
+
+void FrameBuffer::Fill(uint32 pixel)
+{
+    std::fill(fPixels.begin(), fPixels.end(), pixel);
+}
+
+namespace {
+
+// One row's run of pixels, both ends inclusive.
+struct Span {
+    int32 y;
+    int32 left;
+    int32 right;
+};
+
+// Platform coordinates put pixel centres on integers; a coordinate names the pixel it rounds to.
+int32 PixelOf(float coordinate)
+{
+    return int32(std::floor(double(coordinate) + 0.5));
+}
+
+struct PixelBox {
+    int32 left;
+    int32 top;
+    int32 right;
+    int32 bottom;
+
+    bool IsEmpty() const { return right < left || bottom < top; }
+    PixelBox InsetBy(int32 d) const { return {left + d, top + d, right - d, bottom - d}; }
+};
+
+PixelBox BoxOf(const BRect& rect)
+{
+    return {PixelOf(rect.left), PixelOf(rect.top), PixelOf(rect.right), PixelOf(rect.bottom)};
+}
+
+// How far the rounded corner pulls row `y` in from the box's left and right edges. The corner is
+// the quarter of an ellipse with radii (rx, ry) touching the box's outer pixel edges; a pixel is
+// inside when its centre is. Computed from the nearer horizontal edge, so the shape is symmetric.
+int32 CornerInset(const PixelBox& box, double rx, double ry, int32 y)
+{
+    if (rx <= 0 || ry <= 0)
+        return 0;
+    int32 fromEdge = std::min(y - box.top, box.bottom - y);
+    double v = ry - (fromEdge + 0.5);
+    if (v <= 0)
+        return 0;
+    double inset = rx - rx * std::sqrt(std::max(0.0, 1.0 - (v / ry) * (v / ry)));
+    // Small slack so that a centre exactly on the curve counts as inside on every machine.
+    return std::max(0, int32(std::ceil(inset - 0.5 - 1e-9)));
+}
+
+// A filled rounded rectangle; a plain rectangle with zero radii, an ellipse with half the extents.
+void RoundRectSpans(const PixelBox& box, double rx, double ry, std::vector<Span>& spans)
+{
+    if (box.IsEmpty())
+        return;
+    rx = std::min(rx, (box.right - box.left + 1) / 2.0);
+    ry = std::min(ry, (box.bottom - box.top + 1) / 2.0);
+    for (int32 y = box.top; y <= box.bottom; y++) {
+        int32 inset = CornerInset(box, rx, ry, y);
+        if (box.left + inset <= box.right - inset)
+            spans.push_back({y, box.left + inset, box.right - inset});
+    }
+}
+
+// The outline of width `pen` inside the shape: the shape minus the same shape inset by `pen`.
+void StrokeSpans(const PixelBox& box, double rx, double ry, int32 pen, bool ellipse,
+    std::vector<Span>& spans)
+{
+    std::vector<Span> outer;
+    std::vector<Span> inner;
+    PixelBox innerBox = box.InsetBy(pen);
+    if (ellipse) {
+        RoundRectSpans(box, 1e9, 1e9, outer);
+        RoundRectSpans(innerBox, 1e9, 1e9, inner);
+    } else {
+        RoundRectSpans(box, rx, ry, outer);
+        RoundRectSpans(innerBox, rx - pen, ry - pen, inner);
+    }
+    size_t next = 0;
+    for (const Span& span : outer) {
+        while (next < inner.size() && inner[next].y < span.y)
+            next++;
+        if (next < inner.size() && inner[next].y == span.y) {
+            const Span& hole = inner[next];
+            spans.push_back({span.y, span.left, hole.left - 1});
+            spans.push_back({span.y, hole.right + 1, span.right});
+        } else {
+            spans.push_back(span);
+        }
+    }
+}
+
+// A line of square pen dots along Bresenham's path; overlapping dots are merged so that every
+// pixel is composed once (INVERT twice would undo itself).
+void LineSpans(BPoint from, BPoint to, int32 pen, std::vector<Span>& spans)
+{
+    int32 x0 = PixelOf(from.x), y0 = PixelOf(from.y);
+    int32 x1 = PixelOf(to.x), y1 = PixelOf(to.y);
+    int32 back = (pen - 1) / 2;
+    std::vector<Span> dots;
+    int32 dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    int32 sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int32 error = dx + dy;
+    for (int32 x = x0, y = y0;;) {
+        for (int32 row = y - back; row < y - back + pen; row++)
+            dots.push_back({row, x - back, x - back + pen - 1});
+        if (x == x1 && y == y1)
+            break;
+        int32 twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += sy;
+        }
+    }
+    std::sort(dots.begin(), dots.end(), [](const Span& a, const Span& b) {
+        return a.y != b.y ? a.y < b.y : a.left < b.left;
+    });
+    for (const Span& dot : dots) {
+        if (!spans.empty() && spans.back().y == dot.y && dot.left <= spans.back().right + 1)
+            spans.back().right = std::max(spans.back().right, dot.right);
+        else
+            spans.push_back(dot);
+    }
+}
+
+int32 PenOf(float size)
+{
+    return std::max(int32(1), PixelOf(size));
+}
+
+bool HighBit(const pattern& fill, int32 x, int32 y)
+{
+    return (fill.data[y & 7] & (0x80 >> (x & 7))) != 0;
+}
+
+// B_TRANSPARENT_COLOR's colour, which marks unpainted pixels in images without alpha as well.
+constexpr uint32 kTransparentRgb = 0x777477;
+
+bool IsTransparent(rgb_color color)
+{
+    return color.alpha == 0
+        || ((uint32(color.red) << 16) | (uint32(color.green) << 8) | color.blue) == kTransparentRgb;
+}
+
+rgb_color ColorOf(uint32 word, bool hasAlpha)
+{
+    return rgb_color{uint8(word >> 16), uint8(word >> 8), uint8(word), hasAlpha ? uint8(word >> 24) : uint8(255)};
+}
+
+// What one source pixel offers: its colour, whether it is the pattern's high colour (or a painted
+// pixel of an image), and how much of the pixel it covers.
+struct Source {
+    rgb_color color;
+    bool high;
+    uint8 coverage;
+};
+
+uint8 Mix(uint8 from, uint8 to, uint32 amount)
+{
+    return uint8((from * (255 - amount) + to * amount + 127) / 255);
+}
+
+uint32 MixPixel(uint32 dst, rgb_color to, uint32 amount)
+{
+    uint8 r = Mix(uint8(dst >> 16), to.red, amount);
+    uint8 g = Mix(uint8(dst >> 8), to.green, amount);
+    uint8 b = Mix(uint8(dst), to.blue, amount);
+    return 0xFF000000u | (uint32(r) << 16) | (uint32(g) << 8) | b;
+}
+
+rgb_color ColorOfPixel(uint32 pixel)
+{
+    return rgb_color{uint8(pixel >> 16), uint8(pixel >> 8), uint8(pixel), 255};
+}
+
+template<typename Channel>
+rgb_color PerChannel(rgb_color a, rgb_color b, Channel channel)
+{
+    return rgb_color{channel(a.red, b.red), channel(a.green, b.green), channel(a.blue, b.blue), 255};
+}
+
+bool SameColor(rgb_color a, rgb_color b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// Whether the mode paints this source pixel at all. COPY paints everything it is given; the other
+// modes leave a pattern's low colour and transparent pixels alone (ALPHA: nothing to blend).
+bool Paints(const DrawOp& op, const Source& source)
+{
+    if (source.coverage == 0)
+        return false;
+    switch (op.mode) {
+        case B_OP_COPY:
+            return true;
+        case B_OP_ALPHA:
+            return source.color.alpha != 0;
+        default:
+            return source.high && !IsTransparent(source.color);
+    }
+}
+
+// The new pixel for a source pixel the mode paints.
+uint32 Compose(const DrawOp& op, uint32 dst, const Source& source)
+{
+    rgb_color d = ColorOfPixel(dst);
+    rgb_color s = source.color;
+    uint32 amount = source.coverage;
+    rgb_color result = s;
+    switch (op.mode) {
+        case B_OP_COPY:
+        case B_OP_OVER:
+            break;
+        case B_OP_ERASE:
+            result = op.low;
+            break;
+        case B_OP_INVERT:
+            result = rgb_color{uint8(255 - d.red), uint8(255 - d.green), uint8(255 - d.blue), 255};
+            break;
+        case B_OP_ADD:
+            result = PerChannel(d, s, [](uint8 a, uint8 b) { return uint8(std::min(255, a + b)); });
+            break;
+        case B_OP_SUBTRACT:
+            result = PerChannel(d, s, [](uint8 a, uint8 b) { return uint8(std::max(0, a - b)); });
+            break;
+        case B_OP_BLEND:
+            result = PerChannel(d, s, [](uint8 a, uint8 b) { return uint8((a + b) / 2); });
+            break;
+        case B_OP_MIN:
+            result = PerChannel(d, s, [](uint8 a, uint8 b) { return std::min(a, b); });
+            break;
+        case B_OP_MAX:
+            result = PerChannel(d, s, [](uint8 a, uint8 b) { return std::max(a, b); });
+            break;
+        case B_OP_SELECT:
+            if (SameColor(d, op.high))
+                result = op.low;
+            else if (SameColor(d, op.low))
+                result = op.high;
+            else
+                return dst;
+            break;
+        case B_OP_ALPHA:
+            amount = amount * s.alpha / 255;
+            break;
+        default:
+            break;
+    }
+    return MixPixel(dst, result, amount);
+}
+
+// Where the painter's pixels land: a frame buffer composes them, a mask records that they are painted.
+class FrameTarget {
+public:
+    explicit FrameTarget(FrameBuffer& buffer) : fBuffer(buffer) {}
+
+    int32 Width() const { return fBuffer.Width(); }
+    int32 Height() const { return fBuffer.Height(); }
+    bool Antialias() const { return true; }
+    void Put(const DrawOp& op, int32 x, int32 y, const Source& source)
+    {
+        uint32& pixel = fBuffer.Bits()[size_t(y) * size_t(fBuffer.Width()) + size_t(x)];
+        pixel = Compose(op, pixel, source);
+        if (fTouched.IsEmpty()) {
+            fTouched = PixelRect{x, y, x, y};
+        } else {
+            fTouched.left = std::min(fTouched.left, x);
+            fTouched.top = std::min(fTouched.top, y);
+            fTouched.right = std::max(fTouched.right, x);
+            fTouched.bottom = std::max(fTouched.bottom, y);
+        }
+    }
+    const PixelRect& Touched() const { return fTouched; }
+
+private:
+    FrameBuffer& fBuffer;
+    PixelRect fTouched;
+};
+
+class MaskTarget {
+public:
+    explicit MaskTarget(ShapeMask& mask) : fMask(mask) {}
+
+    int32 Width() const { return fMask.width; }
+    int32 Height() const { return fMask.height; }
+    bool Antialias() const { return false; }
+    void Put(const DrawOp&, int32 x, int32 y, const Source&)
+    {
+        fMask.bits[size_t(y) * size_t(fMask.width) + size_t(x)] = 1;
+    }
+
+private:
+    ShapeMask& fMask;
+};
+
+// Runs one operation against a target, the view's origin at (ox, oy), inside `clip`.
+template<typename Target>
+class Renderer {
+public:
+    Renderer(Target& target, const DrawOp& op, int32 ox, int32 oy, const PixelRect& clip)
+        : fTarget(target), fOp(op), fOriginX(ox), fOriginY(oy)
+    {
+        fClip.left = std::max(clip.left, int32(0));
+        fClip.top = std::max(clip.top, int32(0));
+        fClip.right = std::min(clip.right, target.Width() - 1);
+        fClip.bottom = std::min(clip.bottom, target.Height() - 1);
+    }
+
+    void Run()
+    {
+        if (fClip.IsEmpty())
+            return;
+        std::vector<Span> spans;
+        PixelBox box = BoxOf(fOp.rect);
+        int32 pen = PenOf(fOp.penSize);
+        switch (fOp.kind) {
+            case OpKind::FillRect:
+                RoundRectSpans(box, 0, 0, spans);
+                break;
+            case OpKind::StrokeRect:
+                StrokeSpans(box, 0, 0, pen, false, spans);
+                break;
+            case OpKind::FillRoundRect:
+                RoundRectSpans(box, fOp.xRadius, fOp.yRadius, spans);
+                break;
+            case OpKind::StrokeRoundRect:
+                StrokeSpans(box, fOp.xRadius, fOp.yRadius, pen, false, spans);
+                break;
+            case OpKind::FillEllipse:
+                RoundRectSpans(box, 1e9, 1e9, spans);
+                break;
+            case OpKind::StrokeEllipse:
+                StrokeSpans(box, 0, 0, pen, true, spans);
+                break;
+            case OpKind::StrokeLine:
+                LineSpans(fOp.from, fOp.to, pen, spans);
+                break;
+            case OpKind::DrawString:
+                RunText();
+                return;
+            case OpKind::DrawBitmap:
+                RunBitmap();
+                return;
+        }
+        for (const Span& span : spans)
+            RunPatternSpan(span);
+    }
+
+private:
+    // Clips a run in view coordinates; false when nothing of it is left.
+    bool ClipRun(int32 y, int32& left, int32& right) const
+    {
+        int32 windowY = y + fOriginY;
+        if (windowY < fClip.top || windowY > fClip.bottom)
+            return false;
+        left = std::max(left, fClip.left - fOriginX);
+        right = std::min(right, fClip.right - fOriginX);
+        return left <= right;
+    }
+
+    void Emit(int32 x, int32 y, const Source& source)
+    {
+        if (Paints(fOp, source))
+            fTarget.Put(fOp, x + fOriginX, y + fOriginY, source);
+    }
+
+    void RunPatternSpan(Span span)
+    {
+        if (!ClipRun(span.y, span.left, span.right))
+            return;
+        for (int32 x = span.left; x <= span.right; x++) {
+            bool high = HighBit(fOp.fill, x, span.y);
+            Emit(x, span.y, Source{high ? fOp.high : fOp.low, high, 255});
+        }
+    }
+
+    void RunText()
+    {
+        TextCoverage text = RenderText(fOp.font, fOp.text, fTarget.Antialias());
+        int32 baseX = PixelOf(fOp.from.x) + text.left;
+        int32 baseY = PixelOf(fOp.from.y) + text.top;
+        for (int32 row = 0; row < text.height; row++) {
+            int32 left = baseX, right = baseX + text.width - 1;
+            if (!ClipRun(baseY + row, left, right))
+                continue;
+            const uint8* alpha = text.alpha.data() + size_t(row) * size_t(text.width);
+            for (int32 x = left; x <= right; x++)
+                Emit(x, baseY + row, Source{fOp.high, true, alpha[x - baseX]});
+        }
+    }
+
+    // Nearest neighbour: destination pixel i of n samples source pixel floor((i + 1/2) * m / n),
+    // in integers, so results are the same everywhere.
+    void RunBitmap()
+    {
+        const ImagePixels& image = fOp.image;
+        PixelBox dst = BoxOf(fOp.rect);
+        PixelBox src = BoxOf(fOp.source);
+        src.left = std::max(src.left, int32(0));
+        src.top = std::max(src.top, int32(0));
+        src.right = std::min(src.right, image.width - 1);
+        src.bottom = std::min(src.bottom, image.height - 1);
+        if (dst.IsEmpty() || src.IsEmpty() || image.pixels == nullptr)
+            return;
+        int64 dstWidth = dst.right - dst.left + 1, dstHeight = dst.bottom - dst.top + 1;
+        int64 srcWidth = src.right - src.left + 1, srcHeight = src.bottom - src.top + 1;
+        for (int32 y = dst.top; y <= dst.bottom; y++) {
+            int32 left = dst.left, right = dst.right;
+            if (!ClipRun(y, left, right))
+                continue;
+            int32 sy = src.top + int32(((2 * (y - dst.top) + 1) * srcHeight) / (2 * dstHeight));
+            for (int32 x = left; x <= right; x++) {
+                int32 sx = src.left + int32(((2 * (x - dst.left) + 1) * srcWidth) / (2 * dstWidth));
+                rgb_color color = ColorOf(image.At(sx, sy), image.hasAlpha);
+                Emit(x, y, Source{color, true, 255});
+            }
+        }
+    }
+
+    Target& fTarget;
+    const DrawOp& fOp;
+    int32 fOriginX;
+    int32 fOriginY;
+    PixelRect fClip;
+};
+
+}  // namespace
+
+PixelRect Paint(FrameBuffer& target, const DrawOp& op, int32 originX, int32 originY, const PixelRect& clip)
+{
+    FrameTarget frame(target);
+    Renderer<FrameTarget>(frame, op, originX, originY, clip).Run();
+    return frame.Touched();
+}
+
+ShapeMask RenderPictureMask(const BPicture& picture, BPoint offset, int32 width, int32 height)
+{
+    ShapeMask mask;
+    mask.width = std::max(width, int32(0));
+    mask.height = std::max(height, int32(0));
+    mask.bits.assign(size_t(mask.width) * size_t(mask.height), 0);
+    MaskTarget target(mask);
+    PixelRect all{0, 0, mask.width - 1, mask.height - 1};
+    for (const DrawOp& op : PictureDataOf(picture).ops)
+        Renderer<MaskTarget>(target, op, PixelOf(offset.x), PixelOf(offset.y), all).Run();
+    return mask;
+}
+
+std::vector<MaskRect> MaskRectangles(const ShapeMask& mask)
+{
+    std::vector<MaskRect> rects;
+    size_t bandStart = 0;  // first rectangle of the band that the next row may extend
+    std::vector<std::pair<int32, int32>> previous, runs;
+    for (int32 y = 0; y < mask.height; y++) {
+        runs.clear();
+        for (int32 x = 0; x < mask.width; x++) {
+            if (!mask.At(x, y))
+                continue;
+            int32 start = x;
+            while (x + 1 < mask.width && mask.At(x + 1, y))
+                x++;
+            runs.emplace_back(start, x - start + 1);
+        }
+        if (!runs.empty() && runs == previous && rects.back().y + rects.back().height == y) {
+            for (size_t i = bandStart; i < rects.size(); i++)
+                rects[i].height++;
+        } else {
+            bandStart = rects.size();
+            for (auto [x, width] : runs)
+                rects.push_back({x, y, width, 1});
+        }
+        previous = runs;
+    }
+    return rects;
+}
+
+}  // namespace BPrivate
