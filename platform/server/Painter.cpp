@@ -91,10 +91,12 @@ void RoundRectSpans(const PixelBox& box, double rx, double ry, std::vector<Span>
         return;
     rx = std::min(rx, (box.right - box.left + 1) / 2.0);
     ry = std::min(ry, (box.bottom - box.top + 1) / 2.0);
+    int32 middle = (box.right - box.left) / 2;
     for (int32 y = box.top; y <= box.bottom; y++) {
-        int32 inset = CornerInset(box, rx, ry, y);
-        if (box.left + inset <= box.right - inset)
-            spans.push_back({y, box.left + inset, box.right - inset});
+        // A row that the curve leaves no pixel centre of keeps its middle, so thin shapes stay
+        // joined and every row of the rectangle is painted.
+        int32 inset = std::min(CornerInset(box, rx, ry, y), middle);
+        spans.push_back({y, box.left + inset, box.right - inset});
     }
 }
 

@@ -1,0 +1,267 @@
+// The painter's shapes, drawing modes, bitmaps and clipping, pixel by pixel on a real frame buffer.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <utility>
+
+#include <interface/DrawingOps.h>
+#include <server/Painter.h>
+
+using namespace BPrivate;
+
+namespace {
+
+constexpr uint32 kWhite = 0xFFFFFFFF;
+constexpr uint32 kBlack = 0xFF000000;
+const PixelRect kAll{0, 0, 1 << 20, 1 << 20};
+
+DrawOp Shape(OpKind kind, BRect rect, float radius = 0)
+{
+    DrawOp op;
+    op.kind = kind;
+    op.rect = rect;
+    op.xRadius = op.yRadius = radius;
+    return op;
+}
+
+using PixelSet = std::set<std::pair<int32, int32>>;
+
+// The pixels that differ from white.
+PixelSet Painted(const FrameBuffer& buffer)
+{
+    PixelSet set;
+    for (int32 y = 0; y < buffer.Height(); y++)
+        for (int32 x = 0; x < buffer.Width(); x++)
+            if (buffer.At(x, y) != kWhite)
+                set.insert({x, y});
+    return set;
+}
+
+PixelSet PaintedBy(const DrawOp& op, int32 size = 40)
+{
+    FrameBuffer buffer(size, size, kWhite);
+    Paint(buffer, op, 0, 0, kAll);
+    return Painted(buffer);
+}
+
+PixelSet Box(int32 left, int32 top, int32 right, int32 bottom)
+{
+    PixelSet set;
+    for (int32 y = top; y <= bottom; y++)
+        for (int32 x = left; x <= right; x++)
+            set.insert({x, y});
+    return set;
+}
+
+}  // namespace
+
+TEST(PainterShapes, RectanglesAreInclusiveAndRoundToPixelCentres)
+{
+    struct Case {
+        BRect rect;
+        PixelSet expected;
+    } cases[] = {
+        {BRect(0, 0, 9, 9), Box(0, 0, 9, 9)},
+        {BRect(3, 4, 3, 4), Box(3, 4, 3, 4)},
+        {BRect(2.4f, 2.6f, 5.4f, 5.5f), Box(2, 3, 5, 6)},
+        {BRect(5, 5, 4, 9), {}},                 // right < left: nothing
+        {BRect(-5, -5, 2, 1), Box(0, 0, 2, 1)},  // partly outside the buffer
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PaintedBy(Shape(OpKind::FillRect, c.rect)), c.expected)
+            << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom;
+
+    PixelSet outline = Box(2, 2, 12, 8);
+    for (auto p : Box(3, 3, 11, 7))
+        outline.erase(p);
+    EXPECT_EQ(PaintedBy(Shape(OpKind::StrokeRect, BRect(2, 2, 12, 8))), outline);
+
+    DrawOp thick = Shape(OpKind::StrokeRect, BRect(2, 2, 12, 8));
+    thick.penSize = 2;
+    PixelSet ring = Box(2, 2, 12, 8);
+    for (auto p : Box(4, 4, 10, 6))
+        ring.erase(p);
+    EXPECT_EQ(PaintedBy(thick), ring);
+}
+
+TEST(PainterShapes, RoundRectHasSymmetricCutCornersAndFullEdges)
+{
+    // One of the bar's pieces: 56 x 22 pixels with radius 6.
+    PixelSet painted = PaintedBy(Shape(OpKind::FillRoundRect, BRect(5, 59, 60, 80), 6), 90);
+    for (auto [x, y] : painted) {
+        ASSERT_TRUE(x >= 5 && x <= 60 && y >= 59 && y <= 80) << x << "," << y;
+        // Mirror images across both axes are painted too.
+        EXPECT_TRUE(painted.count({65 - x, y}) && painted.count({x, 139 - y})) << x << "," << y;
+    }
+    // The straight parts of the edges reach the rectangle; the corner pixels are cut away.
+    for (int32 y = 65; y <= 74; y++)
+        EXPECT_TRUE(painted.count({5, y}) && painted.count({60, y})) << y;
+    for (int32 x = 11; x <= 54; x++)
+        EXPECT_TRUE(painted.count({x, 59}) && painted.count({x, 80})) << x;
+    for (auto corner : {std::pair{5, 59}, {6, 59}, {5, 60}, {60, 59}, {5, 80}, {60, 80}})
+        EXPECT_FALSE(painted.count(corner)) << corner.first << "," << corner.second;
+    // A radius larger than the rectangle is an ellipse, zero radius a plain rectangle.
+    EXPECT_EQ(PaintedBy(Shape(OpKind::FillRoundRect, BRect(1, 1, 20, 12), 100)),
+        PaintedBy(Shape(OpKind::FillEllipse, BRect(1, 1, 20, 12))));
+    EXPECT_EQ(PaintedBy(Shape(OpKind::FillRoundRect, BRect(1, 1, 20, 12), 0)), Box(1, 1, 20, 12));
+
+    // The stroke is the fill's rim: inside the fill, its outermost pixels, a hole in the middle.
+    PixelSet stroke = PaintedBy(Shape(OpKind::StrokeRoundRect, BRect(5, 5, 30, 20), 6));
+    PixelSet fill = PaintedBy(Shape(OpKind::FillRoundRect, BRect(5, 5, 30, 20), 6));
+    for (auto p : stroke)
+        EXPECT_TRUE(fill.count(p));
+    EXPECT_FALSE(stroke.count({17, 12}));
+    EXPECT_TRUE(stroke.count({5, 12}) && stroke.count({17, 5}));
+}
+
+TEST(PainterShapes, EllipsesStayInsideTheirRectangleAndTouchEveryEdge)
+{
+    for (BRect rect : {BRect(2, 3, 30, 15), BRect(4, 4, 24, 24), BRect(1, 1, 2, 9), BRect(7, 7, 7, 7)}) {
+        PixelSet fill = PaintedBy(Shape(OpKind::FillEllipse, rect));
+        int32 l = int32(rect.left), t = int32(rect.top), r = int32(rect.right), b = int32(rect.bottom);
+        bool left = false, top = false, right = false, bottom = false;
+        for (auto [x, y] : fill) {
+            ASSERT_TRUE(x >= l && x <= r && y >= t && y <= b) << x << "," << y;
+            left |= x == l;
+            right |= x == r;
+            top |= y == t;
+            bottom |= y == b;
+        }
+        EXPECT_TRUE(left && top && right && bottom) << l << "," << t << "," << r << "," << b;
+        // The corners of a rectangle larger than 2 pixels are outside.
+        if (r - l > 2 && b - t > 2) {
+            EXPECT_FALSE(fill.count({l, t}) || fill.count({r, b}));
+        }
+
+        PixelSet stroke = PaintedBy(Shape(OpKind::StrokeEllipse, rect));
+        for (auto [x, y] : stroke) {
+            EXPECT_TRUE(fill.count({x, y}));
+            // Every stroke pixel lies at the fill's border (a 4-neighbour outside the fill).
+            EXPECT_TRUE(!fill.count({x - 1, y}) || !fill.count({x + 1, y}) || !fill.count({x, y - 1})
+                || !fill.count({x, y + 1})) << x << "," << y;
+        }
+        // ... and every border pixel of the fill is stroked: the outline has no gaps.
+        for (auto [x, y] : fill) {
+            if (!fill.count({x - 1, y}) || !fill.count({x + 1, y}) || !fill.count({x, y - 1})
+                || !fill.count({x, y + 1})) {
+                EXPECT_TRUE(stroke.count({x, y})) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(PainterShapes, LinesJoinTheirEndsAndPaintEachPixelOnce)
+{
+    DrawOp line;
+    line.kind = OpKind::StrokeLine;
+    line.from = BPoint(2, 3);
+    line.to = BPoint(17, 9);
+    PixelSet painted = PaintedBy(line);
+    EXPECT_TRUE(painted.count({2, 3}) && painted.count({17, 9}));
+    EXPECT_EQ(painted.size(), 16u);  // one pixel per column of a shallow line
+    for (int32 x = 2; x <= 17; x++) {
+        int32 inColumn = 0;
+        for (auto p : painted)
+            inColumn += p.first == x;
+        EXPECT_EQ(inColumn, 1) << x;
+    }
+
+    // A wide pen's dots overlap; INVERT would undo a pixel painted twice.
+    line.penSize = 3;
+    line.mode = B_OP_INVERT;
+    FrameBuffer buffer(40, 40, kWhite);
+    Paint(buffer, line, 0, 0, kAll);
+    for (int32 y = 0; y < 40; y++)
+        for (int32 x = 0; x < 40; x++)
+            EXPECT_TRUE(buffer.At(x, y) == kWhite || buffer.At(x, y) == kBlack) << x << "," << y;
+    EXPECT_TRUE(buffer.At(2, 3) == kBlack && buffer.At(1, 2) == kBlack && buffer.At(10, 6) == kBlack);
+}
+
+TEST(PainterShapes, DrawingModesComposeSolidAndPatternedFills)
+{
+    constexpr uint32 kGrey = 0xFF404040;
+    const rgb_color high = {200, 100, 50, 255};
+    const rgb_color low = {10, 20, 30, 255};
+    struct Case {
+        drawing_mode mode;
+        pattern fill;
+        rgb_color highColor;
+        uint32 expectedHigh;  // a pixel under a high bit of the pattern
+        uint32 expectedLow;   // a pixel under a low bit
+    } cases[] = {
+        {B_OP_COPY, B_MIXED_COLORS, high, 0xFFC86432, 0xFF0A141E},
+        {B_OP_OVER, B_MIXED_COLORS, high, 0xFFC86432, kGrey},
+        {B_OP_OVER, B_SOLID_HIGH, B_TRANSPARENT_COLOR, kGrey, kGrey},
+        {B_OP_ERASE, B_MIXED_COLORS, high, 0xFF0A141E, kGrey},
+        {B_OP_INVERT, B_MIXED_COLORS, high, 0xFFBFBFBF, kGrey},
+        {B_OP_ADD, B_SOLID_HIGH, high, 0xFFFFA472, 0xFFFFA472},
+        {B_OP_SUBTRACT, B_SOLID_HIGH, high, 0xFF00000E, 0xFF00000E},
+        {B_OP_BLEND, B_SOLID_HIGH, high, 0xFF845239, 0xFF845239},
+        {B_OP_MIN, B_SOLID_HIGH, high, 0xFF404032, 0xFF404032},
+        {B_OP_MAX, B_SOLID_HIGH, high, 0xFFC86440, 0xFFC86440},
+        {B_OP_ALPHA, B_SOLID_HIGH, rgb_color{255, 255, 255, 128}, 0xFFA0A0A0, 0xFFA0A0A0},
+        {B_OP_ALPHA, B_SOLID_HIGH, rgb_color{255, 255, 255, 0}, kGrey, kGrey},
+    };
+    for (const Case& c : cases) {
+        FrameBuffer buffer(8, 8, kGrey);
+        DrawOp op = Shape(OpKind::FillRect, BRect(0, 0, 7, 7));
+        op.mode = c.mode;
+        op.fill = c.fill;
+        op.high = c.highColor;
+        op.low = low;
+        Paint(buffer, op, 0, 0, kAll);
+        // B_MIXED_COLORS starts each even row with a high bit.
+        EXPECT_EQ(buffer.At(0, 0), c.expectedHigh) << "mode " << c.mode;
+        EXPECT_EQ(buffer.At(1, 0), c.expectedLow) << "mode " << c.mode;
+    }
+
+    // SELECT swaps the high and low colours where it paints and leaves other colours alone.
+    FrameBuffer buffer(3, 1, 0xFFC86432);
+    buffer.Bits()[1] = 0xFF0A141E;
+    buffer.Bits()[2] = kGrey;
+    DrawOp select = Shape(OpKind::FillRect, BRect(0, 0, 2, 0));
+    select.mode = B_OP_SELECT;
+    select.high = high;
+    select.low = low;
+    Paint(buffer, select, 0, 0, kAll);
+    EXPECT_EQ(buffer.At(0, 0), 0xFF0A141Eu);
+    EXPECT_EQ(buffer.At(1, 0), 0xFFC86432u);
+    EXPECT_EQ(buffer.At(2, 0), kGrey);
+}
+
+TEST(PainterShapes, ClipAndOriginBoundWhatIsPainted)
+{
+    FrameBuffer buffer(30, 30, kWhite);
+    PixelRect clip{10, 10, 19, 14};
+    PixelRect painted = Paint(buffer, Shape(OpKind::FillRect, BRect(-100, -100, 100, 100)), 5, 5, clip);
+    EXPECT_EQ(Painted(buffer), Box(10, 10, 19, 14));
+    EXPECT_TRUE(painted.left == 10 && painted.top == 10 && painted.right == 19 && painted.bottom == 14);
+
+    // The origin moves view coordinates into the window.
+    FrameBuffer moved(30, 30, kWhite);
+    Paint(moved, Shape(OpKind::FillRect, BRect(0, 0, 2, 2)), 20, 7, kAll);
+    EXPECT_EQ(Painted(moved), Box(20, 7, 22, 9));
+
+    // An empty clip, an empty buffer and a shape wholly outside paint nothing and report nothing.
+    FrameBuffer untouched(30, 30, kWhite);
+    EXPECT_TRUE(Paint(untouched, Shape(OpKind::FillRect, BRect(0, 0, 29, 29)), 0, 0, PixelRect{}).IsEmpty());
+    EXPECT_TRUE(Paint(untouched, Shape(OpKind::FillEllipse, BRect(40, 40, 60, 60)), 0, 0, kAll).IsEmpty());
+    EXPECT_TRUE(Painted(untouched).empty());
+    FrameBuffer empty;
+    EXPECT_TRUE(Paint(empty, Shape(OpKind::FillRect, BRect(0, 0, 5, 5)), 0, 0, kAll).IsEmpty());
+}
+
+TEST(PainterShapes, FrameBufferResizeKeepsTheOverlap)
+{
+    FrameBuffer buffer(4, 3, kWhite);
+    Paint(buffer, Shape(OpKind::FillRect, BRect(0, 0, 3, 2)), 0, 0, kAll);
+    buffer.Resize(6, 2, 0xFF123456);
+    ASSERT_EQ(buffer.Width(), 6);
+    ASSERT_EQ(buffer.Height(), 2);
+    EXPECT_EQ(buffer.BytesPerRow(), 24);
+    EXPECT_EQ(buffer.At(3, 1), kBlack);
+    EXPECT_EQ(buffer.At(4, 0), 0xFF123456u);
+    buffer.Resize(-3, 5);
+    EXPECT_EQ(buffer.Width(), 0);
+}
