@@ -58,10 +58,6 @@ public:
     virtual void SetModificationMessage(BMessage* message);  // takes ownership
     BMessage* ModificationMessage() const;
 
-    // Kept for the classic interface; tracking is event driven, so the amount is not used.
-    virtual void SetSnoozeAmount(int32 microseconds);
-    int32 SnoozeAmount() const;
-
     virtual void SetKeyIncrementValue(int32 increment);
     int32 KeyIncrementValue() const;
 
@@ -79,7 +75,7 @@ public:
     virtual void UseFillColor(bool useFill, const rgb_color* color = NULL);
     bool FillColor(rgb_color* color) const;
 
-    virtual void SetOrientation(orientation posture);
+    // Sliders here are horizontal.
     orientation Orientation() const;
 
     virtual void SetBarThickness(float thickness);
@@ -106,10 +102,12 @@ public:
     virtual void GetPreferredSize(float* width, float* height);
 
 private:
-    void Commit();
+    // A value the user set by dragging: sends the modification message when it changed.
     void SetValueFromUser(int32 value);
-    float LabelHeight() const;
-    float TextHeight() const;
+    // Height of one line of text, and where the thumb's row begins.
+    float LineHeight() const;
+    float ThumbTop() const;
+    float ThumbHeight() const;
 
     std::string fMinLabel;
     std::string fMaxLabel;
@@ -117,14 +115,12 @@ private:
     int32 fMin;
     int32 fMax;
     int32 fKeyIncrement;
-    int32 fSnooze;
     int32 fHashCount;
     hash_mark_location fHashMarks;
     thumb_style fStyle;
-    orientation fOrientation;
     rgb_color fBarColor;
     rgb_color fFillColor;
     bool fUseFill;
     float fBarThickness;
-    int32 fValueAtPress;
+    float fGrabOffset;  // from the thumb's centre to the pointer, while dragging
 };
