@@ -2,10 +2,13 @@
 // about broken files kept off the terminal.
 #include <server/ImageDecoder.h>
 
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
 
+#include <array>
 #include <cstring>
 #include <mutex>
 
@@ -35,12 +38,64 @@ void InstallFilterOnce()
     std::call_once(once, [] { gPreviousHandler = qInstallMessageHandler(FilterMessages); });
 }
 
+uint32 Crc32(const uchar* data, size_t length)
+{
+    static const std::array<uint32, 256> table = [] {
+        std::array<uint32, 256> t{};
+        for (uint32 n = 0; n < 256; n++) {
+            uint32 c = n;
+            for (int k = 0; k < 8; k++)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    uint32 crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < length; i++)
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+uint32 BigEndian32(const uchar* p)
+{
+    return (uint32(p[0]) << 24) | (uint32(p[1]) << 16) | (uint32(p[2]) << 8) | uint32(p[3]);
+}
+
+// libpng reports a broken file by writing to stderr itself, past Qt's message handler, so a PNG
+// is checked first: every chunk whole, its checksum right, up to the closing IEND.
+bool IsSoundPng(const QByteArray& data)
+{
+    static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (data.size() < 8 || std::memcmp(data.constData(), kSignature, 8) != 0)
+        return true;  // not a PNG: nothing to check
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    size_t size = size_t(data.size());
+    for (size_t at = 8; at + 12 <= size;) {
+        size_t length = BigEndian32(bytes + at);
+        if (length > size - at - 12)
+            return false;
+        if (Crc32(bytes + at + 4, length + 4) != BigEndian32(bytes + at + 8 + length))
+            return false;
+        if (std::memcmp(bytes + at + 4, "IEND", 4) == 0)
+            return true;
+        at += length + 12;
+    }
+    return false;
+}
+
 QImage Read(const char* path)
 {
+    QFile file(QString::fromLocal8Bit(path));
+    // Qt refuses to decode more than 256 MiB of pixels; a file that size is no icon either.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > (qint64(256) << 20))
+        return QImage();
+    QByteArray data = file.readAll();
+    if (!IsSoundPng(data))
+        return QImage();
     InstallFilterOnce();
     tDecoding = true;
-    QImageReader reader(QString::fromLocal8Bit(path));
-    reader.setDecideFormatFromContent(true);
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     QImage image = reader.read();
     tDecoding = false;
