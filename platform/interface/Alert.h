@@ -1,6 +1,8 @@
 // BAlert: a small window with a message and up to three buttons; a button closes it.
 #pragma once
 
+#include <memory>
+
 #include <interface/Window.h>
 
 class BButton;
@@ -32,8 +34,8 @@ public:
     virtual ~BAlert();
 
     // Shows the alert and waits for a button: returns its index (-1 when the alert was closed
-    // another way). The alert deletes itself before returning. Not on the alert's own thread;
-    // on the main thread the call runs the main loop until the alert closes.
+    // another way). The alert quits (and deletes itself on its own thread) when the button is
+    // pressed. On the main thread the call runs the main loop until then.
     int32 Go();
     // Shows the alert and returns at once. When a button is pressed, the invoker (if any) sends its
     // message with the index under "which" (int32); the alert then quits and the invoker is deleted.
@@ -59,6 +61,6 @@ private:
     int32 fButtonCount;
     alert_type fType;
     BInvoker* fInvoker;
-    Waiter* fWaiter;
+    std::shared_ptr<Waiter> fWaiter;  // set while Go() waits
     bool fFinished;
 };
