@@ -1,0 +1,183 @@
+// Fast paths of blend_bitmap_color and make_stencil: inline formats per colour space, a scan
+// for non-opaque pixels when the amount is 0, and a per-call table in place of the division.
+#include <bitmap/Fast.h>
+
+#include <bitmap/Arithmetic.h>
+#include <bitmap/FastKernels.h>
+#include <bitmap/Geometry.h>
+#include <bitmap/PixelFunctions.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace BExperimental::fast {
+
+using namespace geometry;
+using pixels::format;
+
+namespace {
+
+inline rgb_color blend_pixel(rgb_color c, rgb_color color, uint8 amount)
+{
+    if (c.alpha == 0 && color.alpha == 255)
+        return color;
+    rgb_color r = blend_color(c, color, amount);
+    if (r.alpha < color.alpha)
+        r.alpha = color.alpha;
+    return r;
+}
+
+// Whether every pixel this space can hold reads as opaque.
+template <color_space S>
+constexpr bool always_opaque = S == B_RGB32 || S == B_RGB32_BIG || S == B_RGB16 ||
+                               S == B_RGB16_BIG || S == B_RGB15 || S == B_RGB15_BIG;
+
+template <color_space S>
+void blend_rows(const plane& p, int64 w, rgb_color color, uint8 amount, const color_map* map)
+{
+    constexpr int32 n = format<S>::bytes;
+    for (int64 start = 0; start + w * n <= p.length; start += p.bpr) {
+        uint8* row = p.at(start);
+        for (int64 x = 0; x < w; x++) {
+            const rgb_color c = format<S>::read(row + x * n, map);
+            if (c.alpha == 255 && amount == 0)
+                continue;
+            format<S>::write(row + x * n, blend_pixel(c, color, amount), map);
+        }
+    }
+}
+
+// Amount 0 on B_RGBA32: find the words whose alpha byte is not 255, eight at a time.
+VOVURERU_HOT int64 first_translucent_rgba32(const uint8* row, int64 from, int64 w)
+{
+    int64 x = from;
+    for (; x + 8 <= w; x += 8) {
+        uint32 all = 0xffffffffu;
+        for (int k = 0; k < 8; k++)
+            all &= load32(row + 4 * (x + k));
+        if ((all >> 24) != 0xff)
+            break;
+    }
+    for (; x < w; x++)
+        if ((load32(row + 4 * x) >> 24) != 0xff)
+            return x;
+    return w;
+}
+
+void blend_zero_rgba32(const plane& p, int64 w, rgb_color color)
+{
+    for (int64 start = 0; start + w * 4 <= p.length; start += p.bpr) {
+        uint8* row = p.at(start);
+        for (int64 x = first_translucent_rgba32(row, 0, w); x < w;
+             x = first_translucent_rgba32(row, x + 1, w)) {
+            format<B_RGBA32>::write(row + 4 * x,
+                                    blend_pixel(format<B_RGBA32>::read(row + 4 * x, nullptr), color, 0),
+                                    nullptr);
+        }
+    }
+}
+
+// Amount above 0 on B_RGBA32, word-wise: the same rule without a branch per channel.
+VOVURERU_HOT void blend_row_rgba32(uint8* row, int64 w, uint32 color_word, uint8 amount)
+{
+    using arithmetic::div255;
+    const uint32 keep = 255u - amount;
+    const uint32 cb = (color_word & 0xff) * amount, cg = ((color_word >> 8) & 0xff) * amount;
+    const uint32 cr = ((color_word >> 16) & 0xff) * amount, ca = (color_word >> 24) * amount;
+    const uint32 color_alpha = color_word >> 24;
+    for (int64 x = 0; x < w; x++) {
+        const uint32 c = load32(row + 4 * x);
+        uint32 r = div255((c >> 24) * keep + ca) << 24 | div255(((c >> 16) & 0xff) * keep + cr) << 16 |
+                   div255(((c >> 8) & 0xff) * keep + cg) << 8 | div255((c & 0xff) * keep + cb);
+        if ((r >> 24) == 0)
+            r = B_TRANSPARENT_MAGIC_RGBA32;
+        if ((r >> 24) < color_alpha)
+            r = (r & 0x00ffffffu) | color_alpha << 24;
+        if ((c >> 24) == 0 && color_alpha == 255)
+            r = color_word;
+        store32(row + 4 * x, r);
+    }
+}
+
+template <color_space S>
+uint8* stencil_rows(const plane& p, int64 w, int64 h, rgb_color key, uint8 tolerance,
+                    const color_map* map)
+{
+    const size_t size = size_t(w) * size_t(h);
+    uint8* out = static_cast<uint8*>(std::malloc(size > 0 ? size : 1));
+    if (out == nullptr)
+        return nullptr;
+    // The output for every mean difference m, computed once instead of m * 255 / tolerance.
+    uint8 value[256];
+    for (uint32 m = 0; m < 256; m++)
+        value[m] = tolerance == 0 ? 255 : m >= tolerance ? 255 : uint8(m * 255 / tolerance);
+    if (tolerance == 0)
+        value[0] = 0;
+    constexpr int32 n = format<S>::bytes;
+    int64 k = 0;
+    for (; k < h; k++) {
+        const int64 start = k * p.bpr;
+        if (start >= p.length || start + w * n > p.length)
+            break;
+        const uint8* row = p.at(start);
+        uint8* o = out + k * w;
+        for (int64 x = 0; x < w; x++) {
+            rgb_color c = format<S>::read(row + x * n, map);
+            if (c.alpha == 0)
+                c = B_TRANSPARENT_COLOR;
+            const uint32 d = uint32(std::abs(c.red - key.red) + std::abs(c.green - key.green) +
+                                    std::abs(c.blue - key.blue) + std::abs(c.alpha - key.alpha));
+            // With tolerance 0 only an exact match (d == 0) gives 0, which value[] says too.
+            o[x] = value[(d + 3) / 4];
+        }
+    }
+    std::memset(out + k * w, 0, size_t(h - k) * size_t(w));
+    return out;
+}
+
+}  // namespace
+
+std::optional<status_t> blend_bitmap_color(BBitmap* bitmap, rgb_color color, uint8 amount)
+{
+    const color_space space = bitmap->ColorSpace();
+    const plane p = plane_of(bitmap);
+    const int64 w = truncated_width(bitmap->Bounds());
+    if (p.bpr == 0)
+        return pixel_functions_for(space) != nullptr ? std::optional<status_t>(B_OK) : std::nullopt;
+    if (space == B_RGBA32 && amount == 0) {
+        blend_zero_rgba32(p, w, color);
+        return B_OK;
+    }
+    if (space == B_RGBA32) {
+        const uint32 color_word = uint32(color.alpha) << 24 | uint32(color.red) << 16 |
+                                  uint32(color.green) << 8 | color.blue;
+        for (int64 start = 0; start + w * 4 <= p.length; start += p.bpr)
+            blend_row_rgba32(p.at(start), w, color_word, amount);
+        return B_OK;
+    }
+    const color_map* map = system_colors();
+    return pixels::with_format(
+        space,
+        [&]<color_space S>() {
+            if (!(always_opaque<S> && amount == 0))
+                blend_rows<S>(p, w, color, amount, map);
+            return std::optional<status_t>(B_OK);
+        },
+        std::optional<status_t>());
+}
+
+std::optional<uint8*> make_stencil(const BBitmap* bitmap, rgb_color key, uint8 tolerance)
+{
+    if (key.alpha == 0)
+        key = B_TRANSPARENT_COLOR;
+    const plane p = plane_of(bitmap);
+    const int64 w = truncated_width(bitmap->Bounds());
+    const int64 h = truncated_height(bitmap->Bounds());
+    const color_map* map = system_colors();
+    return pixels::with_format(
+        bitmap->ColorSpace(),
+        [&]<color_space S>() { return std::optional<uint8*>(stencil_rows<S>(p, w, h, key, tolerance, map)); },
+        std::optional<uint8*>());
+}
+
+}  // namespace BExperimental::fast

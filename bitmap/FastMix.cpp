@@ -1,0 +1,62 @@
+// mix_bitmaps' fast path for the bytewise and 5-6-5 methods: the same formula with the division
+// by 255 in its multiply-free form, so the loops vectorise.
+#include <bitmap/Fast.h>
+
+#include <bitmap/Arithmetic.h>
+#include <bitmap/FastKernels.h>
+#include <bitmap/Geometry.h>
+
+namespace BExperimental::fast {
+
+namespace {
+
+using arithmetic::div255;
+
+VOVURERU_HOT void mix_bytes(const uint8* a, const uint8* b, uint8* d, int64 n, uint32 amount)
+{
+    const uint32 keep = 255 - amount;
+    for (int64 i = 0; i < n; i++)
+        d[i] = uint8(div255(a[i] * keep + b[i] * amount));
+}
+
+VOVURERU_HOT void mix_565(const uint8* a, const uint8* b, uint8* d, int64 words, uint32 amount)
+{
+    const uint32 keep = 255 - amount;
+    for (int64 i = 0; i < words; i++) {
+        const uint32 p = load16le(a + 2 * i), q = load16le(b + 2 * i);
+        const uint32 blue = div255((p & 31) * keep + (q & 31) * amount);
+        const uint32 green = div255(((p >> 5) & 63) * keep + ((q >> 5) & 63) * amount);
+        const uint32 red = div255((p >> 11) * keep + (q >> 11) * amount);
+        store16le(d + 2 * i, uint16(red << 11 | green << 5 | blue));
+    }
+}
+
+}  // namespace
+
+std::optional<status_t> mix_bitmaps(BBitmap* dst, const BBitmap* a, const BBitmap* b, uint8 amount)
+{
+    if (dst->BitsLength() != a->BitsLength() || dst->BitsLength() != b->BitsLength() ||
+        dst->ColorSpace() != a->ColorSpace() || dst->ColorSpace() != b->ColorSpace())
+        return std::nullopt;
+    const geometry::plane d = geometry::plane_of(dst), pa = geometry::plane_of(a),
+                          pb = geometry::plane_of(b);
+    const int64 length = std::min({d.length, pa.length, pb.length});
+    switch (dst->ColorSpace()) {
+        case B_GRAY8:
+        case B_RGB24:
+        case B_RGB32:
+        case B_RGB24_BIG:
+        case B_RGB32_BIG:
+        case B_RGBA32:
+        case B_RGBA32_BIG:
+            mix_bytes(pa.bits, pb.bits, d.bits, length, amount);
+            return B_OK;
+        case B_RGB16:
+            mix_565(pa.bits, pb.bits, d.bits, length / 2, amount);
+            return B_OK;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace BExperimental::fast

@@ -1,0 +1,162 @@
+// Word-wise converters between the 32-bit spaces and the 16- and 15-bit ones, and byte-order
+// swaps: each pixel is one load, a few shifts and masks, one store. Little-endian host words.
+#include <bitmap/FastKernels.h>
+
+#include <bitmap/Arithmetic.h>
+
+namespace BExperimental::fast {
+
+namespace {
+
+using arithmetic::widen5;
+using arithmetic::widen6;
+
+// A 32-bit little-endian word of B_RGBA32 (0xAARRGGBB) narrowed to a 5-6-5 word.
+inline uint16 to565(uint32 w)
+{
+    return uint16(((w >> 8) & 0xf800) | ((w >> 5) & 0x07e0) | ((w >> 3) & 0x001f));
+}
+
+// To a 5-5-5 word; the top bit is `alpha_bit`.
+inline uint16 to555(uint32 w, uint32 alpha_bit)
+{
+    return uint16(alpha_bit | ((w >> 9) & 0x7c00) | ((w >> 6) & 0x03e0) | ((w >> 3) & 0x001f));
+}
+
+inline uint32 from565(uint32 v)
+{
+    return 0xff000000u | widen5(v >> 11) << 16 | widen6((v >> 5) & 63) << 8 | widen5(v & 31);
+}
+
+inline uint32 from555(uint32 v, uint32 alpha)
+{
+    return alpha | widen5((v >> 10) & 31) << 16 | widen5((v >> 5) & 31) << 8 | widen5(v & 31);
+}
+
+inline uint16 swap16(uint32 v)
+{
+    return uint16(((v & 0xff) << 8) | ((v >> 8) & 0xff));
+}
+
+VOVURERU_HOT void rgba32_to_rgb16(const uint8* s, uint8* d, int64 n, const color_map*)
+{
+    for (int64 i = 0; i < n; i++)
+        store16le(d + 2 * i, to565(load32(s + 4 * i)));
+}
+
+VOVURERU_HOT void rgba32_to_rgb15(const uint8* s, uint8* d, int64 n, const color_map*)
+{
+    for (int64 i = 0; i < n; i++)
+        store16le(d + 2 * i, to555(load32(s + 4 * i), 0x8000));
+}
+
+VOVURERU_HOT void rgba32_to_rgba15(const uint8* s, uint8* d, int64 n, const color_map*)
+{
+    for (int64 i = 0; i < n; i++) {
+        const uint32 w = load32(s + 4 * i);
+        store16le(d + 2 * i, to555(w, (w >> 16) & 0x8000));
+    }
+}
+
+VOVURERU_HOT void rgb16_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map*)
+{
+    for (int64 i = 0; i < n; i++)
+        store32(d + 4 * i, from565(load16le(s + 2 * i)));
+}
+
+VOVURERU_HOT void rgb15_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map*)
+{
+    for (int64 i = 0; i < n; i++)
+        store32(d + 4 * i, from555(load16le(s + 2 * i), 0xff000000u));
+}
+
+VOVURERU_HOT void rgba15_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map*)
+{
+    for (int64 i = 0; i < n; i++) {
+        const uint32 v = load16le(s + 2 * i);
+        store32(d + 4 * i, from555(v, (v & 0x8000) ? 0xff000000u : 0));
+    }
+}
+
+// B_RGBA32 and B_RGBA32_BIG are each other's bytes reversed; `set` forces bits (a spare byte).
+template <uint32 Set>
+VOVURERU_HOT void swap32(const uint8* s, uint8* d, int64 n, const color_map*)
+{
+    for (int64 i = 0; i < n; i++)
+        store32(d + 4 * i, __builtin_bswap32(load32(s + 4 * i)) | Set);
+}
+
+template <uint32 Set>
+VOVURERU_HOT void set32(const uint8* s, uint8* d, int64 n, const color_map*)
+{
+    for (int64 i = 0; i < n; i++)
+        store32(d + 4 * i, load32(s + 4 * i) | Set);
+}
+
+// 16-bit words: `before` bits are forced before the swap (the spare bit of 5-5-5 words).
+template <uint32 Before, bool Swap>
+VOVURERU_HOT void word16(const uint8* s, uint8* d, int64 n, const color_map*)
+{
+    for (int64 i = 0; i < n; i++) {
+        const uint32 v = load16le(s + 2 * i) | Before;
+        store16le(d + 2 * i, Swap ? swap16(v) : uint16(v));
+    }
+}
+
+}  // namespace
+
+row_kernel word_converter(color_space src, color_space dst)
+{
+    // Reading B_RGB32 yields alpha 255, so its pixels convert like opaque B_RGBA32 ones: forcing
+    // the alpha bits keeps the one-bit alpha and the spare bytes right.
+    const bool src32 = src == B_RGBA32 || src == B_RGB32;
+    if (src32 && dst == B_RGB16)
+        return rgba32_to_rgb16;
+    if (src32 && dst == B_RGB15)
+        return rgba32_to_rgb15;
+    if (src == B_RGBA32 && dst == B_RGBA15)
+        return rgba32_to_rgba15;
+    if (src == B_RGB32 && dst == B_RGBA15)
+        return rgba32_to_rgb15;
+    if (src == B_RGB16 && (dst == B_RGBA32 || dst == B_RGB32))
+        return rgb16_to_rgba32;
+    if ((src == B_RGB15 || (src == B_RGBA15 && dst == B_RGB32)) && (dst == B_RGBA32 || dst == B_RGB32))
+        return rgb15_to_rgba32;
+    if (src == B_RGBA15 && dst == B_RGBA32)
+        return rgba15_to_rgba32;
+
+    if (src == B_RGBA32 && dst == B_RGBA32_BIG)
+        return swap32<0>;
+    if (src == B_RGBA32_BIG && dst == B_RGBA32)
+        return swap32<0>;
+    if ((src == B_RGB32 || src == B_RGBA32) && dst == B_RGB32_BIG)
+        return swap32<0x000000ffu>;
+    if (src == B_RGB32 && dst == B_RGBA32_BIG)
+        return swap32<0x000000ffu>;
+    if ((src == B_RGB32_BIG || src == B_RGBA32_BIG) && dst == B_RGB32)
+        return swap32<0xff000000u>;
+    if (src == B_RGB32_BIG && dst == B_RGBA32)
+        return swap32<0xff000000u>;
+    if (src == B_RGB32 && dst == B_RGBA32)
+        return set32<0xff000000u>;
+    if (src == B_RGBA32 && dst == B_RGB32)
+        return set32<0xff000000u>;
+    if (src == B_RGB32_BIG && dst == B_RGBA32_BIG)
+        return set32<0x000000ffu>;
+    if (src == B_RGBA32_BIG && dst == B_RGB32_BIG)
+        return set32<0x000000ffu>;
+
+    if ((src == B_RGB16 && dst == B_RGB16_BIG) || (src == B_RGB16_BIG && dst == B_RGB16))
+        return word16<0, true>;
+    if ((src == B_RGBA15 && dst == B_RGBA15_BIG) || (src == B_RGBA15_BIG && dst == B_RGBA15))
+        return word16<0, true>;
+    if ((src == B_RGB15 || src == B_RGBA15) && dst == B_RGB15_BIG)
+        return word16<0x8000, true>;
+    if (src == B_RGB15 && dst == B_RGBA15_BIG)
+        return word16<0x8000, true>;
+    if ((src == B_RGB15 && dst == B_RGBA15) || (src == B_RGBA15 && dst == B_RGB15))
+        return word16<0x8000, false>;
+    return nullptr;
+}
+
+}  // namespace BExperimental::fast
