@@ -18,6 +18,7 @@
 #include <app/Message.h>
 #include <storage/Entry.h>
 #include <storage/Path.h>
+#include <support/TypeConstants.h>
 
 #include <storage/DesktopEntry.h>
 
@@ -159,9 +160,15 @@ status_t BRoster::Launch(const char* mimeType, BMessage* initialMessage, team_id
         return B_BAD_VALUE;
 
     // Every ref is checked before anything starts, so a bad one starts nothing.
+    type_code type = 0;
+    int32 count = 0;
+    if (initialMessage->GetInfo("refs", &type, &count) != B_OK || type != B_REF_TYPE || count < 1)
+        return B_BAD_VALUE;
     std::vector<Command> commands;
-    entry_ref ref;
-    for (int32 i = 0; initialMessage->FindRef("refs", i, &ref) == B_OK; i++) {
+    for (int32 i = 0; i < count; i++) {
+        entry_ref ref;
+        if (initialMessage->FindRef("refs", i, &ref) != B_OK)
+            return B_ENTRY_NOT_FOUND;  // its folder has gone
         const BEntry entry(&ref, true);
         BPath path;
         if (!entry.Exists() || entry.GetPath(&path) != B_OK)
@@ -172,8 +179,6 @@ status_t BRoster::Launch(const char* mimeType, BMessage* initialMessage, team_id
             return status;
         commands.push_back(std::move(command));
     }
-    if (commands.empty())
-        return B_BAD_VALUE;
 
     status_t result = B_OK;
     for (const Command& command : commands) {
