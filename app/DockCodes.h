@@ -1,0 +1,30 @@
+// The dock's own message codes: four characters read as a big-endian number.
+#pragma once
+
+#include <support/SupportDefs.h>
+
+enum : uint32 {
+    // Bar buttons, the Add panel and the preferences window (handled by the bar).
+    kMsgAddIconPressed = 'dAIW',
+    kMsgIconChosen = 'dAIc',
+    kMsgSettingsPressed = 'dOSW',
+    kMsgClosePressed = 'dClA',
+    kMsgAlwaysFront = 'dAOT',
+    kMsgNotAlwaysFront = 'dNAT',
+    kMsgIconSize = 'dISi',
+    // "Change" in the preferences (handled by the application).
+    kMsgChangeBackground = 'dChB',
+    // The icon menu and the icon's file panels (handled by the icon view).
+    kMsgModifyShortcut = 'dMOS',
+    kMsgModifyIcon = 'dMOI',
+    kMsgMoveToLeft = 'dMTL',
+    kMsgMoveToRight = 'dMTR',
+    kMsgRemove = 'dREM',
+    kMsgShortcutChosen = 'dChS',
+    kMsgImageChosen = 'dChI',
+    // Row changes that an icon hands to the bar's thread, so that only the bar ever holds two
+    // window locks at once (its own, then one icon's): "window" is the icon (pointer, compared
+    // only), "size"/"expanded" the icon view's metrics.
+    kMsgRowRemoved = 'dRRm',
+    kMsgRowSwap = 'dRSw',
+};
