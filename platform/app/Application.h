@@ -44,9 +44,6 @@ private:
     friend class BLooper;
 
     void Init(const char* signature, status_t* error);
-    void WindowRegistered(BLooper* looper, BWindow* window);
-    void WindowGone(BLooper* looper);
-    void WindowRefusedQuit();
     void QuitIfDone();
 
     struct State;

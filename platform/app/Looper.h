@@ -97,6 +97,7 @@ private:
     friend class BApplication;
     friend class BHandler;
     friend class BMessenger;
+    friend struct looper_internal::Core;
 
     // How the application serves its looper on the main thread instead of a thread of its own.
     void AttachToMainThread();

@@ -191,11 +191,12 @@ public:
     bool HasMessage(const char* name, int32 index = 0) const;
     bool HasData(const char* name, type_code type, int32 index = 0) const;
 
+    // The message's inside, defined in the kit only (MessagePrivate.h).
+    struct Data;
     class Private;
 
 private:
     friend class Private;
 
-    struct Data;
     Data* fData;
 };

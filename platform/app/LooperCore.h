@@ -1,0 +1,90 @@
+// What outlives a looper: its queue and lock, shared by the registry that addresses it by token.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <app/Looper.h>
+#include <support/Locker.h>
+
+namespace looper_internal {
+
+// Private codes the kit posts to its own loopers.
+enum : uint32 {
+    // Quit without asking QuitRequested (BApplication::Quit ending its windows).
+    kQuitNow = B_FOUR_CHAR('_', 'q', 'u', 'n'),
+    // Tells the application a window has gone, or refused its quit request.
+    kWindowGone = B_FOUR_CHAR('_', 'w', 'g', 'n'),
+    kQuitRefused = B_FOUR_CHAR('_', 'q', 'r', 'f'),
+};
+
+// The field that marks a B_QUIT_REQUESTED the application sent during its quit round.
+constexpr const char* kQuitRoundField = "_quit_round";
+
+struct Core {
+    explicit Core(int32 looperToken) : token(looperToken) {}
+
+    const int32 token;
+    BLocker lock;
+
+    // The looper while it exists; written under the registry's mutex, read there or by the
+    // looper's own thread.
+    BLooper* looper = nullptr;
+    // Handlers added to the looper (itself first); the looper's lock guards it.
+    std::vector<BHandler*> handlers;
+
+    std::mutex queueMutex;
+    std::condition_variable queueChanged;
+    std::deque<BMessage*> queue;
+    bool accepting = true;
+    bool stopLoop = false;
+    bigtime_t wakeUpTime = B_INFINITE_TIMEOUT;
+    // The looper's thread, or the main thread for a looper served by the event loop.
+    std::atomic<thread_id> thread{-1};
+    bool onMainThread = false;
+    bool running = false;
+    // Set by BLooper::RegisterAsWindow.
+    BWindow* window = nullptr;
+
+    // On the main thread: dispatches one queued message of a looper the event loop serves.
+    void ServeOneOnMain();
+};
+
+// Tokens for handlers; each handler's entry names the looper core it belongs to, if any.
+int32 RegisterHandler(BHandler* handler);
+void UnregisterHandler(int32 token);
+void SetHandlerCore(int32 handlerToken, const std::shared_ptr<Core>& core);
+
+void RegisterLooper(const std::shared_ptr<Core>& core, BLooper* looper);
+// Makes the looper unreachable: later lookups fail and its queue refuses messages. Returns
+// the messages still queued, for the caller to delete.
+std::deque<BMessage*> UnregisterLooper(Core& core);
+
+// The core of a live looper, or null.
+std::shared_ptr<Core> CoreOfLooper(int32 looperToken);
+// The core of the looper a handler belongs to, or null.
+std::shared_ptr<Core> CoreOfHandler(int32 handlerToken);
+// The handler with this token if it still belongs to `core`, else null.
+BHandler* HandlerInCore(int32 handlerToken, const Core& core);
+// True when `core` still has its looper; with `handlerToken` >= 0, also when that handler is
+// still in it.
+bool IsAlive(const Core& core, int32 handlerToken = -1);
+BLooper* LooperOfThread(thread_id thread);
+
+// Queues a message (taking ownership). B_BAD_PORT_ID when the looper no longer accepts.
+status_t Enqueue(const std::shared_ptr<Core>& core, BMessage* message);
+
+// The application's windows (kept outside the application object so a window's last act,
+// leaving the list, never touches an application that may be gone), and the application's core.
+void AddWindow(int32 looperToken, BWindow* window);
+void RemoveWindow(int32 looperToken);
+std::shared_ptr<Core> ApplicationCore();
+
+// Locks a core's looper if it is (and stays) alive: B_BAD_PORT_ID once it has gone.
+status_t LockCore(Core& core, bigtime_t timeout, int32 handlerToken = -1);
+
+} // namespace looper_internal

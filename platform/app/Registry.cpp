@@ -1,0 +1,162 @@
+// The registry of handlers and loopers by token: the one authority on whether a target exists.
+#include <app/LooperCore.h>
+
+#include <unordered_map>
+
+#include <app/Message.h>
+#include <app/MessagePrivate.h>
+#include <server/EventLoop.h>
+
+namespace looper_internal {
+
+namespace {
+
+struct HandlerEntry {
+    BHandler* handler;
+    std::shared_ptr<Core> core;
+};
+
+std::mutex gMutex;
+std::unordered_map<int32, HandlerEntry> gHandlers;
+std::unordered_map<int32, std::shared_ptr<Core>> gLoopers;
+int32 gNextToken = 1;
+
+} // namespace
+
+int32 RegisterHandler(BHandler* handler)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    int32 token = gNextToken++;
+    gHandlers.emplace(token, HandlerEntry{handler, nullptr});
+    return token;
+}
+
+void UnregisterHandler(int32 token)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    gHandlers.erase(token);
+}
+
+void SetHandlerCore(int32 handlerToken, const std::shared_ptr<Core>& core)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    auto it = gHandlers.find(handlerToken);
+    if (it != gHandlers.end())
+        it->second.core = core;
+}
+
+void RegisterLooper(const std::shared_ptr<Core>& core, BLooper* looper)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    core->looper = looper;
+    gLoopers[core->token] = core;
+}
+
+std::deque<BMessage*> UnregisterLooper(Core& core)
+{
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        gLoopers.erase(core.token);
+        core.looper = nullptr;
+        for (auto& [token, entry] : gHandlers) {
+            if (entry.core.get() == &core)
+                entry.core = nullptr;
+        }
+    }
+    std::lock_guard<std::mutex> lock(core.queueMutex);
+    core.accepting = false;
+    core.stopLoop = true;
+    std::deque<BMessage*> left;
+    left.swap(core.queue);
+    core.queueChanged.notify_all();
+    return left;
+}
+
+std::shared_ptr<Core> CoreOfLooper(int32 looperToken)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    auto it = gLoopers.find(looperToken);
+    return it == gLoopers.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Core> CoreOfHandler(int32 handlerToken)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    auto it = gHandlers.find(handlerToken);
+    return it == gHandlers.end() ? nullptr : it->second.core;
+}
+
+BHandler* HandlerInCore(int32 handlerToken, const Core& core)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    auto it = gHandlers.find(handlerToken);
+    if (it == gHandlers.end() || it->second.core.get() != &core)
+        return nullptr;
+    return it->second.handler;
+}
+
+bool IsAlive(const Core& core, int32 handlerToken)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (core.looper == nullptr)
+        return false;
+    if (handlerToken < 0)
+        return true;
+    auto it = gHandlers.find(handlerToken);
+    return it != gHandlers.end() && it->second.core.get() == &core;
+}
+
+BLooper* LooperOfThread(thread_id thread)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    for (const auto& [token, core] : gLoopers) {
+        if (core->thread == thread && core->looper != nullptr)
+            return core->looper;
+    }
+    return nullptr;
+}
+
+void Core::ServeOneOnMain()
+{
+    BLooper* current;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        current = looper;
+    }
+    // Only the main thread deletes such a looper, so it cannot go away during this call.
+    if (current != nullptr)
+        current->DispatchOne();
+}
+
+status_t Enqueue(const std::shared_ptr<Core>& core, BMessage* message)
+{
+    {
+        std::lock_guard<std::mutex> lock(core->queueMutex);
+        if (!core->accepting) {
+            delete message;
+            return B_BAD_PORT_ID;
+        }
+        core->queue.push_back(message);
+    }
+    core->queueChanged.notify_one();
+    if (core->onMainThread)
+        EventLoop::Post([core] { core->ServeOneOnMain(); });
+    return B_OK;
+}
+
+status_t LockCore(Core& core, bigtime_t timeout, int32 handlerToken)
+{
+    if (!IsAlive(core, handlerToken))
+        return B_BAD_PORT_ID;
+    status_t status = core.lock.LockWithTimeout(timeout);
+    if (status != B_OK)
+        return status;
+    // It may have gone while this thread waited.
+    if (!IsAlive(core, handlerToken)) {
+        core.lock.Unlock();
+        return B_BAD_PORT_ID;
+    }
+    return B_OK;
+}
+
+} // namespace looper_internal

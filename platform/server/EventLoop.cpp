@@ -1,0 +1,165 @@
+// The main thread's event loop on QApplication: posting, waiting for, and guarding the main thread.
+#include <server/EventLoop.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QApplication>
+#include <QMetaObject>
+
+namespace {
+
+std::mutex gMutex;
+QApplication* gApp = nullptr;
+bool gStopped = false;
+std::thread::id gMainThread;
+// Functions posted before the QApplication exists.
+std::vector<std::function<void()>> gEarly;
+
+// Qt warns at start when XDG_RUNTIME_DIR is missing or not a private folder: give it one.
+void EnsureRuntimeDir()
+{
+    const char* current = getenv("XDG_RUNTIME_DIR");
+    struct stat info;
+    if (current != nullptr && stat(current, &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == getuid() && (info.st_mode & 0777) == 0700)
+        return;
+    std::string dir = "/tmp/vovureru-runtime-" + std::to_string(getuid());
+    mkdir(dir.c_str(), 0700);
+    if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid())
+        return;
+    chmod(dir.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+}
+
+void PostLocked(std::function<void()> function)
+{
+    QMetaObject::invokeMethod(gApp, std::move(function), Qt::QueuedConnection);
+}
+
+} // namespace
+
+namespace EventLoop {
+
+void Start()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (gApp != nullptr)
+        return;
+    // The platform works in device pixels: Qt must not scale geometry by the screen's dpi.
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    unsetenv("QT_SCALE_FACTOR");
+    EnsureRuntimeDir();
+    static int argc = 1;
+    static char name[] = "vovureru";
+    static char* argv[] = {name, nullptr};
+    gApp = new QApplication(argc, argv);
+    gApp->setQuitOnLastWindowClosed(false);
+    gMainThread = std::this_thread::get_id();
+    gStopped = false;
+    for (auto& function : gEarly)
+        PostLocked(std::move(function));
+    gEarly.clear();
+}
+
+bool IsStarted()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gApp != nullptr;
+}
+
+bool IsMainThread()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gApp != nullptr && std::this_thread::get_id() == gMainThread;
+}
+
+int Run()
+{
+    AssertMainThread("EventLoop::Run");
+    return QApplication::exec();
+}
+
+void Quit()
+{
+    // Queued behind what is already posted, so those functions still run.
+    Post([] { QCoreApplication::exit(0); });
+}
+
+void Stop()
+{
+    AssertMainThread("EventLoop::Stop");
+    QApplication* app;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        app = gApp;
+        gApp = nullptr;
+        gStopped = true;
+    }
+    // Deleting it drops its posted functions; posts from now on are dropped too.
+    delete app;
+}
+
+void Post(std::function<void()> function)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (gApp != nullptr)
+        PostLocked(std::move(function));
+    else if (!gStopped)
+        gEarly.push_back(std::move(function));
+}
+
+bool RunAndWait(std::function<void()> function)
+{
+    if (IsMainThread()) {
+        function();
+        return true;
+    }
+    struct Waiter {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+        bool ran = false;
+    };
+    // Signals the waiter when the posted function is destroyed: after it ran, or when the loop
+    // stopped and dropped it.
+    struct Signal {
+        std::shared_ptr<Waiter> waiter;
+        ~Signal()
+        {
+            std::lock_guard<std::mutex> lock(waiter->mutex);
+            waiter->done = true;
+            waiter->finished.notify_all();
+        }
+    };
+    auto waiter = std::make_shared<Waiter>();
+    {
+        auto signal = std::make_shared<Signal>(Signal{waiter});
+        Post([signal, function = std::move(function)] {
+            function();
+            signal->waiter->ran = true;
+        });
+    }
+    std::unique_lock<std::mutex> lock(waiter->mutex);
+    waiter->finished.wait(lock, [&] { return waiter->done; });
+    return waiter->ran;
+}
+
+void AssertMainThread(const char* where)
+{
+    if (!IsMainThread()) {
+        fprintf(stderr, "%s must be called on the main thread\n", where);
+        abort();
+    }
+}
+
+} // namespace EventLoop
