@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -130,47 +131,57 @@ private:
     BPrivate::FrameBuffer* _FrameBuffer();
     void _MarkDirty(BRect windowRect);
 
-    void _Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
-        uint32 workspace);
-    void _SetFrame(BRect frame);
+    void WakeUpTimeReached() override;
+
+    void _Init(const char* title, uint32 workspace);
+    void _Invalidate(BRect windowRect);
     void _Present() const;
     void _Update();
+    void _DrawTree(BView* view, BRect updateRect);
     void _HandleMouse(BMessage* message);
     void _HandleKey(BMessage* message);
-    void _HandleActivation(bool active);
-    void _HandleResized();
-    void _SetFocus(BView* view);
+    void _HandleActivation(BMessage* message);
+    void _HandleResized(BMessage* message);
+    void _HandleServerFrame(BMessage* message);
+    void _CheckViewFrames(BView* view);
+    void _PostFrameCheck();
     void _ViewRemoved(BView* view);
-    void _Pulse();
+    void _ViewFlagsChanged();
+    void _Pulse(BView* view);
     void _SchedulePulse();
-    void _SendShape();
     bool _TakesTyping() const;
+    bool _HasView(const BView* view) const;
+    BView* _ViewAt(BPoint windowPoint) const;
+    uint32 _BackgroundPixel() const;
 
-    BView* fTopView;
+    mutable std::mutex fStateLock;  // guards the fields getters read without the window lock
+    BView* fTopView = NULL;
     BView* fFocus = NULL;
     BView* fMouseView = NULL;
     BView* fGrabView = NULL;
-    uint32 fButtons = 0;
     BRect fFrame;
     std::string fTitle;
     window_type fType;
     window_look fLook;
     window_feel fFeel;
     uint32 fFlags;
-    uint32 fWorkspaces;
-    int32 fShowLevel = 1;
+    uint32 fWorkspaces = 1;
+    std::atomic<int32> fShowLevel{1};
     bool fStarted = false;
     bigtime_t fPulseRate = 500000;
+    bigtime_t fNextPulse = 0;
     rgb_color fWindowColor;
+    bool fTakesTyping = false;
 
     std::unique_ptr<BPrivate::FrameBuffer> fBuffer;
-    BRect fUpdateRect;       // pending Draw, window coordinates; invalid when none
+    BRect fUpdateRect;         // pending Draw, window coordinates; invalid when none
     bool fUpdatePosted = false;
+    bool fFrameCheckPosted = false;
     mutable BRect fDirtyRect;  // drawn but not presented yet; invalid when none
-    bool fResizePosted = false;
-    BRect fReportedFrame;    // what FrameMoved and FrameResized last told
-    std::vector<BPrivate::MaskRect> fShape;
-    bool fShaped = false;
+    BPoint fReportedPosition;  // what FrameMoved and FrameResized last told
+    float fReportedWidth;
+    float fReportedHeight;
+    std::shared_ptr<const std::vector<BPrivate::MaskRect>> fShape;
 
     std::shared_ptr<BPrivate::ServerWindow> fServer;
 };

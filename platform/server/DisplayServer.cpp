@@ -1,0 +1,206 @@
+// The display server's shared state: the main screen's copy, broadcasts to every window, and
+// the EWMH current desktop watched on the root window.
+#include <server/DisplayServer.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <app/AppDefs.h>
+#include <app/Message.h>
+#include <server/EventLoop.h>
+#include <server/ServerWindow.h>
+#include <server/X11.h>
+
+namespace BPrivate {
+
+namespace {
+
+std::mutex sScreenLock;
+bool sScreenKnown = false;
+BRect sScreenFrame;
+color_space sScreenSpace = B_RGB32;
+
+std::vector<ServerWindow*> sWindows;  // main thread
+int32 sWorkspace = 0;                 // main thread
+bool sStarted = false;
+
+color_space SpaceForDepth(int depth)
+{
+    switch (depth) {
+        case 8:
+            return B_CMAP8;
+        case 15:
+            return B_RGB15;
+        case 16:
+            return B_RGB16;
+        default:
+            return B_RGB32;
+    }
+}
+
+// Main thread: reads the primary screen into the copy; true when it changed.
+bool ReadScreen()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return false;
+    QRect g = screen->geometry();
+    BRect frame(g.x(), g.y(), g.x() + g.width() - 1, g.y() + g.height() - 1);
+    color_space space = SpaceForDepth(screen->depth());
+    std::lock_guard<std::mutex> guard(sScreenLock);
+    bool changed = !sScreenKnown || frame != sScreenFrame || space != sScreenSpace;
+    sScreenKnown = true;
+    sScreenFrame = frame;
+    sScreenSpace = space;
+    return changed;
+}
+
+void Broadcast(const BMessage& message)
+{
+    for (ServerWindow* window : sWindows) {
+        BMessage copy(message);
+        window->Target().SendMessage(&copy);
+    }
+}
+
+void ScreenMayHaveChanged()
+{
+    if (!ReadScreen())
+        return;
+    BRect frame;
+    color_space space;
+    MainScreen(&frame, &space);
+    BMessage message(B_SCREEN_CHANGED);
+    message.AddRect("frame", frame);
+    message.AddInt32("mode", int32(space));
+    Broadcast(message);
+}
+
+int32 ReadWorkspace()
+{
+    uint32_t desktop = 0;
+    if (X11::Root() != 0
+        && X11::CardinalProperty(X11::Root(), X11::Atom("_NET_CURRENT_DESKTOP"), &desktop))
+        return int32(desktop);
+    return 0;
+}
+
+void WorkspaceMayHaveChanged()
+{
+    int32 now = ReadWorkspace();
+    if (now == sWorkspace)
+        return;
+    int32 old = sWorkspace;
+    sWorkspace = now;
+    BMessage left(B_WORKSPACE_ACTIVATED);
+    left.AddInt32("workspace", old);
+    left.AddBool("active", false);
+    Broadcast(left);
+    BMessage entered(B_WORKSPACE_ACTIVATED);
+    entered.AddInt32("workspace", now);
+    entered.AddBool("active", true);
+    Broadcast(entered);
+}
+
+// Sees the root window's property changes among the events Qt reads.
+class RootWatcher : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            if (notify->window == X11::Root()
+                && notify->atom == X11::Atom("_NET_CURRENT_DESKTOP"))
+                WorkspaceMayHaveChanged();
+        }
+        return false;
+    }
+};
+
+void Start()
+{
+    if (sStarted)
+        return;
+    sStarted = true;
+    ReadScreen();
+    auto watch = [](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, qApp, [] { ScreenMayHaveChanged(); });
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    QObject::connect(qApp, &QGuiApplication::screenAdded, qApp, [watch](QScreen* screen) {
+        watch(screen);
+        ScreenMayHaveChanged();
+    });
+    QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, qApp,
+        [](QScreen*) { ScreenMayHaveChanged(); });
+
+    if (xcb_connection_t* c = X11::Connection()) {
+        // Add property changes to the root's event mask without dropping what Qt selected.
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            c, xcb_get_window_attributes(c, X11::Root()), nullptr);
+        uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        if (attributes != nullptr)
+            mask |= attributes->your_event_mask;
+        free(attributes);
+        xcb_change_window_attributes(c, X11::Root(), XCB_CW_EVENT_MASK, &mask);
+        static RootWatcher watcher;
+        qApp->installNativeEventFilter(&watcher);
+        sWorkspace = ReadWorkspace();
+    }
+}
+
+}  // namespace
+
+bool MainScreen(BRect* frame, color_space* space)
+{
+    {
+        std::lock_guard<std::mutex> guard(sScreenLock);
+        if (sScreenKnown) {
+            *frame = sScreenFrame;
+            *space = sScreenSpace;
+            return true;
+        }
+    }
+    if (!EventLoop::IsStarted() || !EventLoop::RunAndWait([] { ReadScreen(); }))
+        return false;
+    std::lock_guard<std::mutex> guard(sScreenLock);
+    if (!sScreenKnown)
+        return false;
+    *frame = sScreenFrame;
+    *space = sScreenSpace;
+    return true;
+}
+
+namespace DisplayServer {
+
+void Register(ServerWindow* window)
+{
+    EventLoop::AssertMainThread("DisplayServer::Register");
+    Start();
+    sWindows.push_back(window);
+}
+
+void Unregister(ServerWindow* window)
+{
+    EventLoop::AssertMainThread("DisplayServer::Unregister");
+    sWindows.erase(std::remove(sWindows.begin(), sWindows.end(), window), sWindows.end());
+}
+
+int32 CurrentWorkspace()
+{
+    return sWorkspace;
+}
+
+}  // namespace DisplayServer
+
+}  // namespace BPrivate

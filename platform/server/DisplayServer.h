@@ -1,0 +1,29 @@
+// The display server's shared state: the main screen's copy, the list of native windows for
+// broadcasts, and the current workspace from EWMH.
+#pragma once
+
+#include <interface/GraphicsDefs.h>
+#include <interface/Rect.h>
+
+namespace BPrivate {
+
+class ServerWindow;
+
+// The main screen as last reported, readable from any thread without waiting for the main
+// thread (the first call before the server started fetches it once). False when there is no
+// display.
+bool MainScreen(BRect* frame, color_space* space);
+
+namespace DisplayServer {
+
+// Main thread: starts watching the screen and the workspaces (once), registers a window for
+// B_SCREEN_CHANGED and B_WORKSPACE_ACTIVATED, or removes it.
+void Register(ServerWindow* window);
+void Unregister(ServerWindow* window);
+
+// The current EWMH desktop (0 without a window manager). Main thread.
+int32 CurrentWorkspace();
+
+}  // namespace DisplayServer
+
+}  // namespace BPrivate

@@ -1,0 +1,84 @@
+// The modifier keys and the pointer query, on a private X connection safe from any thread.
+#include <server/InputState.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
+#include <xcb/xcb.h>
+
+#include <interface/InterfaceDefs.h>
+
+namespace BPrivate {
+
+namespace {
+
+std::atomic<uint32> sModifiers{0};
+
+// xcb connections may be used from any thread. Opened on first use and kept for the process.
+xcb_connection_t* QueryConnection(xcb_window_t* root)
+{
+    static std::mutex lock;
+    static xcb_connection_t* connection = nullptr;
+    static xcb_window_t rootWindow = 0;
+    std::lock_guard<std::mutex> guard(lock);
+    if (connection == nullptr) {
+        int screenNumber = 0;
+        xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            return nullptr;
+        }
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int i = 0; i < screenNumber && it.rem > 0; i++)
+            xcb_screen_next(&it);
+        if (it.rem == 0) {
+            xcb_disconnect(c);
+            return nullptr;
+        }
+        rootWindow = it.data->root;
+        connection = c;
+    }
+    *root = rootWindow;
+    return connection;
+}
+
+}  // namespace
+
+uint32 CurrentModifiers()
+{
+    return sModifiers.load(std::memory_order_relaxed);
+}
+
+void SetCurrentModifiers(uint32 modifiers)
+{
+    sModifiers.store(modifiers, std::memory_order_relaxed);
+}
+
+bool QueryPointer(BPoint* screenWhere, uint32* buttons)
+{
+    xcb_window_t root = 0;
+    xcb_connection_t* connection = QueryConnection(&root);
+    if (connection == nullptr)
+        return false;
+    xcb_query_pointer_reply_t* reply
+        = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
+    if (reply == nullptr)
+        return false;
+    if (screenWhere != nullptr)
+        *screenWhere = BPoint(reply->root_x, reply->root_y);
+    if (buttons != nullptr) {
+        uint32 b = 0;
+        if (reply->mask & XCB_BUTTON_MASK_1)
+            b |= B_PRIMARY_MOUSE_BUTTON;
+        if (reply->mask & XCB_BUTTON_MASK_3)
+            b |= B_SECONDARY_MOUSE_BUTTON;
+        if (reply->mask & XCB_BUTTON_MASK_2)
+            b |= B_TERTIARY_MOUSE_BUTTON;
+        *buttons = b;
+    }
+    free(reply);
+    return true;
+}
+
+}  // namespace BPrivate

@@ -1,0 +1,18 @@
+// Input state that any thread may read: the modifier keys and the pointer as X reports it now.
+#pragma once
+
+#include <interface/Point.h>
+#include <support/SupportDefs.h>
+
+namespace BPrivate {
+
+// The modifiers of the last input event the server saw (B_SHIFT_KEY, ...).
+uint32 CurrentModifiers();
+void SetCurrentModifiers(uint32 modifiers);
+
+// The pointer's screen position and held buttons (B_PRIMARY_MOUSE_BUTTON, ...), asked of the
+// X server now on a connection of its own, so no thread waits for the main thread. False when
+// there is no X display.
+bool QueryPointer(BPoint* screenWhere, uint32* buttons);
+
+}  // namespace BPrivate

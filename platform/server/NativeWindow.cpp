@@ -1,0 +1,502 @@
+// The native side of one window: mirrors the wanted state on a Qt window (geometry, flags,
+// EWMH state, X shape, decoration), paints presented frames, and reports input to the client.
+#include <server/NativeWindow.h>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <xcb/shape.h>
+
+#include <app/AppDefs.h>
+#include <app/Message.h>
+#include <kernel/OS.h>
+#include <server/DisplayServer.h>
+#include <server/InputState.h>
+#include <server/ServerMessages.h>
+#include <server/X11.h>
+
+namespace BPrivate {
+
+namespace {
+
+uint32 ButtonsOf(Qt::MouseButtons buttons)
+{
+    uint32 result = 0;
+    if (buttons & Qt::LeftButton)
+        result |= B_PRIMARY_MOUSE_BUTTON;
+    if (buttons & Qt::RightButton)
+        result |= B_SECONDARY_MOUSE_BUTTON;
+    if (buttons & Qt::MiddleButton)
+        result |= B_TERTIARY_MOUSE_BUTTON;
+    return result;
+}
+
+uint32 ModifiersOf(Qt::KeyboardModifiers modifiers)
+{
+    uint32 result = 0;
+    if (modifiers & Qt::ShiftModifier)
+        result |= B_SHIFT_KEY;
+    if (modifiers & Qt::ControlModifier)
+        result |= B_CONTROL_KEY | B_COMMAND_KEY;
+    if (modifiers & Qt::AltModifier)
+        result |= B_OPTION_KEY;
+    if (modifiers & Qt::MetaModifier)
+        result |= B_MENU_KEY;
+    return result;
+}
+
+// The byte a key stands for in B_KEY_DOWN, or 0 when the key's text is used.
+char KeyByte(int key)
+{
+    switch (key) {
+        case Qt::Key_Left:
+            return B_LEFT_ARROW;
+        case Qt::Key_Right:
+            return B_RIGHT_ARROW;
+        case Qt::Key_Up:
+            return B_UP_ARROW;
+        case Qt::Key_Down:
+            return B_DOWN_ARROW;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return B_ENTER;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return B_TAB;
+        case Qt::Key_Backspace:
+            return B_BACKSPACE;
+        case Qt::Key_Escape:
+            return B_ESCAPE;
+        case Qt::Key_Delete:
+            return B_DELETE;
+        case Qt::Key_Home:
+            return B_HOME;
+        case Qt::Key_End:
+            return B_END;
+        case Qt::Key_PageUp:
+            return B_PAGE_UP;
+        case Qt::Key_PageDown:
+            return B_PAGE_DOWN;
+        case Qt::Key_Insert:
+            return B_INSERT;
+        case Qt::Key_Space:
+            return B_SPACE;
+        default:
+            return 0;
+    }
+}
+
+QFont TabFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    font.setBold(true);
+    return font;
+}
+
+const QColor kTabColor(255, 203, 0);
+const QColor kBorderColor(96, 96, 96);
+
+}  // namespace
+
+NativeWindow::NativeWindow(const BMessenger& target)
+    : fTarget(target), fStore(this)
+{
+    setSurfaceType(QSurface::RasterSurface);
+}
+
+NativeWindow::~NativeWindow() = default;
+
+void NativeWindow::Apply(const WindowSpec& spec)
+{
+    const WindowSpec old = fSpec;
+    const bool first = !fHaveSpec;
+    fSpec = spec;
+    fHaveSpec = true;
+
+    _ApplyFlags();
+    if (first || old.title != spec.title)
+        setTitle(QString::fromStdString(spec.title));
+
+    const PixelBox box = NativePixels(spec.frame, spec.look);
+    const QRect rect(box.x, box.y, box.width, box.height);
+    if (IsManagerDecorated(spec.look) && (spec.flags & B_NOT_RESIZABLE) != 0) {
+        setMinimumSize(rect.size());
+        setMaximumSize(rect.size());
+    } else {
+        setMinimumSize(QSize(0, 0));
+        setMaximumSize(QSize((1 << 24) - 1, (1 << 24) - 1));
+    }
+    if (first || geometry() != rect)
+        setGeometry(rect);
+
+    const bool sizeChanged = first || NativePixels(old.frame, old.look).width != box.width
+        || NativePixels(old.frame, old.look).height != box.height;
+    const bool decorationChanged = first || old.look != spec.look || old.title != spec.title;
+    bool reshape = sizeChanged || decorationChanged || old.shape != spec.shape;
+
+    if (spec.visible && !isVisible()) {
+        create();
+        fXId = uint32(winId());
+        _ApplyXState(false);
+        setProperty("_q_showWithoutActivating", !spec.takesTyping);
+        setVisible(true);
+        fXId = uint32(winId());
+        if (spec.feel == B_FLOATING_ALL_WINDOW_FEEL)
+            raise();
+        // Qt may have made a new X window: the shape never survives a show.
+        reshape = true;
+    } else if (!spec.visible && isVisible()) {
+        setVisible(false);
+    } else if (isVisible() && (old.feel != spec.feel || old.workspaces != spec.workspaces)) {
+        _ApplyXState(true);
+    } else if (!isVisible() && handle() != nullptr
+        && (old.feel != spec.feel || old.workspaces != spec.workspaces)) {
+        _ApplyXState(false);
+    }
+
+    if (reshape)
+        _ApplyShape();
+    if (sizeChanged || decorationChanged)
+        _Paint();
+    if (xcb_connection_t* c = X11::Connection())
+        xcb_flush(c);
+}
+
+void NativeWindow::_ApplyFlags()
+{
+    Qt::WindowFlags wanted = Qt::Window;
+    if (IsManagerDecorated(fSpec.look)) {
+        wanted |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+        if ((fSpec.flags & B_NOT_CLOSABLE) == 0)
+            wanted |= Qt::WindowCloseButtonHint;
+        if ((fSpec.flags & B_NOT_MINIMIZABLE) == 0)
+            wanted |= Qt::WindowMinimizeButtonHint;
+        if ((fSpec.flags & B_NOT_ZOOMABLE) == 0)
+            wanted |= Qt::WindowMaximizeButtonHint;
+    } else {
+        wanted |= Qt::FramelessWindowHint;
+    }
+    if (!fSpec.takesTyping)
+        wanted |= Qt::WindowDoesNotAcceptFocus;
+    if (flags() == wanted)
+        return;
+    setFlags(wanted);
+    if (handle() != nullptr && uint32(winId()) != fXId) {
+        fXId = uint32(winId());
+        _ApplyXState(!isVisible() ? false : true);
+        _ApplyShape();
+    }
+}
+
+// The EWMH state of the feel: above, sticky and out of task bars and pagers for
+// B_FLOATING_ALL_WINDOW_FEEL; all desktops for it and for B_ALL_WORKSPACES. Before the window
+// is mapped the properties are written (Qt keeps them when it maps); afterwards the window
+// manager is asked.
+void NativeWindow::_ApplyXState(bool mapped)
+{
+    if (X11::Connection() == nullptr || fXId == 0)
+        return;
+    const bool floatAll = fSpec.feel == B_FLOATING_ALL_WINDOW_FEEL;
+    const bool allDesktops = floatAll || fSpec.workspaces == B_ALL_WORKSPACES;
+    const uint32 desktop = allDesktops ? 0xFFFFFFFF : uint32(DisplayServer::CurrentWorkspace());
+    const xcb_atom_t state = X11::Atom("_NET_WM_STATE");
+    const xcb_atom_t above = X11::Atom("_NET_WM_STATE_ABOVE");
+    const xcb_atom_t sticky = X11::Atom("_NET_WM_STATE_STICKY");
+    const xcb_atom_t skipTaskbar = X11::Atom("_NET_WM_STATE_SKIP_TASKBAR");
+    const xcb_atom_t skipPager = X11::Atom("_NET_WM_STATE_SKIP_PAGER");
+    const xcb_atom_t desktopAtom = X11::Atom("_NET_WM_DESKTOP");
+
+    if (!mapped) {
+        std::vector<xcb_atom_t> atoms;
+        for (xcb_atom_t a : X11::AtomListProperty(fXId, state))
+            if (a != above && a != sticky && a != skipTaskbar && a != skipPager)
+                atoms.push_back(a);
+        if (floatAll)
+            atoms.insert(atoms.end(), {above, sticky, skipTaskbar, skipPager});
+        X11::SetAtomListProperty(fXId, state, atoms);
+        if (allDesktops)
+            X11::SetCardinalProperty(fXId, desktopAtom, desktop);
+        else
+            xcb_delete_property(X11::Connection(), fXId, desktopAtom);
+    } else {
+        const uint32 action = floatAll ? 1 : 0;  // _NET_WM_STATE_ADD : _NET_WM_STATE_REMOVE
+        X11::SendRootMessage(fXId, state, action, above, sticky, 1);
+        X11::SendRootMessage(fXId, state, action, skipTaskbar, skipPager, 1);
+        X11::SendRootMessage(fXId, desktopAtom, desktop, 1);
+        if (floatAll)
+            raise();
+    }
+    fFloatingAllApplied = floatAll;
+    fDesktopApplied = desktop;
+}
+
+int32 NativeWindow::_TabWidth() const
+{
+    const PixelBox box = NativePixels(fSpec.frame, fSpec.look);
+    QFontMetrics metrics(TabFont());
+    int32 width = metrics.horizontalAdvance(QString::fromStdString(fSpec.title)) + 16;
+    return std::clamp(width, std::min<int32>(24, box.width), box.width);
+}
+
+void NativeWindow::_ApplyShape()
+{
+    xcb_connection_t* c = X11::Connection();
+    if (c == nullptr || fXId == 0)
+        return;
+    const Decoration d = DecorationOf(fSpec.look);
+    const PixelBox box = NativePixels(fSpec.frame, fSpec.look);
+    const PixelBox content = ContentPixels(fSpec.frame);
+    if (fSpec.shape == nullptr && d.tabHeight == 0) {
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, fXId, 0, 0, XCB_NONE);
+        return;
+    }
+    std::vector<xcb_rectangle_t> rects;
+    if (d.tabHeight > 0)
+        rects.push_back({0, 0, uint16_t(_TabWidth()), uint16_t(d.tabHeight)});
+    if (fSpec.shape == nullptr) {
+        rects.push_back({0, int16_t(d.tabHeight), uint16_t(box.width),
+            uint16_t(box.height - d.tabHeight)});
+    } else {
+        for (const MaskRect& r : *fSpec.shape) {
+            int32 left = std::max<int32>(r.x, 0);
+            int32 top = std::max<int32>(r.y, 0);
+            int32 right = std::min<int32>(r.x + r.width, content.width);
+            int32 bottom = std::min<int32>(r.y + r.height, content.height);
+            if (right > left && bottom > top)
+                rects.push_back({int16_t(left + d.left), int16_t(top + d.top),
+                    uint16_t(right - left), uint16_t(bottom - top)});
+        }
+    }
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+        fXId, 0, 0, uint32_t(rects.size()), rects.data());
+}
+
+void NativeWindow::ShowFrame(const FrameBuffer& frame)
+{
+    if (frame.Width() <= 0 || frame.Height() <= 0)
+        return;
+    fContent = QImage(reinterpret_cast<const uchar*>(frame.Bits()), frame.Width(),
+        frame.Height(), frame.BytesPerRow(), QImage::Format_ARGB32_Premultiplied)
+                   .copy();
+    _Paint();
+}
+
+void NativeWindow::_Paint()
+{
+    if (!isExposed())
+        return;
+    const PixelBox box = NativePixels(fSpec.frame, fSpec.look);
+    const Decoration d = DecorationOf(fSpec.look);
+    const QSize size(box.width, box.height);
+    const QRect all(QPoint(0, 0), size);
+    if (fStore.size() != size)
+        fStore.resize(size);
+    fStore.beginPaint(all);
+    {
+        QPainter painter(fStore.paintDevice());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(all, Qt::black);
+        if (!fContent.isNull())
+            painter.drawImage(d.left, d.top, fContent);
+        _DrawDecoration(painter);
+    }
+    fStore.endPaint();
+    fStore.flush(all);
+}
+
+void NativeWindow::_DrawDecoration(QPainter& painter)
+{
+    const Decoration d = DecorationOf(fSpec.look);
+    if (d.left == 0 && d.top == 0)
+        return;
+    const PixelBox box = NativePixels(fSpec.frame, fSpec.look);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setPen(kBorderColor);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(0, d.tabHeight, box.width - 1, box.height - d.tabHeight - 1);
+    if (d.tabHeight > 0) {
+        const QRect tab(0, 0, _TabWidth(), d.tabHeight);
+        painter.fillRect(tab, kTabColor);
+        painter.drawRect(tab.adjusted(0, 0, -1, 0));
+        painter.setPen(Qt::black);
+        painter.setFont(TabFont());
+        painter.drawText(tab.adjusted(8, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+            QString::fromStdString(fSpec.title));
+    }
+}
+
+void NativeWindow::RaiseWindow()
+{
+    if (isVisible())
+        raise();
+}
+
+void NativeWindow::FocusWindow()
+{
+    if (isVisible())
+        requestActivate();
+}
+
+bool NativeWindow::event(QEvent* event)
+{
+    switch (event->type()) {
+        case QEvent::Close: {
+            // The window manager's close button: the client decides.
+            fTarget.SendMessage(B_QUIT_REQUESTED);
+            event->ignore();
+            return true;
+        }
+        case QEvent::Enter: {
+            auto* enter = static_cast<QEnterEvent*>(event);
+            const Decoration d = DecorationOf(fSpec.look);
+            BMessage message(B_MOUSE_MOVED);
+            message.AddInt64("when", system_time());
+            message.AddPoint(
+                "where", BPoint(enter->position().x() - d.left, enter->position().y() - d.top));
+            message.AddPoint("screen_where",
+                BPoint(enter->globalPosition().x(), enter->globalPosition().y()));
+            message.AddInt32("buttons", int32(ButtonsOf(QGuiApplication::mouseButtons())));
+            message.AddInt32("modifiers", int32(CurrentModifiers()));
+            fTarget.SendMessage(&message);
+            return true;
+        }
+        case QEvent::Leave: {
+            const Decoration d = DecorationOf(fSpec.look);
+            const QPoint global = QCursor::pos();
+            const QPoint local = mapFromGlobal(global);
+            BMessage message(B_MOUSE_MOVED);
+            message.AddInt64("when", system_time());
+            message.AddPoint("where", BPoint(local.x() - d.left, local.y() - d.top));
+            message.AddPoint("screen_where", BPoint(global.x(), global.y()));
+            message.AddInt32("buttons", int32(ButtonsOf(QGuiApplication::mouseButtons())));
+            message.AddInt32("modifiers", int32(CurrentModifiers()));
+            message.AddBool("be:left", true);
+            fTarget.SendMessage(&message);
+            return true;
+        }
+        default:
+            return QWindow::event(event);
+    }
+}
+
+void NativeWindow::exposeEvent(QExposeEvent*)
+{
+    if (isExposed())
+        _Paint();
+}
+
+void NativeWindow::_SendMouse(uint32 what, QMouseEvent* event, int32 clicks)
+{
+    const Decoration d = DecorationOf(fSpec.look);
+    SetCurrentModifiers(ModifiersOf(event->modifiers()));
+    BMessage message(what);
+    message.AddInt64("when", system_time());
+    message.AddPoint(
+        "where", BPoint(event->position().x() - d.left, event->position().y() - d.top));
+    message.AddPoint(
+        "screen_where", BPoint(event->globalPosition().x(), event->globalPosition().y()));
+    message.AddInt32("buttons", int32(ButtonsOf(event->buttons())));
+    message.AddInt32("modifiers", int32(ModifiersOf(event->modifiers())));
+    if (clicks > 0)
+        message.AddInt32("clicks", clicks);
+    fTarget.SendMessage(&message);
+}
+
+void NativeWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    _SendMouse(B_MOUSE_MOVED, event);
+}
+
+void NativeWindow::mousePressEvent(QMouseEvent* event)
+{
+    _SendMouse(B_MOUSE_DOWN, event, 1);
+}
+
+void NativeWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    _SendMouse(B_MOUSE_UP, event);
+}
+
+void NativeWindow::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    _SendMouse(B_MOUSE_DOWN, event, 2);
+}
+
+void NativeWindow::_SendKey(uint32 what, QKeyEvent* event)
+{
+    SetCurrentModifiers(ModifiersOf(event->modifiers()));
+    QByteArray bytes;
+    if (char byte = KeyByte(event->key()))
+        bytes = QByteArray(1, byte);
+    else
+        bytes = event->text().toUtf8();
+    if (bytes.isEmpty())
+        return;
+    BMessage message(what);
+    message.AddInt64("when", system_time());
+    message.AddString("bytes", bytes.constData());
+    message.AddInt8("byte", int8(bytes[0]));
+    message.AddInt32("key", int32(event->nativeScanCode()));
+    message.AddInt32("raw_char", int32(uint8(bytes[0])));
+    message.AddInt32("modifiers", int32(ModifiersOf(event->modifiers())));
+    if (event->isAutoRepeat())
+        message.AddInt32("be:key_repeat", 1);
+    fTarget.SendMessage(&message);
+}
+
+void NativeWindow::keyPressEvent(QKeyEvent* event)
+{
+    _SendKey(B_KEY_DOWN, event);
+}
+
+void NativeWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    _SendKey(B_KEY_UP, event);
+}
+
+void NativeWindow::focusInEvent(QFocusEvent*)
+{
+    BMessage message(B_WINDOW_ACTIVATED);
+    message.AddBool("active", true);
+    message.AddBool("be:native", true);
+    fTarget.SendMessage(&message);
+}
+
+void NativeWindow::focusOutEvent(QFocusEvent*)
+{
+    BMessage message(B_WINDOW_ACTIVATED);
+    message.AddBool("active", false);
+    message.AddBool("be:native", true);
+    fTarget.SendMessage(&message);
+}
+
+void NativeWindow::moveEvent(QMoveEvent*)
+{
+    _ReportManagerGeometry();
+}
+
+void NativeWindow::resizeEvent(QResizeEvent*)
+{
+    _ReportManagerGeometry();
+}
+
+// Only a window manager moves or resizes windows behind the client's back, and only the
+// windows it decorates: tell the client their new content frame.
+void NativeWindow::_ReportManagerGeometry()
+{
+    if (!fHaveSpec || !isVisible() || !IsManagerDecorated(fSpec.look))
+        return;
+    const QRect g = geometry();
+    const PixelBox box = NativePixels(fSpec.frame, fSpec.look);
+    if (g == QRect(box.x, box.y, box.width, box.height))
+        return;
+    BMessage message(kMsgServerFrame);
+    message.AddRect("frame", BRect(g.x(), g.y(), g.x() + g.width() - 1, g.y() + g.height() - 1));
+    fTarget.SendMessage(&message);
+}
+
+}  // namespace BPrivate

@@ -1,0 +1,62 @@
+// The native side of one window (main thread only): a Qt window on X11 that mirrors the
+// client's wanted state, shows its frames and turns input into messages for the client.
+#pragma once
+
+#include <QBackingStore>
+#include <QImage>
+#include <QWindow>
+
+#include <app/Messenger.h>
+#include <server/NativeGeometry.h>
+#include <server/ServerWindow.h>
+
+namespace BPrivate {
+
+class NativeWindow : public QWindow {
+public:
+    explicit NativeWindow(const BMessenger& target);
+    ~NativeWindow() override;
+
+    void Apply(const WindowSpec& spec);
+    // Copies the frame and puts it on screen now.
+    void ShowFrame(const FrameBuffer& frame);
+    void RaiseWindow();
+    void FocusWindow();
+    uint32 XId() const { return fXId; }
+
+protected:
+    bool event(QEvent* event) override;
+    void exposeEvent(QExposeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _ApplyFlags();
+    void _ApplyXState(bool mapped);
+    void _ApplyShape();
+    void _Paint();
+    void _DrawDecoration(class QPainter& painter);
+    int32 _TabWidth() const;
+    void _SendMouse(uint32 what, class QMouseEvent* event, int32 clicks = 0);
+    void _SendKey(uint32 what, class QKeyEvent* event);
+    void _ReportManagerGeometry();
+
+    const BMessenger fTarget;
+    WindowSpec fSpec;
+    bool fHaveSpec = false;
+    QBackingStore fStore;
+    QImage fContent;
+    uint32 fXId = 0;
+    bool fFloatingAllApplied = false;
+    uint32 fDesktopApplied = 0;
+};
+
+}  // namespace BPrivate

@@ -1,0 +1,165 @@
+// A window's door to the display server: wanted state and frames are recorded under a small
+// lock and applied on the main thread, newest first, so a burst of changes costs one apply.
+#include <server/ServerWindow.h>
+
+#include <server/DisplayServer.h>
+#include <server/EventLoop.h>
+#include <server/NativeWindow.h>
+#include <server/X11.h>
+
+namespace BPrivate {
+
+namespace {
+
+// Commands issued on the main thread run inline (nothing may wait for a later turn of the loop
+// during start-up); others are posted in order.
+void RunOnMain(std::function<void()> function)
+{
+    if (EventLoop::IsMainThread())
+        function();
+    else
+        EventLoop::Post(std::move(function));
+}
+
+}  // namespace
+
+std::shared_ptr<ServerWindow> ServerWindow::Create(const BMessenger& target, const WindowSpec& spec)
+{
+    std::shared_ptr<ServerWindow> window(new ServerWindow(target, spec));
+    {
+        std::lock_guard<std::mutex> guard(window->fLock);
+        window->fApplyPosted = true;
+    }
+    RunOnMain([window] { window->_Apply(); });
+    return window;
+}
+
+ServerWindow::ServerWindow(const BMessenger& target, const WindowSpec& spec)
+    : fTarget(target), fSpec(spec)
+{
+}
+
+// The native window was deleted on the main thread by Destroy().
+ServerWindow::~ServerWindow() = default;
+
+void ServerWindow::Update(const std::function<void(WindowSpec&)>& change)
+{
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        if (fDestroyed)
+            return;
+        change(fSpec);
+        if (fApplyPosted && !EventLoop::IsMainThread())
+            return;
+        fApplyPosted = true;
+    }
+    _PostApply();
+}
+
+void ServerWindow::_PostApply()
+{
+    std::shared_ptr<ServerWindow> self = shared_from_this();
+    RunOnMain([self] { self->_Apply(); });
+}
+
+void ServerWindow::_Apply()
+{
+    WindowSpec spec;
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        fApplyPosted = false;
+        if (fDestroyed)
+            return;
+        spec = fSpec;
+    }
+    if (fNative == nullptr) {
+        fNative = new NativeWindow(fTarget);
+        DisplayServer::Register(this);
+    }
+    fNative->Apply(spec);
+}
+
+void ServerWindow::Present(const FrameBuffer& frame)
+{
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        if (fDestroyed)
+            return;
+        fFrame = frame;
+        if (fFramePosted && !EventLoop::IsMainThread())
+            return;
+        fFramePosted = true;
+    }
+    std::shared_ptr<ServerWindow> self = shared_from_this();
+    RunOnMain([self] { self->_ApplyFrame(); });
+}
+
+void ServerWindow::_ApplyFrame()
+{
+    FrameBuffer frame;
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        fFramePosted = false;
+        if (fDestroyed)
+            return;
+        std::swap(frame, fFrame);
+    }
+    if (fNative != nullptr)
+        fNative->ShowFrame(frame);
+}
+
+void ServerWindow::Raise()
+{
+    std::shared_ptr<ServerWindow> self = shared_from_this();
+    RunOnMain([self] {
+        if (self->fNative != nullptr)
+            self->fNative->RaiseWindow();
+    });
+}
+
+void ServerWindow::Focus()
+{
+    std::shared_ptr<ServerWindow> self = shared_from_this();
+    RunOnMain([self] {
+        if (self->fNative != nullptr)
+            self->fNative->FocusWindow();
+    });
+}
+
+void ServerWindow::Sync()
+{
+    // Posted work runs in order, so once this runs every earlier command has been applied.
+    auto roundTrip = [] { X11::RoundTrip(); };
+    if (EventLoop::IsMainThread())
+        roundTrip();
+    else
+        EventLoop::RunAndWait(roundTrip);
+}
+
+void ServerWindow::Destroy()
+{
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        if (fDestroyed)
+            return;
+        fDestroyed = true;
+    }
+    std::shared_ptr<ServerWindow> self = shared_from_this();
+    RunOnMain([self] {
+        if (self->fNative == nullptr)
+            return;
+        DisplayServer::Unregister(self.get());
+        delete self->fNative;
+        self->fNative = nullptr;
+        if (xcb_connection_t* c = X11::Connection())
+            xcb_flush(c);
+    });
+}
+
+uint32 ServerWindow::XWindow() const
+{
+    EventLoop::AssertMainThread("ServerWindow::XWindow");
+    return fNative != nullptr ? fNative->XId() : 0;
+}
+
+}  // namespace BPrivate

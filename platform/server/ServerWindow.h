@@ -1,0 +1,79 @@
+// A window's door to the display server: records the wanted native state and frames, from any
+// thread; the main thread applies the newest state and presents the newest frame.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <app/Messenger.h>
+#include <interface/GraphicsDefs.h>
+#include <interface/InterfaceDefs.h>
+#include <interface/Rect.h>
+#include <server/Painter.h>
+
+namespace BPrivate {
+
+class NativeWindow;
+
+// What the client wants the native window to be. The server mirrors it; the client's copy
+// is the truth.
+struct WindowSpec {
+    BRect frame;
+    std::string title;
+    window_look look = B_TITLED_WINDOW_LOOK;
+    window_feel feel = B_NORMAL_WINDOW_FEEL;
+    uint32 flags = 0;
+    uint32 workspaces = B_CURRENT_WORKSPACE;
+    bool visible = false;
+    bool takesTyping = false;
+    // The shape in content pixels; null: unshaped.
+    std::shared_ptr<const std::vector<MaskRect>> shape;
+};
+
+class ServerWindow : public std::enable_shared_from_this<ServerWindow> {
+public:
+    // `target` receives the server's messages (input, activation, quit requests, screen and
+    // workspace changes).
+    static std::shared_ptr<ServerWindow> Create(const BMessenger& target, const WindowSpec& spec);
+    ~ServerWindow();
+
+    ServerWindow(const ServerWindow&) = delete;
+    ServerWindow& operator=(const ServerWindow&) = delete;
+
+    // Changes the wanted state; the server applies the newest one soon after. Any thread.
+    void Update(const std::function<void(WindowSpec&)>& change);
+    // Hands a copy of the frame's pixels to the server, to be put on screen at once.
+    void Present(const FrameBuffer& frame);
+    // Brings the window to the front of the stacking order; takes no keyboard focus.
+    void Raise();
+    // Gives the window the desktop's keyboard focus.
+    void Focus();
+    // Waits until everything asked so far has reached the X server.
+    void Sync();
+    // Removes the native window; later calls do nothing.
+    void Destroy();
+
+    // The X window, 0 before the server made it. Main thread.
+    uint32 XWindow() const;
+    const BMessenger& Target() const { return fTarget; }
+
+private:
+    ServerWindow(const BMessenger& target, const WindowSpec& spec);
+    void _PostApply();
+    void _Apply();
+    void _ApplyFrame();
+
+    const BMessenger fTarget;
+    std::mutex fLock;
+    WindowSpec fSpec;
+    bool fApplyPosted = false;
+    FrameBuffer fFrame;
+    bool fFramePosted = false;
+    bool fDestroyed = false;
+    NativeWindow* fNative = nullptr;  // main thread only
+};
+
+}  // namespace BPrivate

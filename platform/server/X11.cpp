@@ -1,0 +1,133 @@
+// X11 helpers on Qt's connection: atoms, properties and EWMH client messages.
+#include <server/X11.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include <QGuiApplication>
+
+#include <server/EventLoop.h>
+
+namespace BPrivate::X11 {
+
+xcb_connection_t* Connection()
+{
+    EventLoop::AssertMainThread("X11::Connection");
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                   : nullptr;
+    return x11 != nullptr ? x11->connection() : static_cast<xcb_connection_t*>(nullptr);
+}
+
+xcb_window_t Root()
+{
+    xcb_connection_t* c = Connection();
+    if (c == nullptr)
+        return 0;
+    // Qt opens the default screen of $DISPLAY; so does this.
+    static xcb_window_t root = 0;
+    if (root == 0) {
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+        if (it.rem > 0)
+            root = it.data->root;
+    }
+    return root;
+}
+
+xcb_atom_t Atom(const char* name)
+{
+    static std::map<std::string, xcb_atom_t> cache;
+    auto found = cache.find(name);
+    if (found != cache.end())
+        return found->second;
+    xcb_connection_t* c = Connection();
+    if (c == nullptr)
+        return XCB_ATOM_NONE;
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, uint16_t(std::string(name).size()), name), nullptr);
+    xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    if (atom != XCB_ATOM_NONE)
+        cache.emplace(name, atom);
+    return atom;
+}
+
+std::vector<xcb_atom_t> AtomListProperty(xcb_window_t window, xcb_atom_t property)
+{
+    std::vector<xcb_atom_t> atoms;
+    xcb_connection_t* c = Connection();
+    if (c == nullptr)
+        return atoms;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    if (reply != nullptr && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        atoms.assign(values, values + xcb_get_property_value_length(reply) / 4);
+    }
+    free(reply);
+    return atoms;
+}
+
+void SetAtomListProperty(xcb_window_t window, xcb_atom_t property,
+    const std::vector<xcb_atom_t>& atoms)
+{
+    xcb_connection_t* c = Connection();
+    if (c == nullptr)
+        return;
+    if (atoms.empty())
+        xcb_delete_property(c, window, property);
+    else
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_ATOM, 32,
+            uint32_t(atoms.size()), atoms.data());
+}
+
+void SetCardinalProperty(xcb_window_t window, xcb_atom_t property, uint32_t value)
+{
+    if (xcb_connection_t* c = Connection())
+        xcb_change_property(
+            c, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_CARDINAL, 32, 1, &value);
+}
+
+bool CardinalProperty(xcb_window_t window, xcb_atom_t property, uint32_t* value)
+{
+    xcb_connection_t* c = Connection();
+    if (c == nullptr)
+        return false;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    bool found = reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) >= 4;
+    if (found)
+        *value = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    free(reply);
+    return found;
+}
+
+void SendRootMessage(xcb_window_t window, xcb_atom_t type, uint32_t d0, uint32_t d1, uint32_t d2,
+    uint32_t d3)
+{
+    xcb_connection_t* c = Connection();
+    if (c == nullptr)
+        return;
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    event.data.data32[0] = d0;
+    event.data.data32[1] = d1;
+    event.data.data32[2] = d2;
+    event.data.data32[3] = d3;
+    xcb_send_event(c, 0, Root(),
+        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        reinterpret_cast<const char*>(&event));
+}
+
+void RoundTrip()
+{
+    xcb_connection_t* c = Connection();
+    if (c == nullptr)
+        return;
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+}  // namespace BPrivate::X11

@@ -1,0 +1,27 @@
+// The server's X11 helpers on Qt's own connection (main thread only): atoms, properties, EWMH.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+namespace BPrivate::X11 {
+
+// Qt's connection and the root window; null / 0 when the application is not on X11.
+xcb_connection_t* Connection();
+xcb_window_t Root();
+xcb_atom_t Atom(const char* name);
+
+std::vector<xcb_atom_t> AtomListProperty(xcb_window_t window, xcb_atom_t property);
+void SetAtomListProperty(xcb_window_t window, xcb_atom_t property,
+    const std::vector<xcb_atom_t>& atoms);
+void SetCardinalProperty(xcb_window_t window, xcb_atom_t property, uint32_t value);
+bool CardinalProperty(xcb_window_t window, xcb_atom_t property, uint32_t* value);
+// An EWMH request to the window manager about `window` (a client message to the root).
+void SendRootMessage(xcb_window_t window, xcb_atom_t type, uint32_t d0, uint32_t d1 = 0,
+    uint32_t d2 = 0, uint32_t d3 = 0);
+// Waits until the X server has handled every request sent so far on Qt's connection.
+void RoundTrip();
+
+}  // namespace BPrivate::X11
