@@ -245,6 +245,10 @@ bool Paints(const DrawOp& op, const Source& source)
 // The new pixel for a source pixel the mode paints.
 uint32 Compose(const DrawOp& op, uint32 dst, const Source& source)
 {
+    if (source.coverage == 255 && (op.mode == B_OP_COPY || op.mode == B_OP_OVER)) {
+        const rgb_color& s = source.color;
+        return 0xFF000000u | (uint32(s.red) << 16) | (uint32(s.green) << 8) | s.blue;
+    }
     rgb_color d = ColorOfPixel(dst);
     rgb_color s = source.color;
     uint32 amount = source.coverage;
@@ -446,14 +450,16 @@ private:
             return;
         int64 dstWidth = dst.right - dst.left + 1, dstHeight = dst.bottom - dst.top + 1;
         int64 srcWidth = src.right - src.left + 1, srcHeight = src.bottom - src.top + 1;
+        std::vector<int32> columns(static_cast<size_t>(dstWidth));
+        for (int64 i = 0; i < dstWidth; i++)
+            columns[size_t(i)] = src.left + int32(((2 * i + 1) * srcWidth) / (2 * dstWidth));
         for (int32 y = dst.top; y <= dst.bottom; y++) {
             int32 left = dst.left, right = dst.right;
             if (!ClipRun(y, left, right))
                 continue;
             int32 sy = src.top + int32(((2 * (y - dst.top) + 1) * srcHeight) / (2 * dstHeight));
             for (int32 x = left; x <= right; x++) {
-                int32 sx = src.left + int32(((2 * (x - dst.left) + 1) * srcWidth) / (2 * dstWidth));
-                rgb_color color = ColorOf(image.At(sx, sy), image.hasAlpha);
+                rgb_color color = ColorOf(image.At(columns[size_t(x - dst.left)], sy), image.hasAlpha);
                 Emit(x, y, Source{color, true, 255});
             }
         }
