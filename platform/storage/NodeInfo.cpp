@@ -30,6 +30,20 @@ bool is_mount_point(int fd, const std::string& path, const struct stat& st)
     return path == "/" || (stat(parent_of(path).c_str(), &parent) == 0 && parent.st_dev != st.st_dev);
 }
 
+// The shared-mime-info names of the other kinds of node.
+const char* special_file_type(mode_t mode)
+{
+    if (S_ISCHR(mode))
+        return "inode/chardevice";
+    if (S_ISBLK(mode))
+        return "inode/blockdevice";
+    if (S_ISFIFO(mode))
+        return "inode/fifo";
+    if (S_ISSOCK(mode))
+        return "inode/socket";
+    return "";
+}
+
 }  // namespace
 
 BNodeInfo::BNodeInfo()
@@ -75,8 +89,10 @@ status_t BNodeInfo::GetType(char* type) const
         name = is_mount_point(fNode->fFd, fNode->fPath, st) ? kVolumeType : kDirectoryType;
     else if (S_ISLNK(st.st_mode))
         name = kSymLinkType;
-    else
+    else if (S_ISREG(st.st_mode))
         name = mime_type_for_file(fNode->fPath);
+    else  // never opened for sniffing: reading a pipe or a device could block
+        name = special_file_type(st.st_mode);
     if (name.empty())
         return B_ENTRY_NOT_FOUND;
     if (name.size() >= B_MIME_TYPE_LENGTH)

@@ -42,6 +42,7 @@ TEST(NodeInfoTest, TypesOfFoldersVolumesLinksAndFiles)
     write_file(h + "/blob", std::string("\x01\x02\x03\xfe\xff\x00\x10", 7));
     ASSERT_EQ(symlink("picture", (h + "/link").c_str()), 0);
     ASSERT_EQ(mkdir((h + "/folder").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((h + "/pipe").c_str(), 0600), 0);  // would block if it were read
 
     const struct {
         std::string path;
@@ -55,6 +56,8 @@ TEST(NodeInfoTest, TypesOfFoldersVolumesLinksAndFiles)
         {h + "/link", true, "image/png"},
         {h + "/link", false, "application/x-vnd.Be-symlink"},
         {h + "/notes.txt", true, "text/plain"},
+        {h + "/pipe", true, "inode/fifo"},
+        {"/dev/null", true, "inode/chardevice"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
