@@ -167,8 +167,9 @@ TEST_F(RosterTest, AMimeTypeSignatureOpensByTheSameRule)
 
 TEST_F(RosterTest, LaunchersRunTheirExecLineAndProgramsStartThemselves)
 {
-    write_file(h + "/tool.desktop", "[Desktop Entry]\nType=Application\nName=Tool\nExec=\"" + kStandIns
-            + "/record-call\" first %f \"two words\" $(touch x)\n");
+    ASSERT_EQ(mkdir((h + "/work").c_str(), 0755), 0);
+    write_file(h + "/tool.desktop", "[Desktop Entry]\nType=Application\nName=Tool\nPath=" + h
+            + "/work\nExec=\"" + kStandIns + "/record-call\" first %f \"two words\" $(touch x)\n");
     write_file(h + "/my program", read_file(kStandIns + "/record-call"), 0755);
     // An executable bit alone does not make a document a program.
     write_file(h + "/notes", "just text\n", 0755);
@@ -179,6 +180,13 @@ TEST_F(RosterTest, LaunchersRunTheirExecLineAndProgramsStartThemselves)
                             {"record-call", "first", "two words", "$(touch", "x)"},
                             {"xdg-open", h + "/notes"}}));
     EXPECT_FALSE(exists(h + "/x"));
+    EXPECT_FALSE(exists(h + "/work/x"));
+    // The launcher runs in the folder it names; the others where we are.
+    std::vector<std::string> folders;
+    for (const std::string& name : RecordFiles("cwd."))
+        folders.push_back(read_file(record + "/" + name));
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(folders, (std::vector<std::string>{h + "\n", h + "\n", h + "\n", h + "/work\n"}));
 }
 
 TEST_F(RosterTest, BadRequestsFailAndStartNothing)
