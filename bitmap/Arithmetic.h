@@ -31,10 +31,10 @@ inline uint32 widen6(uint32 v)
 }
 
 // x / d for d in 1..1020 and x = s * 255 with s in 0..d: (x * reciprocal[d]) >> 32.
-inline constexpr std::array<uint32, 1021> reciprocal = [] {
-    std::array<uint32, 1021> t{};
+inline constexpr std::array<uint64, 1021> reciprocal = [] {
+    std::array<uint64, 1021> t{};
     for (uint64 d = 1; d < t.size(); d++)
-        t[d] = uint32((uint64(1) << 32) / d + 1);
+        t[d] = (uint64(1) << 32) / d + 1;
     return t;
 }();
 
