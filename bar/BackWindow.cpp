@@ -130,7 +130,7 @@ void BackWindow::_FollowScreen()
 void BackWindow::SetFront(bool front)
 {
     const window_feel feel = front ? B_FLOATING_ALL_WINDOW_FEEL : B_NORMAL_WINDOW_FEEL;
-    for (const BMessenger& icon : row::Snapshot())
+    for (const BMessenger& icon : row::Snapshot(this))
         row::WithWindow(icon, [feel](VuvezWindow* window) { window->SetFeel(feel); });
     alwaysFront = front;
 }

@@ -12,16 +12,14 @@
 
 #include <cstdio>
 
-std::vector<BMessenger> row::Snapshot()
+std::vector<BMessenger> row::Snapshot(BackWindow* bar)
 {
     VuvezApplication* app = dock_app();
     std::vector<BMessenger> windows;
     app->rowLock.Lock();
-    if (BackWindow* bar = app->backWindow) {
-        windows.reserve(bar->iconWindows.CountItems());
-        for (int32 i = 0; i < bar->iconWindows.CountItems(); i++)
-            windows.emplace_back(static_cast<VuvezWindow*>(bar->iconWindows.ItemAt(i)));
-    }
+    windows.reserve(bar->iconWindows.CountItems());
+    for (int32 i = 0; i < bar->iconWindows.CountItems(); i++)
+        windows.emplace_back(static_cast<VuvezWindow*>(bar->iconWindows.ItemAt(i)));
     app->rowLock.Unlock();
     return windows;
 }
@@ -30,7 +28,7 @@ void BackWindow::MoveAndResizeAllAtGoodPlace() { _LayOutRow(iconSize, expandedIc
 
 void BackWindow::_LayOutRow(int32 size, int32 expanded)
 {
-    const std::vector<BMessenger> windows = row::Snapshot();
+    const std::vector<BMessenger> windows = row::Snapshot(this);
     const BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
     const float width = screen.right - screen.left;
     const float height = screen.bottom - screen.top;
@@ -58,7 +56,7 @@ void BackWindow::AddIcon(const char* shortcutPath, const char* imagePath, int32)
 void BackWindow::_AppendIcon(const char* imagePath, const char* shortcutPath, bool transparent)
 {
     const int32 s = iconSize;
-    const std::vector<BMessenger> windows = row::Snapshot();
+    const std::vector<BMessenger> windows = row::Snapshot(this);
     BRect last;
     bool haveLast = false;
     for (const BMessenger& icon : windows) {

@@ -7,9 +7,12 @@
 
 #include <vector>
 
+class BackWindow;
+
 namespace row {
 
-std::vector<BMessenger> Snapshot();
+// The bar's row, left to right, as messengers.
+std::vector<BMessenger> Snapshot(BackWindow* bar);
 
 // Runs f on the window with its lock held; false when the window has gone.
 template <typename F> bool WithWindow(const BMessenger& messenger, F&& f);

@@ -1,0 +1,128 @@
+// The dock at start: the bar's frame, the row built from the settings file, and what is saved.
+#include <support/DockFiles.h>
+#include <support/DockHarness.h>
+#include <support/XServer.h>
+
+#include <app/VuvezApplication.h>
+#include <bar/BackWindow.h>
+#include <bar/RowGeometry.h>
+#include <icons/VuvezWindow.h>
+#include <interface/Screen.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<BRect> IconFrames(VuvezApplication* app)
+{
+    std::vector<BRect> frames;
+    BackWindow* bar = app->backWindow;
+    app->rowLock.Lock();
+    std::vector<VuvezWindow*> windows;
+    for (int32 i = 0; i < bar->iconWindows.CountItems(); i++)
+        windows.push_back(static_cast<VuvezWindow*>(bar->iconWindows.ItemAt(i)));
+    app->rowLock.Unlock();
+    for (VuvezWindow* window : windows)
+        dock::Locked(window, [&] { frames.push_back(window->Frame()); });
+    return frames;
+}
+
+void ExpectFrame(BRect frame, float left, float top, float right, float bottom)
+{
+    EXPECT_FLOAT_EQ(frame.left, left);
+    EXPECT_FLOAT_EQ(frame.top, top);
+    EXPECT_FLOAT_EQ(frame.right, right);
+    EXPECT_FLOAT_EQ(frame.bottom, bottom);
+}
+
+class BarStart : public ::testing::Test {
+protected:
+    XServer x;
+    DockHarness dock;
+
+    std::string Image(const char* name, int width, int height)
+    {
+        return dockfiles::MakeImage(dock.Home().Path() + "/" + name, width, height);
+    }
+};
+
+TEST_F(BarStart, FirstRunHasTheBarAloneAndSavesTheDefaults)
+{
+    dock.Run([](VuvezApplication* app) {
+        BackWindow* bar = app->backWindow;
+        ASSERT_TRUE(dock::Barrier(bar));
+        dock::Locked(bar, [&] {
+            ExpectFrame(bar->Frame(), 0, 617, 70, 767);
+            EXPECT_EQ(bar->Look(), B_NO_BORDER_WINDOW_LOOK);
+            EXPECT_EQ(bar->Feel(), B_FLOATING_ALL_WINDOW_FEEL);
+            EXPECT_STREQ(bar->Title(), "Vuvez");
+            EXPECT_TRUE(bar->alwaysFront);
+            EXPECT_EQ(bar->iconWindows.CountItems(), 0);
+            EXPECT_STREQ(bar->lastIconFolder.String(), "/boot/home");
+            EXPECT_STREQ(bar->lastShortcutFolder.String(), "/boot/home");
+        });
+        EXPECT_EQ(app->iconSize, 100);
+        EXPECT_EQ(app->expandedIconSize, 150);
+    });
+
+    BMessage saved;
+    ASSERT_TRUE(dockfiles::ReadSettings(&saved));
+    const char* expected[] = {"icon_size", "exp_icon_size", "front_window",
+                              "derniers_raccourcis", "derniers_icones", "icon_number"};
+    ASSERT_EQ(saved.CountNames(B_ANY_TYPE), 6);
+    for (int32 i = 0; i < 6; i++) {
+        char* name = nullptr;
+        type_code type = 0;
+        ASSERT_EQ(saved.GetInfo(B_ANY_TYPE, i, &name, &type), B_OK);
+        EXPECT_STREQ(name, expected[i]) << "field " << i;
+    }
+    int32 number = -1;
+    bool front = false;
+    EXPECT_EQ(saved.FindInt32("icon_number", &number), B_OK);
+    EXPECT_EQ(number, 0);
+    EXPECT_EQ(saved.FindBool("front_window", &front), B_OK);
+    EXPECT_TRUE(front);
+}
+
+struct RowCase {
+    int32 size, expanded;
+    float top;
+    float layout[3]; // the full layout of three icons
+};
+
+class RowOfThree : public BarStart, public ::testing::WithParamInterface<RowCase> {};
+
+TEST_P(RowOfThree, StandsWhereTheFormulasSay)
+{
+    const RowCase c = GetParam();
+    dockfiles::WriteSettings(dockfiles::Settings(
+        c.size, c.expanded, true,
+        {{"/bin", Image("a.png", 64, 64)}, {"", Image("b.png", 64, 64)},
+         {"/etc", Image("c.png", 64, 64)}}));
+    dock.Run([&](VuvezApplication* app) {
+        BackWindow* bar = app->backWindow;
+        std::vector<BRect> frames = IconFrames(app);
+        ASSERT_EQ(frames.size(), 3u);
+        // Built one by one: each new icon starts at the truncated right edge of the last one.
+        const float w = 1023, s = float(c.size);
+        const float first = w * 0.5f - row::half(c.size) - 2 * row::half(c.size);
+        ExpectFrame(frames[0], first, c.top, first + s, c.top + s);
+        for (int i = 1; i < 3; i++)
+            EXPECT_FLOAT_EQ(frames[i].left, float(int(frames[i - 1].right)));
+
+        dock::Locked(bar, [&] { bar->MoveAndResizeAllAtGoodPlace(); });
+        frames = IconFrames(app);
+        for (int i = 0; i < 3; i++)
+            ExpectFrame(frames[i], c.layout[i], c.top, c.layout[i] + s, c.top + s);
+    });
+    EXPECT_NE(dock.Output().find("items in list 3 \n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RowOfThree,
+                         ::testing::Values(RowCase{100, 150, 632, {361.5, 461.5, 561.5}},
+                                           RowCase{72, 108, 667, {403.5, 475.5, 547.5}},
+                                           RowCase{128, 192, 597, {319.5, 447.5, 575.5}}));
+
+} // namespace

@@ -1,0 +1,82 @@
+// Runs the real dock binary for a test (see DockProcess.h).
+#include "DockProcess.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+bool Deadline(double seconds, auto&& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+} // namespace
+
+DockProcess::DockProcess(const std::string& display)
+{
+    const char* home = getenv("HOME");
+    fOutputPath = std::string(home != nullptr ? home : "/tmp") + "/dock-stdout.txt";
+    setenv("DISPLAY", display.c_str(), 1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, fOutputPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    char* const argv[] = {const_cast<char*>(VOVURERU_BINARY), nullptr};
+    const int error = posix_spawn(&fPid, VOVURERU_BINARY, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        throw std::runtime_error("DockProcess: cannot start " VOVURERU_BINARY);
+}
+
+DockProcess::~DockProcess()
+{
+    if (!fEnded && fPid > 0) {
+        kill(fPid, SIGKILL);
+        waitpid(fPid, nullptr, 0);
+    }
+}
+
+bool DockProcess::WaitForExit(double seconds)
+{
+    if (fEnded)
+        return true;
+    return Deadline(seconds, [this] {
+        int status = 0;
+        if (waitpid(fPid, &status, WNOHANG) != fPid)
+            return false;
+        fEnded = true;
+        fStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return true;
+    });
+}
+
+std::string DockProcess::Output() const
+{
+    std::ifstream in(fOutputPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool DockProcess::WaitForOutput(const std::string& text, double seconds) const
+{
+    return Deadline(seconds, [&] { return Output().find(text) != std::string::npos; });
+}
