@@ -1,0 +1,165 @@
+// Pictures recorded through BView, as the dock records its shapes: from real image files, with the
+// recorded state, offsets and nesting; the source bitmap may go before the picture is used.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include <bitmap/Experimental.h>
+#include <interface/Bitmap.h>
+#include <interface/DrawingOps.h>
+#include <interface/Picture.h>
+#include <interface/View.h>
+#include <server/Painter.h>
+#include <support/TempHome.h>
+#include <translation/TranslationUtils.h>
+
+using BPrivate::RenderPictureMask;
+using BPrivate::ShapeMask;
+
+namespace {
+
+// Records the icon shape of an image file into `rect`, step by step as an icon window does.
+std::unique_ptr<BPicture> IconShape(const std::string& path, BRect rect)
+{
+    std::unique_ptr<BBitmap> image(BTranslationUtils::GetBitmap(path.c_str()));
+    if (image == nullptr)
+        return nullptr;
+    BView view(rect, "", B_FOLLOW_NONE, 0);
+    auto picture = std::make_unique<BPicture>();
+    view.BeginPicture(picture.get());
+    view.SetHighColor(B_TRANSPARENT_COLOR);
+    view.SetDrawingMode(B_OP_OVER);
+    BExperimental::blend_bitmap_color(image.get(), B_TRANSPARENT_COLOR, 0);
+    view.DrawBitmapAsync(image.get(), rect);
+    EXPECT_EQ(view.EndPicture(), picture.get());
+    return picture;  // `image` is freed here, before the shape is made
+}
+
+int32 Covered(const ShapeMask& mask)
+{
+    int32 count = 0;
+    for (uint8 bit : mask.bits)
+        count += bit;
+    return count;
+}
+
+}  // namespace
+
+TEST(PictureRecord, IconShapeFromAnImageFileAtRestAndZoomed)
+{
+    TempHome home;
+    // 40 x 30: a transparent background, an opaque triangle with a transparent hole, and a
+    // faint (alpha 30) pixel that still counts as painted.
+    QImage source(40, 30, QImage::Format_ARGB32);
+    source.fill(Qt::transparent);
+    {
+        QPainter painter(&source);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(200, 40, 40));
+        painter.drawPolygon(QPolygon({QPoint(2, 28), QPoint(20, 1), QPoint(38, 28)}));
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.drawRect(16, 16, 6, 6);
+    }
+    source.setPixel(0, 0, qRgba(0, 0, 255, 30));
+    std::string path = home.Path() + "/figure.png";
+    ASSERT_TRUE(source.save(QString::fromStdString(path)));
+
+    for (int32 size : {100, 150}) {
+        SCOPED_TRACE(size);
+        std::unique_ptr<BPicture> picture = IconShape(path, BRect(0, 0, size, size));
+        ASSERT_NE(picture, nullptr);
+        ShapeMask mask = RenderPictureMask(*picture, B_ORIGIN, size + 1, size + 1);
+        for (int32 y = 0; y <= size; y++)
+            for (int32 x = 0; x <= size; x++) {
+                int sx = int(std::floor((x + 0.5) * 40 / (size + 1)));
+                int sy = int(std::floor((y + 0.5) * 30 / (size + 1)));
+                ASSERT_EQ(mask.At(x, y), qAlpha(source.pixel(sx, sy)) != 0) << x << "," << y;
+            }
+    }
+
+    // An image without transparency (a JPEG has no alpha at all) covers the whole rectangle.
+    std::string photo = home.Path() + "/photo.jpg";
+    ASSERT_TRUE(source.convertToFormat(QImage::Format_RGB32).save(QString::fromStdString(photo)));
+    std::unique_ptr<BPicture> full = IconShape(photo, BRect(0, 0, 100, 100));
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(Covered(RenderPictureMask(*full, B_ORIGIN, 101, 101)), 101 * 101);
+
+    EXPECT_EQ(IconShape(home.Path() + "/missing.png", BRect(0, 0, 100, 100)), nullptr);
+}
+
+TEST(PictureRecord, OperationsKeepTheStateTheyWereRecordedWith)
+{
+    BView view(BRect(0, 0, 49, 49), "", B_FOLLOW_NONE, 0);
+    BPicture picture;
+    view.BeginPicture(&picture);
+    view.SetDrawingMode(B_OP_COPY);
+    view.FillRect(BRect(0, 0, 9, 9), B_SOLID_LOW);   // COPY paints the low colour
+    view.SetDrawingMode(B_OP_OVER);
+    view.FillRect(BRect(20, 0, 29, 9), B_SOLID_LOW);  // OVER leaves it out
+    view.SetHighColor(B_TRANSPARENT_COLOR);
+    view.FillRect(BRect(0, 20, 9, 29));               // a transparent high colour too
+    view.SetHighColor(0, 0, 0);
+    view.SetPenSize(3);
+    view.StrokeLine(BPoint(20, 25), BPoint(29, 25));
+    view.EndPicture();
+    // Changes after the recording do not reach it.
+    view.SetPenSize(1);
+    view.SetDrawingMode(B_OP_COPY);
+
+    ShapeMask mask = RenderPictureMask(picture, B_ORIGIN, 50, 50);
+    EXPECT_TRUE(mask.At(0, 0) && mask.At(9, 9));
+    EXPECT_FALSE(mask.At(20, 0) || mask.At(29, 9));
+    EXPECT_FALSE(mask.At(0, 20) || mask.At(5, 25));
+    // A wide pen is a square dot: 3 rows, reaching a pixel past each end.
+    EXPECT_TRUE(mask.At(19, 24) && mask.At(30, 26) && mask.At(25, 24));
+    EXPECT_FALSE(mask.At(25, 23) || mask.At(25, 27) || mask.At(18, 25) || mask.At(31, 25));
+    EXPECT_EQ(Covered(mask), 100 + 36);
+    EXPECT_EQ(view.PenLocation(), BPoint(29, 25));
+
+    // A view outside any window and not recording draws nowhere, harmlessly.
+    view.FillRect(BRect(0, 0, 49, 49));
+    view.DrawString("text");
+    view.DrawBitmap(nullptr);
+    view.DrawPicture(&picture);
+    EXPECT_EQ(Covered(RenderPictureMask(picture, B_ORIGIN, 50, 50)), 136);
+}
+
+TEST(PictureRecord, PicturesDrawnIntoPicturesMoveByTheirPoint)
+{
+    BView view(BRect(0, 0, 99, 99), "", B_FOLLOW_NONE, 0);
+    BPicture inner;
+    view.BeginPicture(&inner);
+    view.FillRoundRect(BRect(0, 0, 19, 11), 5, 5);
+    view.FillEllipse(BRect(2, 14, 12, 20));
+    view.EndPicture();
+
+    BPicture outer;
+    view.BeginPicture(&outer);
+    view.DrawPicture(&inner, BPoint(30, 40));
+    view.MovePenTo(60, 5);
+    view.DrawPicture(&inner);  // at the pen
+    view.DrawPicture(&outer);  // itself: ignored
+    view.EndPicture();
+
+    ShapeMask small = RenderPictureMask(inner, B_ORIGIN, 100, 100);
+    ShapeMask big = RenderPictureMask(outer, B_ORIGIN, 100, 100);
+    for (int32 y = 0; y < 100; y++)
+        for (int32 x = 0; x < 100; x++) {
+            bool expected = (x >= 30 && y >= 40 && small.At(x - 30, y - 40))
+                || (x >= 60 && y >= 5 && small.At(x - 60, y - 5));
+            ASSERT_EQ(big.At(x, y), expected) << x << "," << y;
+        }
+    EXPECT_EQ(Covered(big), 2 * Covered(small));
+
+    // Recording again starts the picture afresh.
+    view.BeginPicture(&outer);
+    view.EndPicture();
+    EXPECT_EQ(Covered(RenderPictureMask(outer, B_ORIGIN, 100, 100)), 0);
+    EXPECT_EQ(view.EndPicture(), nullptr);
+}
