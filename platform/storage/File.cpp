@@ -13,6 +13,35 @@
 namespace {
 
 const uint32 kAccessMask = O_ACCMODE;
+const off_t kCurrentPosition = -1;  // read or write at the descriptor's own position
+
+ssize_t read_some(int fd, void* buffer, size_t size, off_t position)
+{
+    ssize_t done;
+    do {
+        done = position == kCurrentPosition ? read(fd, buffer, size)
+                                            : pread(fd, buffer, size, position);
+    } while (done < 0 && errno == EINTR);
+    return done < 0 ? status_from_errno(errno) : done;
+}
+
+// A regular file takes everything unless the disk is full: keep going after a short write.
+ssize_t write_all(int fd, const void* buffer, size_t size, off_t position)
+{
+    const char* bytes = static_cast<const char*>(buffer);
+    size_t total = 0;
+    while (total < size) {
+        const ssize_t done = position == kCurrentPosition
+            ? write(fd, bytes + total, size - total)
+            : pwrite(fd, bytes + total, size - total, position + off_t(total));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0)
+            return total > 0 ? ssize_t(total) : status_from_errno(errno);
+        total += size_t(done);
+    }
+    return ssize_t(total);
+}
 
 }  // namespace
 
@@ -109,28 +138,14 @@ ssize_t BFile::Read(void* buffer, size_t size)
 {
     if (!IsReadable())
         return fStatus != B_OK ? fStatus : B_NOT_ALLOWED;
-    ssize_t done;
-    do {
-        done = read(fFd, buffer, size);
-    } while (done < 0 && errno == EINTR);
-    return done < 0 ? status_from_errno(errno) : done;
+    return read_some(fFd, buffer, size, kCurrentPosition);
 }
 
 ssize_t BFile::Write(const void* buffer, size_t size)
 {
     if (!IsWritable())
         return fStatus != B_OK ? fStatus : B_NOT_ALLOWED;
-    // A regular file takes everything unless the disk is full; keep going after a short write.
-    size_t total = 0;
-    while (total < size) {
-        const ssize_t done = write(fFd, static_cast<const char*>(buffer) + total, size - total);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done < 0)
-            return total > 0 ? ssize_t(total) : status_from_errno(errno);
-        total += size_t(done);
-    }
-    return ssize_t(total);
+    return write_all(fFd, buffer, size, kCurrentPosition);
 }
 
 ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size)
@@ -139,11 +154,7 @@ ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size)
         return fStatus != B_OK ? fStatus : B_NOT_ALLOWED;
     if (position < 0)
         return B_BAD_VALUE;
-    ssize_t done;
-    do {
-        done = pread(fFd, buffer, size, position);
-    } while (done < 0 && errno == EINTR);
-    return done < 0 ? status_from_errno(errno) : done;
+    return read_some(fFd, buffer, size, position);
 }
 
 ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size)
@@ -152,17 +163,7 @@ ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size)
         return fStatus != B_OK ? fStatus : B_NOT_ALLOWED;
     if (position < 0)
         return B_BAD_VALUE;
-    size_t total = 0;
-    while (total < size) {
-        const ssize_t done = pwrite(fFd, static_cast<const char*>(buffer) + total, size - total,
-            position + off_t(total));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done < 0)
-            return total > 0 ? ssize_t(total) : status_from_errno(errno);
-        total += size_t(done);
-    }
-    return ssize_t(total);
+    return write_all(fFd, buffer, size, position);
 }
 
 off_t BFile::Seek(off_t position, uint32 seekMode)

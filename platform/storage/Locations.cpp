@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DesktopEntry.h"
+#include "PathText.h"
 
 namespace {
 
@@ -19,21 +20,6 @@ std::string absolute_env(const char* name)
 {
     const char* value = getenv(name);
     return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
-}
-
-std::vector<std::string> split_colons(const std::string& list)
-{
-    std::vector<std::string> items;
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find(':', start);
-        if (end == std::string::npos)
-            end = list.size();
-        if (end > start)
-            items.push_back(list.substr(start, end - start));
-        start = end + 1;
-    }
-    return items;
 }
 
 // The freedesktop data folders, most important first.
@@ -46,8 +32,9 @@ std::vector<std::string> data_folders()
     if (!home.empty())
         folders.push_back(home);
     const char* dirs = getenv("XDG_DATA_DIRS");
-    for (const std::string& dir :
-        split_colons(dirs != nullptr && dirs[0] != '\0' ? dirs : "/usr/local/share:/usr/share")) {
+    if (dirs == nullptr || dirs[0] == '\0')
+        dirs = "/usr/local/share:/usr/share";
+    for (const std::string& dir : split_nonempty(dirs, ':')) {
         if (dir[0] == '/')
             folders.push_back(dir);
     }
@@ -164,7 +151,7 @@ std::string user_settings_folder()
 std::string find_on_path(const char* name)
 {
     const char* path = getenv("PATH");
-    for (const std::string& folder : split_colons(path != nullptr ? path : "/usr/bin:/bin")) {
+    for (const std::string& folder : split_nonempty(path != nullptr ? path : "/usr/bin:/bin", ':')) {
         const std::string candidate = folder + "/" + name;
         struct stat st;
         if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 
 #include <storage/StorageDefs.h>
 
@@ -18,19 +18,11 @@ namespace {
 // Links followed while resolving one path, as the host's own limit.
 const int kMaxLinks = 40;
 
+// The parts of a path that name something: no empty and no "." parts.
 std::vector<std::string> split_parts(const std::string& path)
 {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        std::string part = path.substr(start, end - start);
-        if (!part.empty() && part != ".")
-            parts.push_back(part);
-        start = end + 1;
-    }
+    std::vector<std::string> parts = split_nonempty(path, '/');
+    parts.erase(std::remove(parts.begin(), parts.end(), "."), parts.end());
     return parts;
 }
 
@@ -158,4 +150,19 @@ std::string leaf_of(const std::string& path)
 std::string join_path(const std::string& folder, const std::string& leaf)
 {
     return folder == "/" ? "/" + leaf : folder + "/" + leaf;
+}
+
+std::vector<std::string> split_nonempty(const std::string& text, char separator)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(separator, start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            pieces.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
 }

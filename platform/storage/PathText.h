@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <support/SupportDefs.h>
 
@@ -24,5 +25,8 @@ status_t check_path_length(const std::string& path);
 // The folder of an absolute path ("/" for "/x" and for "/") and its last part ("" for "/").
 std::string parent_of(const std::string& path);
 std::string leaf_of(const std::string& path);
+// The non-empty pieces of `text` between `separator`s.
+std::vector<std::string> split_nonempty(const std::string& text, char separator);
+
 // `folder` + "/" + `leaf`, without doubling the root's slash.
 std::string join_path(const std::string& folder, const std::string& leaf);
