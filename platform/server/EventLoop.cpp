@@ -143,7 +143,9 @@ bool RunAndWait(std::function<void()> function)
     };
     auto waiter = std::make_shared<Waiter>();
     {
-        auto signal = std::make_shared<Signal>(Signal{waiter});
+        // Made in place: a temporary Signal would signal as it is destroyed, before the wait.
+        auto signal = std::make_shared<Signal>();
+        signal->waiter = waiter;
         Post([signal, function = std::move(function)] {
             function();
             signal->waiter->ran = true;
