@@ -1,0 +1,295 @@
+// The test's own X connection: lookups, geometry, shapes, pixels, properties and XTest input.
+#include "XClient.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <stdexcept>
+
+#include <xcb/shape.h>
+#include <xcb/xtest.h>
+
+std::ostream& operator<<(std::ostream& out, const XBox& box)
+{
+    return out << "(" << box.x << ", " << box.y << ", " << box.width << "x" << box.height << ")";
+}
+
+XClient::XClient()
+{
+    int screenNumber = 0;
+    fConnection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(fConnection))
+        throw std::runtime_error("XClient: no X display");
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(fConnection));
+    for (int i = 0; i < screenNumber; i++)
+        xcb_screen_next(&it);
+    fScreen = it.data;
+    fRoot = fScreen->root;
+}
+
+XClient::~XClient()
+{
+    xcb_disconnect(fConnection);
+}
+
+xcb_atom_t XClient::Atom(const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        fConnection, xcb_intern_atom(fConnection, 0, uint16_t(strlen(name)), name), nullptr);
+    xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+
+std::string XClient::Title(xcb_window_t window)
+{
+    std::string title;
+    for (xcb_atom_t property : {Atom("_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(fConnection,
+            xcb_get_property(fConnection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+            nullptr);
+        if (reply != nullptr && xcb_get_property_value_length(reply) > 0)
+            title.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                size_t(xcb_get_property_value_length(reply)));
+        free(reply);
+        if (!title.empty())
+            break;
+    }
+    return title;
+}
+
+void XClient::Collect(xcb_window_t window, std::vector<xcb_window_t>* out)
+{
+    xcb_query_tree_reply_t* tree
+        = xcb_query_tree_reply(fConnection, xcb_query_tree(fConnection, window), nullptr);
+    if (tree == nullptr)
+        return;
+    xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); i++) {
+        out->push_back(children[i]);
+        Collect(children[i], out);
+    }
+    free(tree);
+}
+
+xcb_window_t XClient::FindWindow(const std::string& title)
+{
+    std::vector<xcb_window_t> all;
+    Collect(fRoot, &all);
+    for (xcb_window_t window : all)
+        if (Title(window) == title)
+            return window;
+    return 0;
+}
+
+bool XClient::IsViewable(xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+        fConnection, xcb_get_window_attributes(fConnection, window), nullptr);
+    bool viewable = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(reply);
+    return viewable;
+}
+
+XBox XClient::Geometry(xcb_window_t window)
+{
+    XBox box;
+    xcb_get_geometry_reply_t* geometry
+        = xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, window), nullptr);
+    if (geometry == nullptr)
+        return box;
+    box.width = geometry->width;
+    box.height = geometry->height;
+    free(geometry);
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        fConnection, xcb_translate_coordinates(fConnection, window, fRoot, 0, 0), nullptr);
+    if (at != nullptr) {
+        box.x = at->dst_x;
+        box.y = at->dst_y;
+    }
+    free(at);
+    return box;
+}
+
+std::vector<XBox> XClient::ShapeRectangles(xcb_window_t window)
+{
+    std::vector<XBox> boxes;
+    xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(fConnection,
+        xcb_shape_get_rectangles(fConnection, window, XCB_SHAPE_SK_BOUNDING), nullptr);
+    if (reply == nullptr)
+        return boxes;
+    xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply);
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); i++)
+        boxes.push_back({rects[i].x, rects[i].y, rects[i].width, rects[i].height});
+    free(reply);
+    return boxes;
+}
+
+bool XClient::IsShaped(xcb_window_t window)
+{
+    xcb_shape_query_extents_reply_t* reply = xcb_shape_query_extents_reply(
+        fConnection, xcb_shape_query_extents(fConnection, window), nullptr);
+    bool shaped = reply != nullptr && reply->bounding_shaped;
+    free(reply);
+    return shaped;
+}
+
+uint32_t XClient::PixelAt(int x, int y)
+{
+    xcb_get_image_reply_t* image = xcb_get_image_reply(fConnection,
+        xcb_get_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, fRoot, int16_t(x), int16_t(y), 1, 1,
+            ~0u),
+        nullptr);
+    uint32_t pixel = 0;
+    if (image != nullptr && xcb_get_image_data_length(image) >= 4)
+        memcpy(&pixel, xcb_get_image_data(image), 4);
+    free(image);
+    return pixel & 0x00FFFFFF;
+}
+
+std::vector<xcb_atom_t> XClient::AtomList(xcb_window_t window, const char* property)
+{
+    std::vector<xcb_atom_t> atoms;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(fConnection,
+        xcb_get_property(fConnection, 0, window, Atom(property), XCB_ATOM_ATOM, 0, 1024), nullptr);
+    if (reply != nullptr && reply->format == 32) {
+        auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        atoms.assign(values, values + xcb_get_property_value_length(reply) / 4);
+    }
+    free(reply);
+    return atoms;
+}
+
+bool XClient::Cardinal(xcb_window_t window, const char* property, uint32_t* value)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(fConnection,
+        xcb_get_property(fConnection, 0, window, Atom(property), XCB_ATOM_CARDINAL, 0, 1),
+        nullptr);
+    bool found = reply != nullptr && xcb_get_property_value_length(reply) >= 4;
+    if (found)
+        *value = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    free(reply);
+    return found;
+}
+
+std::vector<xcb_window_t> XClient::Stacking()
+{
+    std::vector<xcb_window_t> order;
+    xcb_query_tree_reply_t* tree
+        = xcb_query_tree_reply(fConnection, xcb_query_tree(fConnection, fRoot), nullptr);
+    if (tree == nullptr)
+        return order;
+    xcb_window_t* children = xcb_query_tree_children(tree);
+    order.assign(children, children + xcb_query_tree_children_length(tree));
+    free(tree);
+    return order;
+}
+
+xcb_window_t XClient::TopLevel(xcb_window_t window)
+{
+    while (window != 0) {
+        xcb_query_tree_reply_t* tree
+            = xcb_query_tree_reply(fConnection, xcb_query_tree(fConnection, window), nullptr);
+        if (tree == nullptr)
+            return 0;
+        xcb_window_t parent = tree->parent;
+        free(tree);
+        if (parent == fRoot)
+            return window;
+        window = parent;
+    }
+    return 0;
+}
+
+xcb_window_t XClient::CreatePlainWindow(int x, int y, int width, int height)
+{
+    xcb_window_t window = xcb_generate_id(fConnection);
+    uint32_t values[] = {fScreen->white_pixel};
+    xcb_create_window(fConnection, XCB_COPY_FROM_PARENT, window, fRoot, int16_t(x), int16_t(y),
+        uint16_t(width), uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, fScreen->root_visual,
+        XCB_CW_BACK_PIXEL, values);
+    const char* title = "foreign";
+    xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
+        XCB_ATOM_STRING, 8, uint32_t(strlen(title)), title);
+    xcb_map_window(fConnection, window);
+    Sync();
+    return window;
+}
+
+void XClient::SetFocus(xcb_window_t window)
+{
+    xcb_set_input_focus(fConnection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    Sync();
+}
+
+xcb_window_t XClient::Focus()
+{
+    xcb_get_input_focus_reply_t* reply
+        = xcb_get_input_focus_reply(fConnection, xcb_get_input_focus(fConnection), nullptr);
+    xcb_window_t focus = reply != nullptr ? reply->focus : 0;
+    free(reply);
+    return focus;
+}
+
+void XClient::MovePointer(int x, int y)
+{
+    xcb_test_fake_input(fConnection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, fRoot, int16_t(x),
+        int16_t(y), 0);
+    Sync();
+}
+
+void XClient::Press(int button)
+{
+    xcb_test_fake_input(
+        fConnection, XCB_BUTTON_PRESS, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    Sync();
+}
+
+void XClient::Release(int button)
+{
+    xcb_test_fake_input(
+        fConnection, XCB_BUTTON_RELEASE, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    Sync();
+}
+
+void XClient::Click(int button)
+{
+    Press(button);
+    Release(button);
+}
+
+uint8_t XClient::KeycodeOf(uint32_t keysym)
+{
+    const xcb_setup_t* setup = xcb_get_setup(fConnection);
+    uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
+    xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(fConnection,
+        xcb_get_keyboard_mapping(fConnection, setup->min_keycode, count), nullptr);
+    uint8_t found = 0;
+    if (map != nullptr) {
+        xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+        int per = map->keysyms_per_keycode;
+        for (int i = 0; i < count * per && found == 0; i++)
+            if (syms[i] == keysym)
+                found = uint8_t(setup->min_keycode + i / per);
+        free(map);
+    }
+    return found;
+}
+
+void XClient::Key(uint8_t keycode)
+{
+    xcb_test_fake_input(fConnection, XCB_KEY_PRESS, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(
+        fConnection, XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    Sync();
+}
+
+void XClient::Flush()
+{
+    xcb_flush(fConnection);
+}
+
+void XClient::Sync()
+{
+    free(xcb_get_input_focus_reply(fConnection, xcb_get_input_focus(fConnection), nullptr));
+}

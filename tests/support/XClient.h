@@ -1,0 +1,75 @@
+// The test's own view of the X server: window lookup, geometry, shape rectangles, properties,
+// pixels, focus, a plain foreign window, and real input through XTest.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+struct XBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const XBox&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const XBox& box);
+
+class XClient {
+public:
+    // Connects to $DISPLAY; throws when it cannot.
+    XClient();
+    ~XClient();
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    xcb_connection_t* Connection() const { return fConnection; }
+    xcb_window_t Root() const { return fRoot; }
+
+    // The client window (the one our layer made) whose title is `title`, or 0.
+    xcb_window_t FindWindow(const std::string& title);
+    bool IsViewable(xcb_window_t window);
+    // Position on the root and size of a window (its client area).
+    XBox Geometry(xcb_window_t window);
+    // The bounding shape's rectangles in window coordinates (one covering the window when it
+    // has no shape).
+    std::vector<XBox> ShapeRectangles(xcb_window_t window);
+    bool IsShaped(xcb_window_t window);
+    // 0x00RRGGBB at a root position.
+    uint32_t PixelAt(int x, int y);
+    std::vector<xcb_atom_t> AtomList(xcb_window_t window, const char* property);
+    bool Cardinal(xcb_window_t window, const char* property, uint32_t* value);
+    xcb_atom_t Atom(const char* name);
+    // The stacking order of the root's children, bottom first.
+    std::vector<xcb_window_t> Stacking();
+    // The top-level frame (child of the root) that holds `window`.
+    xcb_window_t TopLevel(xcb_window_t window);
+
+    // A plain mapped window of another program, for focus tests.
+    xcb_window_t CreatePlainWindow(int x, int y, int width, int height);
+    void SetFocus(xcb_window_t window);
+    xcb_window_t Focus();
+
+    // Real input through XTest.
+    void MovePointer(int x, int y);
+    void Press(int button);
+    void Release(int button);
+    void Click(int button);
+    void Key(uint8_t keycode);
+    uint8_t KeycodeOf(uint32_t keysym);
+
+    void Flush();
+    // Waits until the server has handled everything this client sent.
+    void Sync();
+
+private:
+    std::string Title(xcb_window_t window);
+    void Collect(xcb_window_t window, std::vector<xcb_window_t>* out);
+
+    xcb_connection_t* fConnection;
+    xcb_window_t fRoot;
+    xcb_screen_t* fScreen;
+};

@@ -1,0 +1,157 @@
+// Starting and stopping private X servers and openbox for display tests.
+#include "XServer.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+void Stop(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 200; i++) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+}
+
+bool HasWindowManager(const std::string& display)
+{
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char* name = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom
+        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    bool found = false;
+    if (atom != nullptr) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        found = reply != nullptr && xcb_get_property_value_length(reply) == 4;
+        free(reply);
+    }
+    free(atom);
+    xcb_disconnect(c);
+    return found;
+}
+
+}  // namespace
+
+pid_t XServer::Spawn(const std::vector<std::string>& argv, int keepFd)
+{
+    pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("XServer: fork failed");
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        for (int fd = 3; fd < 1024; fd++)
+            if (fd != keepFd)
+                close(fd);
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Starts an X server with -displayfd and waits (up to 10 s) for the display number it writes.
+std::string XServer::StartWithDisplayFd(std::vector<std::string> argv, pid_t* pid)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("XServer: pipe failed");
+    argv.insert(argv.begin() + 1, {"-displayfd", std::to_string(fds[1])});
+    *pid = Spawn(argv, fds[1]);
+    close(fds[1]);
+    std::string number;
+    pollfd waiting = {fds[0], POLLIN, 0};
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (poll(&waiting, 1, 100) <= 0)
+            continue;
+        char buffer[32];
+        ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        number.append(buffer, size_t(n));
+        if (number.find('\n') != std::string::npos)
+            break;
+    }
+    close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == ' '))
+        number.pop_back();
+    if (number.empty()) {
+        Stop(*pid);
+        throw std::runtime_error("XServer: " + argv[0] + " did not start");
+    }
+    return ":" + number;
+}
+
+XServer::XServer(Kind kind, int width, int height)
+{
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    if (kind == Kind::Xvfb) {
+        fDisplay = StartWithDisplayFd(
+            {"Xvfb", "-screen", "0", size + "x24", "-nolisten", "tcp", "-noreset"}, &fServer);
+    } else {
+        fHostDisplay = StartWithDisplayFd(
+            {"Xvfb", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"}, &fHost);
+        setenv("DISPLAY", fHostDisplay.c_str(), 1);
+        fDisplay = StartWithDisplayFd({"Xephyr", "-screen", size, "-resizeable", "-nolisten",
+                                          "tcp", "-noreset", "+extension", "RANDR"},
+            &fServer);
+    }
+    setenv("DISPLAY", fDisplay.c_str(), 1);
+}
+
+XServer::~XServer()
+{
+    Stop(fWindowManager);
+    Stop(fServer);
+    Stop(fHost);
+}
+
+void XServer::StartWindowManager()
+{
+    fWindowManager = Spawn({"openbox", "--sm-disable"});
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!HasWindowManager(fDisplay)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("XServer: openbox did not start");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+int XServer::RunTool(const std::vector<std::string>& argv)
+{
+    pid_t pid = Spawn(argv);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}

@@ -1,0 +1,35 @@
+// Private X servers for display tests: an Xvfb (or an Xephyr nested in one, for screen size
+// changes) and optionally openbox on it. DISPLAY points at it for the object's lifetime.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class XServer {
+public:
+    enum class Kind { Xvfb, Xephyr };
+
+    // Starts the server at width x height x 24 without a window manager; throws on failure.
+    explicit XServer(Kind kind = Kind::Xvfb, int width = 1024, int height = 768);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // Starts openbox and returns once it manages the screen (EWMH check window present).
+    void StartWindowManager();
+    // Runs a program against this display and returns its exit status.
+    int RunTool(const std::vector<std::string>& argv);
+
+    const std::string& Display() const { return fDisplay; }
+
+private:
+    static pid_t Spawn(const std::vector<std::string>& argv, int keepFd = -1);
+    static std::string StartWithDisplayFd(std::vector<std::string> argv, pid_t* pid);
+
+    std::string fDisplay;
+    std::string fHostDisplay;
+    pid_t fServer = -1;
+    pid_t fHost = -1;
+    pid_t fWindowManager = -1;
+};
