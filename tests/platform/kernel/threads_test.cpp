@@ -1,0 +1,159 @@
+// Kernel threads: start, wait, names, and what kill_thread promises before, during and after a run.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <kernel/OS.h>
+#include <support/Locker.h>
+
+namespace {
+
+// Waits for a condition with a deadline instead of sleeping for a guess.
+template <typename Condition>
+bool WaitFor(Condition condition, bigtime_t timeout = 5000000)
+{
+    bigtime_t deadline = system_time() + timeout;
+    while (!condition()) {
+        if (system_time() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+int32 ReturnData(void* data)
+{
+    return int32(reinterpret_cast<intptr_t>(data));
+}
+
+int32 SetFlag(void* data)
+{
+    static_cast<std::atomic<bool>*>(data)->store(true);
+    return 0;
+}
+
+} // namespace
+
+TEST(Threads, WaitStartsTheThreadAndGivesItsResult)
+{
+    thread_id thread = spawn_thread(ReturnData, "answer", B_NORMAL_PRIORITY, reinterpret_cast<void*>(42));
+    ASSERT_GT(thread, 0);
+    EXPECT_EQ(find_thread("answer"), thread);
+    status_t result = 0;
+    ASSERT_EQ(wait_for_thread(thread, &result), B_OK);
+    EXPECT_EQ(result, 42);
+    // Its record is gone with it.
+    EXPECT_EQ(find_thread("answer"), B_NAME_NOT_FOUND);
+    EXPECT_EQ(resume_thread(thread), B_BAD_THREAD_ID);
+    EXPECT_EQ(wait_for_thread(thread, &result), B_BAD_THREAD_ID);
+    EXPECT_EQ(spawn_thread(nullptr, "none", B_NORMAL_PRIORITY, nullptr), B_BAD_VALUE);
+}
+
+TEST(Threads, ResumingTwiceIsABadState)
+{
+    std::atomic<bool> release{false};
+    thread_id thread = spawn_thread([](void* data) -> int32 {
+        while (!static_cast<std::atomic<bool>*>(data)->load())
+            std::this_thread::yield();
+        return 0;
+    }, "busy", B_NORMAL_PRIORITY, &release);
+    ASSERT_EQ(resume_thread(thread), B_OK);
+    EXPECT_EQ(resume_thread(thread), B_BAD_THREAD_STATE);
+    release = true;
+    wait_for_thread(thread, nullptr);
+}
+
+TEST(Threads, FindThreadNullNamesTheCallingThread)
+{
+    thread_id me = find_thread(nullptr);
+    EXPECT_EQ(find_thread(nullptr), me);
+    std::atomic<thread_id> other{-1};
+    std::thread([&] { other = find_thread(nullptr); }).join();
+    EXPECT_GT(other.load(), 0);
+    EXPECT_NE(other.load(), me);
+}
+
+TEST(Threads, KillingBeforeTheStartMeansItNeverRuns)
+{
+    std::atomic<bool> ran{false};
+    thread_id thread = spawn_thread(SetFlag, "never", B_NORMAL_PRIORITY, &ran);
+    ASSERT_EQ(kill_thread(thread), B_OK);
+    EXPECT_EQ(resume_thread(thread), B_BAD_THREAD_ID);
+    EXPECT_EQ(wait_for_thread(thread, nullptr), B_BAD_THREAD_ID);
+    EXPECT_EQ(find_thread("never"), B_NAME_NOT_FOUND);
+    EXPECT_FALSE(ran);
+}
+
+TEST(Threads, KillingAnEndedOrUnknownThreadIsHarmless)
+{
+    std::atomic<bool> ran{false};
+    thread_id thread = spawn_thread(SetFlag, "ends", B_NORMAL_PRIORITY, &ran);
+    ASSERT_EQ(wait_for_thread(thread, nullptr), B_OK);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(kill_thread(thread), B_BAD_THREAD_ID);
+    EXPECT_EQ(kill_thread(thread), B_BAD_THREAD_ID);
+    EXPECT_EQ(kill_thread(-5), B_BAD_THREAD_ID);
+    EXPECT_EQ(kill_thread(0x7FFFFFF0), B_BAD_THREAD_ID);
+}
+
+TEST(Threads, AKilledThreadWakesFromSnoozeAndKnowsIt)
+{
+    struct State {
+        std::atomic<bool> sleeping{false};
+        std::atomic<status_t> snoozed{B_OK};
+        std::atomic<bool> killed{false};
+    } state;
+    thread_id thread = spawn_thread([](void* data) -> int32 {
+        auto* s = static_cast<State*>(data);
+        s->sleeping = true;
+        s->snoozed = snooze(B_INFINITE_TIMEOUT);
+        s->killed = thread_was_killed();
+        return 0;
+    }, "sleeper", B_NORMAL_PRIORITY, &state);
+    ASSERT_EQ(resume_thread(thread), B_OK);
+    ASSERT_TRUE(WaitFor([&] { return state.sleeping.load(); }));
+    EXPECT_FALSE(thread_was_killed());
+    ASSERT_EQ(kill_thread(thread), B_OK);
+    // Ends on its own now: the infinite snooze was interrupted.
+    wait_for_thread(thread, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return state.killed.load(); }));
+    EXPECT_EQ(state.snoozed.load(), B_INTERRUPTED);
+}
+
+TEST(Threads, AThreadKilledWhileWaitingForALockNeverGetsIt)
+{
+    // The icon view kills a zoom thread that may be waiting for the window's lock.
+    BLocker lock("window");
+    ASSERT_TRUE(lock.Lock());
+    struct State {
+        BLocker* lock;
+        std::atomic<int> result{-1};
+    } state{&lock};
+    thread_id thread = spawn_thread([](void* data) -> int32 {
+        auto* s = static_cast<State*>(data);
+        bool locked = s->lock->Lock();
+        s->result = locked ? 1 : 0;
+        if (locked)
+            s->lock->Unlock();
+        return 0;
+    }, "draw", B_NORMAL_PRIORITY, &state);
+    ASSERT_EQ(resume_thread(thread), B_OK);
+    ASSERT_TRUE(WaitFor([&] { return lock.CountLockRequests() == 2; }));
+    ASSERT_EQ(kill_thread(thread), B_OK);
+    lock.Unlock();
+    ASSERT_TRUE(WaitFor([&] { return state.result.load() != -1; }));
+    EXPECT_EQ(state.result.load(), 0);
+    // And the lock is free for everyone else.
+    EXPECT_EQ(lock.LockWithTimeout(0), B_OK);
+    lock.Unlock();
+}
+
+TEST(Threads, SnoozeWaitsAtLeastItsTime)
+{
+    bigtime_t start = system_time();
+    EXPECT_EQ(snooze(2000), B_OK);
+    EXPECT_GE(system_time() - start, 2000);
+    EXPECT_EQ(snooze_until(system_time() - 10, B_SYSTEM_TIMEBASE), B_OK);
+}
