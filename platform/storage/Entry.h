@@ -39,6 +39,9 @@ private:
 // its folder must.
 status_t get_ref_for_path(const char* path, entry_ref* ref);
 
+// An entry is a name in an existing folder; the entry itself need not exist. Its folder is held
+// with links resolved, so two paths to one entry give equal entries and equal refs. Paths go
+// through the standard locations ("/boot/home", ...).
 class BEntry {
 public:
     BEntry();
