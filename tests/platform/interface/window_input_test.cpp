@@ -1,0 +1,150 @@
+// Real pointer input through XTest: transit codes per view, clicks, and GetMouse answering for
+// a pointer outside our windows.
+#include <mutex>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <app/Application.h>
+#include <interface/View.h>
+#include <interface/Window.h>
+
+#include "support/AppHarness.h"
+#include "support/TempHome.h"
+#include "support/XClient.h"
+#include "support/XServer.h"
+
+namespace {
+
+// Records what the window thread tells it, for the test thread to read.
+class RecordingView : public BView {
+public:
+    explicit RecordingView(BRect frame)
+        : BView(frame, "recording", B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
+    {
+    }
+
+    void MouseMoved(BPoint where, uint32 transit, const BMessage*) override
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        if (fTransits.empty() || fTransits.back() != transit)
+            fTransits.push_back(transit);
+        fLastWhere = where;
+    }
+
+    void MouseDown(BPoint where) override
+    {
+        BPoint pointer;
+        uint32 buttons = 0;
+        GetMouse(&pointer, &buttons);
+        std::lock_guard<std::mutex> guard(fLock);
+        fDowns.push_back({where, buttons});
+    }
+
+    std::vector<uint32> Transits()
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        return fTransits;
+    }
+    BPoint LastWhere()
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        return fLastWhere;
+    }
+    std::vector<std::pair<BPoint, uint32>> Downs()
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        return fDowns;
+    }
+
+private:
+    std::mutex fLock;
+    std::vector<uint32> fTransits;
+    BPoint fLastWhere;
+    std::vector<std::pair<BPoint, uint32>> fDowns;
+};
+
+}  // namespace
+
+TEST(WindowInput, RealPointerMovesGiveEnteredInsideExitedInOrder)
+{
+    TempHome home;
+    XServer server;
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        x.MovePointer(10, 10);
+        BWindow* window = new BWindow(BRect(100, 100, 199, 199), "input",
+            B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+        RecordingView* view = new RecordingView(window->Bounds());
+        window->AddChild(view);
+        window->Show();
+        ASSERT_TRUE(AppHarness::Barrier(window));
+
+        x.MovePointer(120, 130);
+        ASSERT_TRUE(AppHarness::WaitFor([&] { return !view->Transits().empty(); }));
+        x.MovePointer(150, 160);
+        ASSERT_TRUE(AppHarness::WaitFor([&] { return view->LastWhere() == BPoint(50, 60); }));
+        x.MovePointer(400, 400);
+        ASSERT_TRUE(AppHarness::WaitFor([&] { return view->Transits().size() >= 3; }));
+        EXPECT_EQ(view->Transits(),
+            (std::vector<uint32>{B_ENTERED_VIEW, B_INSIDE_VIEW, B_EXITED_VIEW}));
+
+        // A click: the view sees where, and the buttons of that click through GetMouse.
+        x.MovePointer(110, 105);
+        x.Click(1);
+        x.Click(3);
+        ASSERT_TRUE(AppHarness::WaitFor([&] { return view->Downs().size() == 2; }));
+        EXPECT_EQ(view->Downs()[0].first, BPoint(10, 5));
+        EXPECT_EQ(view->Downs()[0].second, uint32(B_PRIMARY_MOUSE_BUTTON));
+        EXPECT_EQ(view->Downs()[1].second, uint32(B_SECONDARY_MOUSE_BUTTON));
+        EXPECT_TRUE(window->IsActive());
+
+        ASSERT_TRUE(window->Lock());
+        window->Quit();
+    });
+}
+
+TEST(WindowInput, GetMouseAsksTheServerForAPointerOutsideOurWindows)
+{
+    TempHome home;
+    XServer server;
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        BWindow* window = new BWindow(BRect(100, 100, 199, 199), "outside",
+            B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+        BView* view = new BView(BRect(10, 20, 59, 69), "inner", B_FOLLOW_NONE, 0);
+        window->AddChild(view);
+        window->Show();
+        ASSERT_TRUE(AppHarness::Barrier(window));
+
+        struct Case {
+            int x, y;
+            bool press;
+            BPoint expected;
+            uint32 buttons;
+        } cases[] = {
+            {700, 500, false, BPoint(590, 380), 0},
+            {5, 6, true, BPoint(-105, -114), B_PRIMARY_MOUSE_BUTTON},
+            {130, 140, false, BPoint(20, 20), 0},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+            x.MovePointer(c.x, c.y);
+            if (c.press)
+                x.Press(1);
+            ASSERT_TRUE(window->Lock());
+            BPoint where;
+            uint32 buttons = 99;
+            view->GetMouse(&where, &buttons, false);
+            window->Unlock();
+            if (c.press)
+                x.Release(1);
+            EXPECT_EQ(where, c.expected);
+            EXPECT_EQ(buttons, c.buttons);
+        }
+        ASSERT_TRUE(window->Lock());
+        window->Quit();
+    });
+}
