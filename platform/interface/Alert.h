@@ -35,7 +35,8 @@ public:
 
     // Shows the alert and waits for a button: returns its index (-1 when the alert was closed
     // another way). The alert quits (and deletes itself on its own thread) when the button is
-    // pressed. On the main thread the call runs the main loop until then.
+    // pressed. Call it on the thread that made the alert (which holds its lock until it is
+    // shown). On the main thread the call runs the main loop until then.
     int32 Go();
     // Shows the alert and returns at once. When a button is pressed, the invoker (if any) sends its
     // message with the index under "which" (int32); the alert then quits and the invoker is deleted.

@@ -1,0 +1,160 @@
+// Pop-up menus on the real X server: chosen by keyboard or click, dismissed by a click outside,
+// while only the calling thread waits.
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <app/Message.h>
+#include <interface/MenuItem.h>
+#include <interface/PopUpMenu.h>
+
+#include "RecordingWindow.h"
+#include "support/AppHarness.h"
+#include "support/TempHome.h"
+#include "support/XClient.h"
+#include "support/XServer.h"
+
+namespace {
+
+constexpr uint32 kModifyShortcut = B_FOUR_CHAR('c', 'M', 'O', 'S');
+constexpr uint32 kModifyIcon = B_FOUR_CHAR('c', 'M', 'O', 'I');
+constexpr uint32 kMoveLeft = B_FOUR_CHAR('c', 'M', 'T', 'L');
+constexpr uint32 kMoveRight = B_FOUR_CHAR('c', 'M', 'T', 'R');
+constexpr uint32 kRemove = B_FOUR_CHAR('c', 'R', 'E', 'M');
+
+// The icon's "Options" menu: five items and two separators.
+BPopUpMenu* OptionsMenu()
+{
+    auto menu = new BPopUpMenu("Options", true, true, B_ITEMS_IN_COLUMN);
+    menu->AddItem(new BMenuItem("Modify Shortcut", new BMessage(kModifyShortcut)));
+    menu->AddItem(new BMenuItem("Modify Icon", new BMessage(kModifyIcon)));
+    menu->AddSeparatorItem();
+    menu->AddItem(new BMenuItem("Move to Left", new BMessage(kMoveLeft)));
+    menu->AddItem(new BMenuItem("Move to Right", new BMessage(kMoveRight)));
+    menu->AddSeparatorItem();
+    menu->AddItem(new BMenuItem("Remove", new BMessage(kRemove)));
+    return menu;
+}
+
+// Runs Go on a thread of its own, as an icon window's thread would.
+class MenuCall {
+public:
+    MenuCall(BPopUpMenu* menu, BPoint where, bool deliver)
+        : fThread([this, menu, where, deliver] {
+              fChosen = menu->Go(where, deliver, false, false);
+              fDone = true;
+          })
+    {
+    }
+    ~MenuCall() { fThread.join(); }
+
+    bool Done() const { return fDone; }
+    BMenuItem* Chosen() const { return fChosen; }
+
+private:
+    std::atomic<bool> fDone{false};
+    BMenuItem* fChosen = nullptr;
+    std::thread fThread;
+};
+
+// The native menu: a viewable top-level window whose corner is at `where` (give or take the
+// host's frame); 0 while there is none.
+xcb_window_t MenuWindow(XClient& x, BPoint where)
+{
+    for (xcb_window_t window : x.Stacking()) {
+        if (!x.IsViewable(window))
+            continue;
+        const XBox box = x.Geometry(window);
+        if (std::abs(box.x - int(where.x)) <= 4 && std::abs(box.y - int(where.y)) <= 4)
+            return window;
+    }
+    return 0;
+}
+
+// The centre of row `index` of a menu of `rows` equal rows (no separators), on the screen.
+void PointAtRow(XClient& x, XBox menu, int index, int rows)
+{
+    x.MovePointer(menu.x + menu.width / 2, menu.y + (2 * index + 1) * menu.height / (2 * rows));
+}
+
+}  // namespace
+
+TEST(MenuPopUp, ChosenByKeyboardSkippingSeparatorsAndMarkedInRadioMode)
+{
+    TempHome home;
+    XServer server;
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        BPopUpMenu* menu = OptionsMenu();
+        {
+            // The menu opens where it was asked to.
+            MenuCall call(menu, BPoint(300, 200), false);
+            ASSERT_TRUE(AppHarness::WaitFor([&] { return MenuWindow(x, BPoint(300, 200)) != 0; }));
+            // Down three times: the two first items, then over the separator to "Move to Left".
+            for (int i = 0; i < 3; i++)
+                x.Key(x.KeycodeOf(XK_Down));
+            x.Key(x.KeycodeOf(XK_Return));
+            ASSERT_TRUE(AppHarness::WaitFor([&] { return call.Done(); }));
+            ASSERT_NE(call.Chosen(), nullptr);
+            EXPECT_STREQ(call.Chosen()->Label(), "Move to Left");
+        }
+        EXPECT_EQ(menu->FindMarked(), menu->FindItem("Move to Left"));
+        delete menu;
+    });
+}
+
+TEST(MenuPopUp, ChosenByClickDeliversToTheTargetAndAClickOutsideCancels)
+{
+    TempHome home;
+    XServer server;
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        auto window = new RecordingWindow(BRect(600, 500, 699, 599), "target");
+        window->Show();
+        ASSERT_TRUE(AppHarness::Barrier(window));
+
+        // Three rows of equal height, so that a row's place follows from the menu's size.
+        auto menu = new BPopUpMenu("Options");
+        menu->AddItem(new BMenuItem("Move to Left", new BMessage(kMoveLeft)));
+        menu->AddItem(new BMenuItem("Move to Right", new BMessage(kMoveRight)));
+        menu->AddItem(new BMenuItem("Remove", new BMessage(kRemove)));
+        menu->SetTargetForItems(window);
+        const BPoint where(200, 150);
+        {
+            MenuCall call(menu, where, true);
+            xcb_window_t native = 0;
+            ASSERT_TRUE(AppHarness::WaitFor([&] { return (native = MenuWindow(x, where)) != 0; }));
+            // Only the caller waits: the main thread still serves other windows meanwhile.
+            EXPECT_TRUE(AppHarness::Barrier(window));
+            EXPECT_FALSE(call.Done());
+            PointAtRow(x, x.Geometry(native), 2, 3);
+            x.Click(1);
+            ASSERT_TRUE(AppHarness::WaitFor([&] { return call.Done(); }));
+            ASSERT_NE(call.Chosen(), nullptr);
+            EXPECT_STREQ(call.Chosen()->Label(), "Remove");
+        }
+        // With delivery on, the item's message went to its target, once.
+        ASSERT_TRUE(window->WaitForCount(1));
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        EXPECT_EQ(window->Codes(), (std::vector<uint32>{kRemove}));
+
+        {
+            MenuCall call(menu, where, true);
+            ASSERT_TRUE(AppHarness::WaitFor([&] { return MenuWindow(x, where) != 0; }));
+            x.MovePointer(900, 700);
+            x.Click(1);
+            ASSERT_TRUE(AppHarness::WaitFor([&] { return call.Done(); }));
+            EXPECT_EQ(call.Chosen(), nullptr);
+        }
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        EXPECT_EQ(window->Codes(), (std::vector<uint32>{kRemove}));
+        EXPECT_TRUE(AppHarness::WaitFor([&] { return MenuWindow(x, where) == 0; }));
+        delete menu;
+    });
+}
