@@ -78,30 +78,40 @@ VOVURERU_HOT void rgba15_to_rgba32(const uint8* s, uint8* d, int64 n, const colo
     }
 }
 
-// B_RGBA32 and B_RGBA32_BIG are each other's bytes reversed; `set` forces bits (a spare byte).
-template <uint32 Set>
-VOVURERU_HOT void swap32(const uint8* s, uint8* d, int64 n, const color_map*)
-{
-    for (int64 i = 0; i < n; i++)
-        store32(d + 4 * i, __builtin_bswap32(load32(s + 4 * i)) | Set);
-}
-
-template <uint32 Set>
-VOVURERU_HOT void set32(const uint8* s, uint8* d, int64 n, const color_map*)
-{
-    for (int64 i = 0; i < n; i++)
-        store32(d + 4 * i, load32(s + 4 * i) | Set);
-}
-
-// 16-bit words: `before` bits are forced before the swap (the spare bit of 5-5-5 words).
-template <uint32 Before, bool Swap>
-VOVURERU_HOT void word16(const uint8* s, uint8* d, int64 n, const color_map*)
+// B_RGBA32 and B_RGBA32_BIG are each other's bytes reversed; Set forces bits (a spare byte).
+template <uint32 Set, bool Swap>
+inline void words32(const uint8* s, uint8* d, int64 n)
 {
     for (int64 i = 0; i < n; i++) {
-        const uint32 v = load16le(s + 2 * i) | Before;
+        const uint32 w = load32(s + 4 * i);
+        store32(d + 4 * i, (Swap ? __builtin_bswap32(w) : w) | Set);
+    }
+}
+
+// 16-bit words: Set bits are forced before the swap (the spare bit of 5-5-5 words).
+template <uint32 Set, bool Swap>
+inline void words16(const uint8* s, uint8* d, int64 n)
+{
+    for (int64 i = 0; i < n; i++) {
+        const uint32 v = load16le(s + 2 * i) | Set;
         store16le(d + 2 * i, Swap ? swap16(v) : uint16(v));
     }
 }
+
+// One plain function per variant: multiversioned functions cannot be templates.
+#define WORD_KERNEL(name, call)                                                                    \
+    VOVURERU_HOT void name(const uint8* s, uint8* d, int64 n, const color_map*) { call(s, d, n); }
+
+WORD_KERNEL(swap32, (words32<0, true>))
+WORD_KERNEL(swap32_spare_first, (words32<0x000000ffu, true>))
+WORD_KERNEL(swap32_spare_last, (words32<0xff000000u, true>))
+WORD_KERNEL(spare_last32, (words32<0xff000000u, false>))
+WORD_KERNEL(spare_first32, (words32<0x000000ffu, false>))
+WORD_KERNEL(swap16_words, (words16<0, true>))
+WORD_KERNEL(swap16_spare, (words16<0x8000, true>))
+WORD_KERNEL(spare16, (words16<0x8000, false>))
+
+#undef WORD_KERNEL
 
 }  // namespace
 
@@ -126,36 +136,36 @@ row_kernel word_converter(color_space src, color_space dst)
         return rgba15_to_rgba32;
 
     if (src == B_RGBA32 && dst == B_RGBA32_BIG)
-        return swap32<0>;
+        return swap32;
     if (src == B_RGBA32_BIG && dst == B_RGBA32)
-        return swap32<0>;
+        return swap32;
     if ((src == B_RGB32 || src == B_RGBA32) && dst == B_RGB32_BIG)
-        return swap32<0x000000ffu>;
+        return swap32_spare_first;
     if (src == B_RGB32 && dst == B_RGBA32_BIG)
-        return swap32<0x000000ffu>;
+        return swap32_spare_first;
     if ((src == B_RGB32_BIG || src == B_RGBA32_BIG) && dst == B_RGB32)
-        return swap32<0xff000000u>;
+        return swap32_spare_last;
     if (src == B_RGB32_BIG && dst == B_RGBA32)
-        return swap32<0xff000000u>;
+        return swap32_spare_last;
     if (src == B_RGB32 && dst == B_RGBA32)
-        return set32<0xff000000u>;
+        return spare_last32;
     if (src == B_RGBA32 && dst == B_RGB32)
-        return set32<0xff000000u>;
+        return spare_last32;
     if (src == B_RGB32_BIG && dst == B_RGBA32_BIG)
-        return set32<0x000000ffu>;
+        return spare_first32;
     if (src == B_RGBA32_BIG && dst == B_RGB32_BIG)
-        return set32<0x000000ffu>;
+        return spare_first32;
 
     if ((src == B_RGB16 && dst == B_RGB16_BIG) || (src == B_RGB16_BIG && dst == B_RGB16))
-        return word16<0, true>;
+        return swap16_words;
     if ((src == B_RGBA15 && dst == B_RGBA15_BIG) || (src == B_RGBA15_BIG && dst == B_RGBA15))
-        return word16<0, true>;
+        return swap16_words;
     if ((src == B_RGB15 || src == B_RGBA15) && dst == B_RGB15_BIG)
-        return word16<0x8000, true>;
+        return swap16_spare;
     if (src == B_RGB15 && dst == B_RGBA15_BIG)
-        return word16<0x8000, true>;
+        return swap16_spare;
     if ((src == B_RGB15 && dst == B_RGBA15) || (src == B_RGBA15 && dst == B_RGB15))
-        return word16<0x8000, false>;
+        return spare16;
     return nullptr;
 }
 

@@ -67,7 +67,8 @@ enum alpha_function {
 };
 
 // The classic codes: the low byte tells the depth, 0x1000 marks big-endian, 0x2000 an alpha channel.
-enum color_space {
+// A fixed underlying type, so that a code read from outside is a valid value whatever it holds.
+enum color_space : uint32 {
     B_NO_COLOR_SPACE = 0x0000,
 
     B_RGB32 = 0x0008,   // blue, green, red, spare
