@@ -55,13 +55,28 @@ std::vector<int32> WindowTokens()
     return tokens;
 }
 
-// Posts a private or system code to every window still there.
-void PostToWindows(const BMessage& message)
+std::vector<std::shared_ptr<Core>> WindowCores()
 {
+    std::vector<std::shared_ptr<Core>> cores;
     for (int32 token : WindowTokens()) {
         if (auto core = CoreOfLooper(token))
-            Enqueue(core, new BMessage(message));
+            cores.push_back(core);
     }
+    return cores;
+}
+
+// A window that was never shown has no thread to answer on: the caller asks it directly,
+// with its lock, when the lock is free right now (the main thread never waits for a window).
+// Returns the window locked, or null.
+BLooper* LockIdleWindow(Core& core)
+{
+    if (core.running || LockCore(core, 0) != B_OK)
+        return nullptr;
+    if (core.running) {
+        core.lock.Unlock();
+        return nullptr;
+    }
+    return core.looper;
 }
 
 } // namespace
@@ -162,19 +177,40 @@ thread_id BApplication::Run()
 void BApplication::Quit()
 {
     fState->quitting = true;
-    PostToWindows(BMessage(kQuitNow));
+    for (const auto& core : WindowCores()) {
+        if (BLooper* idle = LockIdleWindow(*core))
+            idle->Quit();
+        else
+            Enqueue(core, new BMessage(kQuitNow));
+    }
     QuitIfDone();
 }
 
 bool BApplication::QuitRequested()
 {
-    std::vector<int32> windows = WindowTokens();
-    if (windows.empty())
+    std::vector<std::shared_ptr<Core>> running;
+    for (const auto& core : WindowCores()) {
+        if (core->running) {
+            running.push_back(core);
+            continue;
+        }
+        BLooper* idle = LockIdleWindow(*core);
+        if (idle == nullptr)
+            return false;  // being set up by another thread: it cannot be asked now
+        if (!idle->QuitRequested()) {
+            idle->Unlock();
+            return false;
+        }
+        idle->Quit();
+    }
+    if (running.empty())
         return true;
     fState->quitRound = true;
-    BMessage request(B_QUIT_REQUESTED);
-    request.AddBool(kQuitRoundField, true);
-    PostToWindows(request);
+    for (const auto& core : running) {
+        BMessage* request = new BMessage(B_QUIT_REQUESTED);
+        request->AddBool(kQuitRoundField, true);
+        Enqueue(core, request);
+    }
     return false;
 }
 

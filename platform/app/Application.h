@@ -27,8 +27,9 @@ public:
     virtual void Quit() override;
     // The default asks every window to quit, each on its own thread through its
     // QuitRequested; windows that agree quit and are deleted. When the last window has gone, Run
-    // returns; a window that refuses keeps the application running. Answers true at once only
-    // when there is no window.
+    // returns; a window that refuses keeps the application running. A window that never ran has
+    // no thread: it is asked here, with its lock, if that lock is free (else the answer is no).
+    // Answers true at once only when no window is left to wait for.
     virtual bool QuitRequested() override;
     virtual void ReadyToRun();
     virtual void MessageReceived(BMessage* message) override;

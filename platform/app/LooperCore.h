@@ -46,7 +46,7 @@ struct Core {
     // The looper's thread, or the main thread for a looper served by the event loop.
     std::atomic<thread_id> thread{-1};
     bool onMainThread = false;
-    bool running = false;
+    std::atomic<bool> running{false};
     // Set by BLooper::RegisterAsWindow.
     BWindow* window = nullptr;
 

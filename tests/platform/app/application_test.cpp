@@ -186,6 +186,30 @@ TEST(Application, AWindowSayingNoKeepsTheApplicationRunning)
     EXPECT_EQ(app.whats, (std::vector<uint32>{'next', 'gone', 'chk2', 'last'}));
 }
 
+TEST(Application, WindowsThatNeverRanAreAskedOnTheMainThread)
+{
+    RecordingApp app;
+    std::atomic<int> deleted{0};
+    TestWindow* refuses = new TestWindow(&deleted, false);
+    new TestWindow(&deleted, true);
+    app.onReady = [&] {
+        app.PostMessage(B_QUIT_REQUESTED);
+        app.PostMessage('agai');
+    };
+    app.onMessage = [&](BMessage* message) {
+        if (message->what != 'agai')
+            return;
+        // Asked without a thread of its own, it said no: both windows are still there.
+        EXPECT_EQ(refuses->asked.load(), 1);
+        EXPECT_EQ(app.CountWindows(), 2);
+        refuses->agreeToQuit = true;
+        app.PostMessage(B_QUIT_REQUESTED);
+    };
+    app.Run();
+    EXPECT_EQ(deleted.load(), 2);
+    EXPECT_EQ(app.whats, std::vector<uint32>{'agai'});
+}
+
 TEST(Application, QuitEndsEveryWindowWithoutAsking)
 {
     RecordingApp app;
