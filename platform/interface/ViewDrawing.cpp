@@ -83,6 +83,16 @@ DrawOp MakeOp(const BPrivate::ViewState& state, OpKind kind, ::pattern fill)
     return op;
 }
 
+DrawOp ShapeOp(const BPrivate::ViewState& state, OpKind kind, BRect rect, ::pattern fill,
+    float xRadius = 0, float yRadius = 0)
+{
+    DrawOp op = MakeOp(state, kind, fill);
+    op.rect = rect;
+    op.xRadius = xRadius;
+    op.yRadius = yRadius;
+    return op;
+}
+
 void OffsetOp(DrawOp& op, BPoint by)
 {
     op.rect = BRect(op.rect.left + by.x, op.rect.top + by.y, op.rect.right + by.x, op.rect.bottom + by.y);
@@ -243,47 +253,37 @@ void BView::GetFontHeight(font_height* height) const
 
 void BView::FillRect(BRect rect, ::pattern p)
 {
-    DrawOp op = MakeOp(fState, OpKind::FillRect, p);
-    op.rect = rect;
+    DrawOp op = ShapeOp(fState, OpKind::FillRect, rect, p);
     SUBMIT(op);
 }
 
 void BView::StrokeRect(BRect rect, ::pattern p)
 {
-    DrawOp op = MakeOp(fState, OpKind::StrokeRect, p);
-    op.rect = rect;
+    DrawOp op = ShapeOp(fState, OpKind::StrokeRect, rect, p);
     SUBMIT(op);
 }
 
 void BView::FillRoundRect(BRect rect, float xRadius, float yRadius, ::pattern p)
 {
-    DrawOp op = MakeOp(fState, OpKind::FillRoundRect, p);
-    op.rect = rect;
-    op.xRadius = xRadius;
-    op.yRadius = yRadius;
+    DrawOp op = ShapeOp(fState, OpKind::FillRoundRect, rect, p, xRadius, yRadius);
     SUBMIT(op);
 }
 
 void BView::StrokeRoundRect(BRect rect, float xRadius, float yRadius, ::pattern p)
 {
-    DrawOp op = MakeOp(fState, OpKind::StrokeRoundRect, p);
-    op.rect = rect;
-    op.xRadius = xRadius;
-    op.yRadius = yRadius;
+    DrawOp op = ShapeOp(fState, OpKind::StrokeRoundRect, rect, p, xRadius, yRadius);
     SUBMIT(op);
 }
 
 void BView::FillEllipse(BRect rect, ::pattern p)
 {
-    DrawOp op = MakeOp(fState, OpKind::FillEllipse, p);
-    op.rect = rect;
+    DrawOp op = ShapeOp(fState, OpKind::FillEllipse, rect, p);
     SUBMIT(op);
 }
 
 void BView::StrokeEllipse(BRect rect, ::pattern p)
 {
-    DrawOp op = MakeOp(fState, OpKind::StrokeEllipse, p);
-    op.rect = rect;
+    DrawOp op = ShapeOp(fState, OpKind::StrokeEllipse, rect, p);
     SUBMIT(op);
 }
 
