@@ -265,3 +265,64 @@ TEST(PainterShapes, FrameBufferResizeKeepsTheOverlap)
     buffer.Resize(-3, 5);
     EXPECT_EQ(buffer.Width(), 0);
 }
+
+TEST(PainterShapes, BitmapsScaleByNearestNeighbourAndKeepTheirTransparency)
+{
+    // 4 x 2 words: the top row red, green, blue, transparent; the bottom row grey, white, half
+    // transparent black, and an opaque pixel of the transparent colour.
+    auto words = std::make_shared<std::vector<uint32>>(std::vector<uint32>{
+        0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x00123456, 0xFF808080, 0xFFFFFFFF, 0x80000000, 0xFF777477});
+    ImagePixels image;
+    image.width = 4;
+    image.height = 2;
+    image.wordsPerRow = 4;
+    image.pixels = words->data();
+    image.storage = words;
+    auto draw = [&](drawing_mode mode, BRect source, BRect destination, uint32 background) {
+        FrameBuffer buffer(16, 8, background);
+        DrawOp op;
+        op.kind = OpKind::DrawBitmap;
+        op.mode = mode;
+        op.image = image;
+        op.source = source;
+        op.rect = destination;
+        Paint(buffer, op, 0, 0, kAll);
+        return buffer;
+    };
+    const uint32 kGrey = 0xFF404040;
+
+    // Twice the size: every source pixel becomes a 2 x 2 block, the transparent colour included.
+    FrameBuffer copy = draw(B_OP_COPY, BRect(0, 0, 3, 1), BRect(0, 0, 7, 3), kGrey);
+    const uint32 expected[2][4] = {{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF123456},
+        {0xFF808080, 0xFFFFFFFF, 0xFF000000, 0xFF777477}};
+    for (int32 y = 0; y < 4; y++)
+        for (int32 x = 0; x < 8; x++)
+            EXPECT_EQ(copy.At(x, y), expected[y / 2][x / 2]) << x << "," << y;
+    EXPECT_EQ(copy.At(8, 0), kGrey);
+
+    // OVER leaves the fully transparent pixel and the transparent colour unpainted.
+    FrameBuffer over = draw(B_OP_OVER, BRect(0, 0, 3, 1), BRect(0, 0, 3, 1), kGrey);
+    EXPECT_EQ(over.At(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(over.At(3, 0), kGrey);
+    EXPECT_EQ(over.At(2, 1), 0xFF000000u);  // half transparent: painted
+    EXPECT_EQ(over.At(3, 1), kGrey);
+    // ALPHA blends by the pixel's alpha.
+    FrameBuffer alpha = draw(B_OP_ALPHA, BRect(0, 0, 3, 1), BRect(0, 0, 3, 1), 0xFFFFFFFF);
+    EXPECT_EQ(alpha.At(2, 1), 0xFF7F7F7Fu);
+    EXPECT_EQ(alpha.At(3, 0), 0xFFFFFFFFu);
+
+    // Half the width samples the pixel under each destination centre: columns 1 and 3.
+    FrameBuffer half = draw(B_OP_COPY, BRect(0, 0, 3, 0), BRect(0, 0, 1, 0), kGrey);
+    EXPECT_EQ(half.At(0, 0), 0xFF00FF00u);
+    EXPECT_EQ(half.At(1, 0), 0xFF123456u);
+    // A source rectangle picks a part of the image: column 2 stretched over 3 x 2 pixels.
+    FrameBuffer part = draw(B_OP_COPY, BRect(2, 0, 2, 1), BRect(5, 5, 7, 6), kGrey);
+    for (int32 x = 5; x <= 7; x++) {
+        EXPECT_EQ(part.At(x, 5), 0xFF0000FFu);
+        EXPECT_EQ(part.At(x, 6), 0xFF000000u);
+    }
+    EXPECT_EQ(part.At(4, 5), kGrey);
+    // A source rectangle outside the image draws nothing.
+    FrameBuffer outside = draw(B_OP_COPY, BRect(10, 10, 12, 12), BRect(0, 0, 15, 7), kGrey);
+    EXPECT_EQ(outside.At(0, 0), kGrey);
+}
