@@ -32,27 +32,34 @@ void Stop(pid_t pid)
     waitpid(pid, &status, 0);
 }
 
-bool HasWindowManager(const std::string& display)
+// True once a window manager handles new windows: a probe window mapped on this display gets
+// reparented into a frame (openbox sets its check window before it takes map requests).
+bool ManagesNewWindows(const std::string& display)
 {
     xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
     if (xcb_connection_has_error(c)) {
         xcb_disconnect(c);
         return false;
     }
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const char* name = "_NET_SUPPORTING_WM_CHECK";
-    xcb_intern_atom_reply_t* atom
-        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-    bool found = false;
-    if (atom != nullptr) {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-        found = reply != nullptr && xcb_get_property_value_length(reply) == 4;
-        free(reply);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(c, probe);
+    bool managed = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (!managed && std::chrono::steady_clock::now() < deadline) {
+        xcb_query_tree_reply_t* tree
+            = xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr);
+        managed = tree != nullptr && tree->parent != screen->root;
+        free(tree);
+        if (!managed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    free(atom);
+    xcb_destroy_window(c, probe);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     xcb_disconnect(c);
-    return found;
+    return managed;
 }
 
 }  // namespace
@@ -140,7 +147,7 @@ void XServer::StartWindowManager()
 {
     fWindowManager = Spawn({"openbox", "--sm-disable"});
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!HasWindowManager(fDisplay)) {
+    while (!ManagesNewWindows(fDisplay)) {
         if (std::chrono::steady_clock::now() > deadline)
             throw std::runtime_error("XServer: openbox did not start");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -1,0 +1,217 @@
+// Under a real window manager (openbox): borderless windows stay where placed and undecorated,
+// a floating-all window stays above and on every desktop, and hovering never takes the focus.
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+#include <app/Application.h>
+#include <interface/View.h>
+#include <interface/Window.h>
+
+#include "support/AppHarness.h"
+#include "support/TempHome.h"
+#include "support/XClient.h"
+#include "support/XServer.h"
+
+namespace {
+
+// Activates its window when the pointer is inside, as the dock's icons do.
+class HoverView : public BView {
+public:
+    explicit HoverView(BRect frame, uint32 flags = 0)
+        : BView(frame, "hover", B_FOLLOW_ALL_SIDES, flags)
+    {
+    }
+    void MouseMoved(BPoint, uint32 transit, const BMessage*) override
+    {
+        if (transit == B_INSIDE_VIEW)
+            Window()->Activate(true);
+    }
+};
+
+class WorkspaceWindow : public BWindow {
+public:
+    WorkspaceWindow(BRect frame, const char* title, window_feel feel)
+        : BWindow(frame, title, B_NO_BORDER_WINDOW_LOOK, feel, 0x20000072)
+    {
+    }
+    void WorkspaceActivated(int32 workspace, bool active) override
+    {
+        if (active)
+            fActivated = workspace;
+    }
+    std::atomic<int32> fActivated{-1};
+};
+
+size_t StackIndex(XClient& x, xcb_window_t client)
+{
+    std::vector<xcb_window_t> order = x.Stacking();
+    return size_t(std::find(order.begin(), order.end(), x.TopLevel(client)) - order.begin());
+}
+
+bool Contains(const std::vector<xcb_atom_t>& atoms, xcb_atom_t atom)
+{
+    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+}
+
+}  // namespace
+
+TEST(WindowManager, BorderlessWindowsStayExactlyWherePlacedAndUndecorated)
+{
+    TempHome home;
+    XServer server;
+    server.StartWindowManager();
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        struct Case {
+            const char* title;
+            BRect frame;
+            XBox native;
+        } cases[] = {
+            {"corner", BRect(0, 617, 70, 767), {0, 617, 71, 151}},
+            {"row", BRect(461.5, 632, 561.5, 732), {462, 632, 101, 101}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.title);
+            BWindow* window = new BWindow(
+                c.frame, c.title, B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL, 0x20000072);
+            window->Show();
+            ASSERT_TRUE(AppHarness::Barrier(window));
+            xcb_window_t native = 0;
+            ASSERT_TRUE(AppHarness::WaitFor([&] {
+                native = x.FindWindow(c.title);
+                return native != 0 && x.IsViewable(native) && x.Geometry(native) == c.native;
+            })) << x.Geometry(native) << " viewable " << x.IsViewable(native);
+            // No frame around it: the window manager's top-level has the same box.
+            EXPECT_EQ(x.Geometry(x.TopLevel(native)), c.native);
+            ASSERT_TRUE(window->Lock());
+            window->MoveBy(-25, -25);
+            window->Unlock();
+            ASSERT_TRUE(AppHarness::Barrier(window));
+            XBox moved = c.native;
+            moved.x -= 25;
+            moved.y -= 25;
+            EXPECT_TRUE(AppHarness::WaitFor([&] { return x.Geometry(native) == moved; }))
+                << x.Geometry(native);
+        }
+    });
+}
+
+TEST(WindowManager, FloatingAllStaysAboveANormalWindowAndOnEveryDesktop)
+{
+    TempHome home;
+    XServer server;
+    server.StartWindowManager();
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        WorkspaceWindow* floating
+            = new WorkspaceWindow(BRect(100, 100, 199, 199), "floating", B_FLOATING_ALL_WINDOW_FEEL);
+        WorkspaceWindow* normal
+            = new WorkspaceWindow(BRect(120, 120, 319, 319), "normal", B_NORMAL_WINDOW_FEEL);
+        floating->Show();
+        normal->Show();
+        ASSERT_TRUE(AppHarness::Barrier(floating));
+        ASSERT_TRUE(AppHarness::Barrier(normal));
+        xcb_window_t f = 0;
+        xcb_window_t n = 0;
+        ASSERT_TRUE(AppHarness::WaitFor([&] {
+            f = x.FindWindow("floating");
+            n = x.FindWindow("normal");
+            return f != 0 && n != 0 && x.IsViewable(f) && x.IsViewable(n);
+        }));
+
+        // The normal window is raised over it and still ends up below.
+        ASSERT_TRUE(normal->Lock());
+        normal->Activate(true);
+        normal->Unlock();
+        ASSERT_TRUE(AppHarness::Barrier(normal));
+        EXPECT_TRUE(AppHarness::WaitFor([&] { return StackIndex(x, f) > StackIndex(x, n); }));
+
+        std::vector<xcb_atom_t> state = x.AtomList(f, "_NET_WM_STATE");
+        // Sticky shows as the all-desktops number; window managers differ on the state atom.
+        for (const char* name :
+            {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+            EXPECT_TRUE(Contains(state, x.Atom(name))) << name;
+        uint32_t desktop = 0;
+        EXPECT_TRUE(x.Cardinal(f, "_NET_WM_DESKTOP", &desktop));
+        EXPECT_EQ(desktop, 0xFFFFFFFFu);
+
+        // Another desktop: the floating window stays, the normal one goes, both are told.
+        xcb_client_message_event_t event = {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = x.Root();
+        event.type = x.Atom("_NET_CURRENT_DESKTOP");
+        event.data.data32[0] = 1;
+        xcb_send_event(x.Connection(), 0, x.Root(),
+            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+            reinterpret_cast<const char*>(&event));
+        x.Sync();
+        EXPECT_TRUE(AppHarness::WaitFor([&] { return floating->fActivated == 1; }));
+        EXPECT_TRUE(AppHarness::WaitFor([&] { return normal->fActivated == 1; }));
+        EXPECT_TRUE(AppHarness::WaitFor([&] { return !x.IsViewable(n); }));
+        EXPECT_TRUE(x.IsViewable(f));
+
+        // Back to normal feel: the window manager drops the states.
+        ASSERT_TRUE(floating->Lock());
+        floating->SetFeel(B_NORMAL_WINDOW_FEEL);
+        floating->Unlock();
+        ASSERT_TRUE(AppHarness::Barrier(floating));
+        EXPECT_TRUE(AppHarness::WaitFor(
+            [&] { return !Contains(x.AtomList(f, "_NET_WM_STATE"), x.Atom("_NET_WM_STATE_ABOVE")); }));
+    });
+}
+
+TEST(WindowManager, HoverNeverTakesFocusButAClickOnATypingWindowDoes)
+{
+    TempHome home;
+    XServer server;
+    server.StartWindowManager();
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        xcb_window_t foreign = x.CreatePlainWindow(600, 100, 200, 200);
+        BWindow* icon = new BWindow(BRect(100, 500, 199, 599), "icon", B_NO_BORDER_WINDOW_LOOK,
+            B_FLOATING_ALL_WINDOW_FEEL, 0x20000072);
+        icon->AddChild(new HoverView(icon->Bounds()));
+        BWindow* typing = new BWindow(BRect(300, 500, 399, 599), "typing",
+            B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+        typing->AddChild(new HoverView(typing->Bounds(), B_NAVIGABLE));
+        icon->Show();
+        typing->Show();
+        ASSERT_TRUE(AppHarness::Barrier(icon));
+        ASSERT_TRUE(AppHarness::Barrier(typing));
+        ASSERT_TRUE(AppHarness::WaitFor([&] {
+            xcb_window_t i = x.FindWindow("icon");
+            xcb_window_t t = x.FindWindow("typing");
+            return i != 0 && t != 0 && x.IsViewable(i) && x.IsViewable(t);
+        }));
+        x.SetFocus(foreign);
+        ASSERT_EQ(x.Focus(), foreign);
+
+        x.MovePointer(150, 550);
+        x.MovePointer(160, 560);
+        ASSERT_TRUE(AppHarness::WaitFor([&] { return icon->IsActive(); }));
+        // Clicking the icon, which takes no typing, leaves the focus where it was too.
+        x.Click(1);
+        ASSERT_TRUE(AppHarness::Barrier(icon));
+        EXPECT_EQ(x.Focus(), foreign);
+
+        x.MovePointer(350, 550);
+        x.MovePointer(360, 560);
+        ASSERT_TRUE(AppHarness::WaitFor([&] { return typing->IsActive(); }));
+        EXPECT_FALSE(icon->IsActive());
+        EXPECT_EQ(x.Focus(), foreign);
+        x.Click(1);
+        ASSERT_TRUE(AppHarness::Barrier(typing));
+        const xcb_window_t typingNative = x.FindWindow("typing");
+        EXPECT_TRUE(AppHarness::WaitFor([&] {
+            xcb_window_t focus = x.Focus();
+            return focus == typingNative || x.TopLevel(focus) == x.TopLevel(typingNative);
+        }));
+    });
+}
