@@ -2,11 +2,14 @@
 // (a typed name included, which the proxy cannot stop) is checked again before it is reported.
 #include <server/FileDialogHost.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QSortFilterProxyModel>
 
 #include <server/EventLoop.h>
@@ -36,6 +39,7 @@ public:
 
     void Apply(const FileDialogSettings& settings);
     void Refilter();
+    void CloseCompletions();
 
     void accept() override;
 
@@ -63,6 +67,11 @@ private:
     };
 
     bool FlavorAllows(const QFileInfo& info) const;
+    // Opens a folder the user named, leaving the name field empty for the next name.
+    void Enter(const QString& folder);
+    // The name field (Qt's form names it) and its completion list, which must close with the
+    // dialog: left open, it would take the next key typed anywhere.
+    QLineEdit* NameField() const;
     void AcceptSave(const QString& file);
     void Done();
 
@@ -139,7 +148,7 @@ void PanelDialog::accept()
         if (!FlavorAllows(info)) {
             // A folder that may not be chosen is opened instead, as a double click would.
             if (info.isDir() && files.size() == 1)
-                setDirectory(info.absoluteFilePath());
+                Enter(info.absoluteFilePath());
             else
                 QApplication::beep();
             return;
@@ -155,11 +164,31 @@ void PanelDialog::accept()
     Done();
 }
 
+void PanelDialog::Enter(const QString& folder)
+{
+    setDirectory(folder);
+    CloseCompletions();
+    if (QLineEdit* name = NameField())
+        name->clear();
+}
+
+QLineEdit* PanelDialog::NameField() const
+{
+    return findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+void PanelDialog::CloseCompletions()
+{
+    QLineEdit* name = NameField();
+    if (name != nullptr && name->completer() != nullptr && name->completer()->popup() != nullptr)
+        name->completer()->popup()->hide();
+}
+
 void PanelDialog::AcceptSave(const QString& file)
 {
     const QFileInfo info(file);
     if (info.isDir()) {
-        setDirectory(info.absoluteFilePath());
+        Enter(info.absoluteFilePath());
         return;
     }
     if (info.fileName().isEmpty() || !QFileInfo(info.absolutePath()).isDir()) {
@@ -173,6 +202,7 @@ void PanelDialog::AcceptSave(const QString& file)
 void PanelDialog::Done()
 {
     // Hidden without finishing the dialog: that would report a dismissal.
+    CloseCompletions();
     if (fSettings.hideWhenDone)
         hide();
 }
@@ -203,6 +233,7 @@ void FileDialogHost::Show(const FileDialogSettings& settings)
 void FileDialogHost::Hide()
 {
     EventLoop::AssertMainThread("FileDialogHost::Hide");
+    fDialog->CloseCompletions();
     fDialog->hide();
 }
 

@@ -1,0 +1,321 @@
+// File panels on the real X server: names typed into Qt's dialog, the filter, the folder the panel
+// opens in, cancelling, folders as choices, and two panels open at once.
+#include <X11/keysym.h>
+#include <sys/stat.h>
+#include <xcb/xtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QWindow>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <app/AppDefs.h>
+#include <app/Message.h>
+#include <app/Messenger.h>
+#include <storage/Entry.h>
+#include <storage/FilePanel.h>
+#include <storage/Path.h>
+
+#include "Files.h"
+#include "platform/interface/RecordingWindow.h"
+#include "support/AppHarness.h"
+#include "support/TempHome.h"
+#include "support/XClient.h"
+#include "support/XServer.h"
+
+namespace {
+
+constexpr uint32 kChosen = B_FOUR_CHAR('c', 'P', 'i', 'c');
+constexpr uint32 kChosenByOther = B_FOUR_CHAR('c', 'P', 'i', 'o');
+
+// Shows folders and images only, as the dock's image panels do.
+class ImageFilter : public BRefFilter {
+public:
+    bool Filter(const entry_ref*, BNode*, struct stat*, const char* type) override
+    {
+        return strcmp(type, "application/x-vnd.Be-directory") == 0
+            || strncmp(type, "image/", 6) == 0;
+    }
+};
+
+// home/pics holds an image, a text file and a folder with another image in it.
+struct Pictures {
+    explicit Pictures(const TempHome& home)
+        : folder(home.Path() + "/pics")
+    {
+        mkdir(folder.c_str(), 0755);
+        mkdir((folder + "/sub").c_str(), 0755);
+        QImage image(4, 4, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        image.save(QString::fromStdString(folder + "/a.png"));
+        image.save(QString::fromStdString(folder + "/sub/b.png"));
+        write_file(folder + "/notes.txt", "not an image\n");
+    }
+    std::string folder;
+};
+
+std::string TitleOf(XClient& x, xcb_window_t window)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(x.Connection(),
+        xcb_get_property(x.Connection(), 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY,
+            0, 256),
+        nullptr);
+    std::string title;
+    if (reply != nullptr)
+        title.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+            size_t(xcb_get_property_value_length(reply)));
+    free(reply);
+    return title;
+}
+
+// The viewable top-level windows titled "Open", bottom first.
+std::vector<xcb_window_t> OpenDialogs(XClient& x)
+{
+    std::vector<xcb_window_t> dialogs;
+    for (xcb_window_t window : x.Stacking())
+        if (x.IsViewable(window) && TitleOf(x, window) == "Open")
+            dialogs.push_back(window);
+    return dialogs;
+}
+
+// Whether the dialog has the keyboard: for the X server, and for Qt, which passes typed keys to
+// the window it last saw activated.
+bool HasKeyboard(XClient& x, xcb_window_t dialog)
+{
+    if (x.TopLevel(x.Focus()) != dialog)
+        return false;
+    bool active = false;
+    AppHarness::OnMain([&] {
+        QWindow* focus = QGuiApplication::focusWindow();
+        active = focus != nullptr && focus->winId() == dialog;
+    });
+    return active;
+}
+
+// Waits for a dialog other than those in `others` to be shown and to have the keyboard.
+xcb_window_t WaitForNewDialog(XClient& x, const std::vector<xcb_window_t>& others = {})
+{
+    xcb_window_t found = 0;
+    AppHarness::WaitFor([&] {
+        for (xcb_window_t dialog : OpenDialogs(x)) {
+            bool old = false;
+            for (xcb_window_t other : others)
+                old = old || other == dialog;
+            if (!old && HasKeyboard(x, dialog))
+                found = dialog;
+        }
+        return found != 0;
+    });
+    return found;
+}
+
+void KeyWithShift(XClient& x, uint8_t keycode, bool shift)
+{
+    const uint8_t shiftKey = x.KeycodeOf(XK_Shift_L);
+    if (shift)
+        xcb_test_fake_input(x.Connection(), XCB_KEY_PRESS, shiftKey, XCB_CURRENT_TIME, XCB_NONE,
+            0, 0, 0);
+    x.Key(keycode);
+    if (shift)
+        xcb_test_fake_input(x.Connection(), XCB_KEY_RELEASE, shiftKey, XCB_CURRENT_TIME,
+            XCB_NONE, 0, 0, 0);
+    x.Sync();
+}
+
+// Types the text (letters, digits and the unshifted punctuation of paths), then Enter.
+void TypeLine(XClient& x, const std::string& text)
+{
+    for (char c : text) {
+        const bool upper = c >= 'A' && c <= 'Z';
+        KeyWithShift(x, x.KeycodeOf(uint32_t(upper ? c - 'A' + 'a' : c)), upper);
+    }
+    x.Key(x.KeycodeOf(XK_Return));
+}
+
+void Erase(XClient& x, size_t count)
+{
+    for (size_t i = 0; i < count; i++)
+        x.Key(x.KeycodeOf(XK_BackSpace));
+}
+
+std::vector<std::string> RefsOf(const BMessage& message)
+{
+    std::vector<std::string> paths;
+    entry_ref ref;
+    for (int32 i = 0; message.FindRef("refs", i, &ref) == B_OK; i++)
+        paths.push_back(BPath(&ref).Path());
+    return paths;
+}
+
+}  // namespace
+
+TEST(FilePanel, TypedNamesOpenInTheFolderGivenAndOnlyWhatTheFilterAcceptsIsSent)
+{
+    TempHome home;
+    Pictures pictures(home);
+    XServer server;
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        auto window = new RecordingWindow(BRect(0, 0, 49, 49), "target");
+        window->Show();
+        BMessenger target(window);
+        BMessage message(kChosen);
+        ImageFilter filter;
+        BFilePanel panel(B_OPEN_PANEL, &target, NULL, 0, false, &message, &filter);
+        EXPECT_EQ(panel.SetPanelDirectory(pictures.folder.c_str()), B_OK);
+        panel.Show();
+        EXPECT_TRUE(panel.IsShowing());
+        const xcb_window_t dialog = WaitForNewDialog(x);
+        ASSERT_NE(dialog, 0u);
+
+        // The text file exists but the filter rejects it: typed by hand it is still not sent,
+        // and the panel stays open. The image after it is the first message to arrive.
+        TypeLine(x, "notes.txt");
+        Erase(x, strlen("notes.txt"));
+        TypeLine(x, "a.png");
+        ASSERT_TRUE(window->WaitForCount(1));
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        const std::vector<BMessage> received = window->Messages();
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(received[0].what, kChosen);
+        EXPECT_EQ(RefsOf(received[0]), std::vector<std::string>{pictures.folder + "/a.png"});
+
+        // Hidden once done; the panel says so at once and the dialog goes from the screen.
+        EXPECT_FALSE(panel.IsShowing());
+        EXPECT_TRUE(AppHarness::WaitFor([&] { return !x.IsViewable(dialog); }));
+    });
+}
+
+TEST(FilePanel, DismissingSendsCancelAndDeletingThePanelClosesItsDialog)
+{
+    TempHome home;
+    Pictures pictures(home);
+    XServer server;
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        auto window = new RecordingWindow(BRect(0, 0, 49, 49), "target");
+        window->Show();
+        BMessenger target(window);
+        BMessage message(kChosen);
+        auto panel = new BFilePanel(B_OPEN_PANEL, &target, NULL, 0, false, &message);
+        panel->Show();
+        xcb_window_t dialog = WaitForNewDialog(x);
+        ASSERT_NE(dialog, 0u);
+        x.Key(x.KeycodeOf(XK_Escape));
+        ASSERT_TRUE(window->WaitForCount(1));
+        const BMessage cancel = window->Messages()[0];
+        EXPECT_EQ(cancel.what, uint32(B_CANCEL));
+        int32 oldWhat = 0;
+        EXPECT_EQ(cancel.FindInt32("old_what", &oldWhat), B_OK);
+        EXPECT_EQ(uint32(oldWhat), kChosen);
+        EXPECT_FALSE(panel->IsShowing());
+        EXPECT_TRUE(AppHarness::WaitFor([&] { return !x.IsViewable(dialog); }));
+
+        panel->Show();
+        dialog = WaitForNewDialog(x);
+        ASSERT_NE(dialog, 0u);
+        delete panel;
+        EXPECT_TRUE(AppHarness::WaitFor([&] { return OpenDialogs(x).empty(); }));
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        EXPECT_EQ(window->Messages().size(), 1u);
+    });
+}
+
+TEST(FilePanel, FoldersAreChosenOnlyWhenTheNodeFlavoursAllowIt)
+{
+    TempHome home;
+    Pictures pictures(home);
+    XServer server;
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        auto window = new RecordingWindow(BRect(0, 0, 49, 49), "target");
+        window->Show();
+        BMessenger target(window);
+        BMessage message(kChosen);
+
+        // Files only (the default flavours): a folder's name opens the folder; the next name is
+        // taken in it.
+        {
+            BFilePanel panel(B_OPEN_PANEL, &target, NULL, 0, false, &message);
+            panel.SetPanelDirectory(pictures.folder.c_str());
+            panel.Show();
+            ASSERT_NE(WaitForNewDialog(x), 0u);
+            TypeLine(x, "sub");
+            TypeLine(x, "b.png");
+            ASSERT_TRUE(window->WaitForCount(1));
+            EXPECT_EQ(RefsOf(window->Messages()[0]),
+                std::vector<std::string>{pictures.folder + "/sub/b.png"});
+        }
+        EXPECT_TRUE(AppHarness::WaitFor([&] { return OpenDialogs(x).empty(); }));
+
+        // Any node, as "Modify Shortcut" asks: the folder itself is the choice.
+        {
+            BFilePanel panel(B_OPEN_PANEL, &target, NULL, B_ANY_NODE, false, &message);
+            panel.SetPanelDirectory(pictures.folder.c_str());
+            panel.Show();
+            ASSERT_NE(WaitForNewDialog(x), 0u);
+            TypeLine(x, "sub");
+            ASSERT_TRUE(window->WaitForCount(2));
+            EXPECT_EQ(RefsOf(window->Messages()[1]),
+                std::vector<std::string>{pictures.folder + "/sub"});
+        }
+    });
+}
+
+TEST(FilePanel, TwoPanelsOpenAtOnceEachSendTheirOwnChoice)
+{
+    TempHome home;
+    Pictures pictures(home);
+    XServer server;
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        auto window = new RecordingWindow(BRect(0, 0, 49, 49), "target");
+        window->Show();
+        BMessenger target(window);
+        BMessage first(kChosen);
+        BMessage second(kChosenByOther);
+        ImageFilter filter;
+
+        // The first opens in the home folder ("/boot/home" is the platform's name for it); the
+        // second in the pictures folder. Both stay on screen together.
+        BFilePanel one(B_OPEN_PANEL, &target, NULL, 0, false, &first, &filter);
+        EXPECT_EQ(one.SetPanelDirectory("/boot/home"), B_OK);
+        one.Show();
+        const xcb_window_t dialogOne = WaitForNewDialog(x);
+        ASSERT_NE(dialogOne, 0u);
+        BFilePanel two(B_OPEN_PANEL, &target, NULL, 0, false, &second, &filter);
+        entry_ref folder;
+        ASSERT_EQ(get_ref_for_path(pictures.folder.c_str(), &folder), B_OK);
+        EXPECT_EQ(two.SetPanelDirectory(&folder), B_OK);
+        two.Show();
+        const xcb_window_t dialogTwo = WaitForNewDialog(x, {dialogOne});
+        ASSERT_NE(dialogTwo, 0u);
+        EXPECT_EQ(OpenDialogs(x).size(), 2u);
+
+        // A full path typed into the second; a path below its folder typed into the first.
+        TypeLine(x, pictures.folder + "/sub/b.png");
+        ASSERT_TRUE(window->WaitForCount(1));
+        EXPECT_TRUE(x.IsViewable(dialogOne));
+        x.SetFocus(dialogOne);
+        ASSERT_TRUE(AppHarness::WaitFor([&] { return HasKeyboard(x, dialogOne); }));
+        TypeLine(x, "pics/a.png");
+
+        ASSERT_TRUE(window->WaitForCount(2));
+
+        const std::vector<BMessage> received = window->Messages();
+        EXPECT_EQ(received[0].what, kChosenByOther);
+        EXPECT_EQ(RefsOf(received[0]), std::vector<std::string>{pictures.folder + "/sub/b.png"});
+        EXPECT_EQ(received[1].what, kChosen);
+        EXPECT_EQ(RefsOf(received[1]), std::vector<std::string>{pictures.folder + "/a.png"});
+    });
+}
