@@ -9,10 +9,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace BPrivate {
 
 namespace {
+
+// Window threads measure and render text at the same time. Qt keeps font engines per thread, but
+// fontconfig and HarfBuzz underneath share caches; one lock keeps every use of them in turn, which
+// costs little for the short texts of controls.
+std::mutex gFontLock;
 
 bool HaveFontDatabase()
 {
@@ -38,6 +44,7 @@ float FontStringWidth(const BFont& font, const char* text, int32 length)
 {
     if (text == nullptr || length <= 0 || !HaveFontDatabase())
         return 0;
+    std::lock_guard<std::mutex> lock(gFontLock);
     QFontMetricsF metrics(ToQFont(font, true));
     qsizetype bytes = qsizetype(strnlen(text, size_t(length)));
     return float(metrics.horizontalAdvance(QString::fromUtf8(text, bytes)));
@@ -47,6 +54,7 @@ font_height FontHeight(const BFont& font)
 {
     if (!HaveFontDatabase())
         return font_height{0, 0, 0};
+    std::lock_guard<std::mutex> lock(gFontLock);
     QFontMetricsF metrics(ToQFont(font, true));
     return font_height{float(metrics.ascent()), float(metrics.descent()), float(metrics.leading())};
 }
@@ -56,6 +64,7 @@ TextCoverage RenderText(const BFont& font, const std::string& text, bool antiali
     TextCoverage coverage;
     if (text.empty() || !HaveFontDatabase())
         return coverage;
+    std::lock_guard<std::mutex> lock(gFontLock);
     QFont qfont = ToQFont(font, antialias);
     QString string = QString::fromStdString(text);
     // Qt's baseline runs along the bottom edge of the pixel row where our baseline lies.
