@@ -20,8 +20,9 @@ namespace looper_internal {
 
 namespace {
 
-std::mutex gWindowsMutex;
-std::vector<std::pair<int32, BWindow*>> gWindows;
+// Never destroyed: a window's thread may still be ending while the process exits.
+std::mutex& gWindowsMutex = *new std::mutex;
+auto& gWindows = *new std::vector<std::pair<int32, BWindow*>>;
 std::atomic<int32> gAppToken{-1};
 
 } // namespace

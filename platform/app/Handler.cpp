@@ -17,8 +17,10 @@ BHandler::BHandler(const char* name)
 
 BHandler::~BHandler()
 {
-    if (fLooper != nullptr && fLooper != this)
-        fLooper->RemoveHandler(this);
+    // The registry says whether a looper still holds it: one that has quit has let go already.
+    BLooper* looper = LooperOfHandler(fToken);
+    if (looper != nullptr && looper != this)
+        looper->RemoveHandler(this);
     UnregisterHandler(fToken);
     free(fName);
 }

@@ -7,6 +7,10 @@
 class BLooper;
 class BMessage;
 
+namespace looper_internal {
+struct Core;
+}
+
 class BHandler {
 public:
     BHandler(const char* name = NULL);
@@ -38,6 +42,7 @@ public:
 
 private:
     friend class BLooper;
+    friend struct looper_internal::Core;
 
     int32 fToken;
     char* fName;

@@ -33,13 +33,6 @@ BLooper::~BLooper()
         delete message;
     delete fCurrentMessage;
     fCurrentMessage = nullptr;
-    // Handlers still added belong to their creators: they only leave.
-    for (BHandler* handler : fCore->handlers) {
-        handler->fLooper = nullptr;
-        if (handler != this)
-            handler->fNextHandler = nullptr;
-    }
-    fCore->handlers.clear();
     if (fCore->window != nullptr) {
         RemoveWindow(Token());
         if (auto app = ApplicationCore())

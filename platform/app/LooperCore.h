@@ -52,6 +52,8 @@ struct Core {
 
     // On the main thread: dispatches one queued message of a looper the event loop serves.
     void ServeOneOnMain();
+    // Takes a handler out of its looper's hands (the looper is going).
+    static void Detach(BHandler* handler);
 };
 
 // Tokens for handlers; each handler's entry names the looper core it belongs to, if any.
@@ -60,12 +62,15 @@ void UnregisterHandler(int32 token);
 void SetHandlerCore(int32 handlerToken, const std::shared_ptr<Core>& core);
 
 void RegisterLooper(const std::shared_ptr<Core>& core, BLooper* looper);
-// Makes the looper unreachable: later lookups fail and its queue refuses messages. Returns
-// the messages still queued, for the caller to delete.
+// Makes the looper unreachable: later lookups fail, its queue refuses messages, and its
+// handlers leave it. Needs the looper's lock. Returns the messages still queued, for the caller
+// to delete.
 std::deque<BMessage*> UnregisterLooper(Core& core);
 
 // The core of a live looper, or null.
 std::shared_ptr<Core> CoreOfLooper(int32 looperToken);
+// The live looper a handler belongs to, or null.
+BLooper* LooperOfHandler(int32 handlerToken);
 // The core of the looper a handler belongs to, or null.
 std::shared_ptr<Core> CoreOfHandler(int32 handlerToken);
 // The handler with this token if it still belongs to `core`, else null.
@@ -76,7 +81,8 @@ bool IsAlive(const Core& core, int32 handlerToken = -1);
 BLooper* LooperOfThread(thread_id thread);
 
 // Queues a message (taking ownership). B_BAD_PORT_ID when the looper no longer accepts.
-status_t Enqueue(const std::shared_ptr<Core>& core, BMessage* message);
+// Holds its own reference: the looper may quit and go while this runs.
+status_t Enqueue(std::shared_ptr<Core> core, BMessage* message);
 
 // The application's windows (kept outside the application object so a window's last act,
 // leaving the list, never touches an application that may be gone), and the application's core.

@@ -16,9 +16,10 @@ struct HandlerEntry {
     std::shared_ptr<Core> core;
 };
 
-std::mutex gMutex;
-std::unordered_map<int32, HandlerEntry> gHandlers;
-std::unordered_map<int32, std::shared_ptr<Core>> gLoopers;
+// Never destroyed: looper threads may still be ending while the process exits.
+std::mutex& gMutex = *new std::mutex;
+auto& gHandlers = *new std::unordered_map<int32, HandlerEntry>;
+auto& gLoopers = *new std::unordered_map<int32, std::shared_ptr<Core>>;
 int32 gNextToken = 1;
 
 } // namespace
@@ -58,10 +59,15 @@ std::deque<BMessage*> UnregisterLooper(Core& core)
         std::lock_guard<std::mutex> lock(gMutex);
         gLoopers.erase(core.token);
         core.looper = nullptr;
+        // Under the registry's mutex, so a handler being deleted on another thread (which
+        // unregisters under it) is either detached here or already gone.
         for (auto& [token, entry] : gHandlers) {
-            if (entry.core.get() == &core)
+            if (entry.core.get() == &core) {
                 entry.core = nullptr;
+                Core::Detach(entry.handler);
+            }
         }
+        core.handlers.clear();
     }
     std::lock_guard<std::mutex> lock(core.queueMutex);
     core.accepting = false;
@@ -77,6 +83,19 @@ std::shared_ptr<Core> CoreOfLooper(int32 looperToken)
     std::lock_guard<std::mutex> lock(gMutex);
     auto it = gLoopers.find(looperToken);
     return it == gLoopers.end() ? nullptr : it->second;
+}
+
+BLooper* LooperOfHandler(int32 handlerToken)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    auto it = gHandlers.find(handlerToken);
+    return it == gHandlers.end() || it->second.core == nullptr ? nullptr : it->second.core->looper;
+}
+
+void Core::Detach(BHandler* handler)
+{
+    handler->fLooper = nullptr;
+    handler->fNextHandler = nullptr;
 }
 
 std::shared_ptr<Core> CoreOfHandler(int32 handlerToken)
@@ -128,7 +147,7 @@ void Core::ServeOneOnMain()
         current->DispatchOne();
 }
 
-status_t Enqueue(const std::shared_ptr<Core>& core, BMessage* message)
+status_t Enqueue(std::shared_ptr<Core> core, BMessage* message)
 {
     {
         std::lock_guard<std::mutex> lock(core->queueMutex);
@@ -148,7 +167,21 @@ status_t LockCore(Core& core, bigtime_t timeout, int32 handlerToken)
 {
     if (!IsAlive(core, handlerToken))
         return B_BAD_PORT_ID;
-    status_t status = core.lock.LockWithTimeout(timeout);
+    status_t status;
+    if (EventLoop::IsMainThread() && timeout > 0) {
+        // The main thread never simply blocks on a looper: the looper's thread may hold its
+        // lock while it waits for the main thread, so serve such waits between short tries.
+        const bigtime_t deadline =
+            timeout == B_INFINITE_TIMEOUT ? B_INFINITE_TIMEOUT : system_time() + timeout;
+        for (;;) {
+            status = core.lock.LockWithTimeout(1000);
+            if (status != B_TIMED_OUT || system_time() >= deadline)
+                break;
+            EventLoop::ServeWaiting();
+        }
+    } else {
+        status = core.lock.LockWithTimeout(timeout);
+    }
     if (status != B_OK)
         return status;
     // It may have gone while this thread waited.

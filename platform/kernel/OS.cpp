@@ -30,8 +30,9 @@ struct ThreadRecord {
     status_t exitValue = B_OK;
 };
 
-std::mutex gMutex;
-std::unordered_map<thread_id, std::shared_ptr<ThreadRecord>> gThreads;
+// Never destroyed: detached threads may still be ending while the process exits.
+std::mutex& gMutex = *new std::mutex;
+auto& gThreads = *new std::unordered_map<thread_id, std::shared_ptr<ThreadRecord>>;
 std::atomic<thread_id> gNextId{1};
 
 thread_local thread_id tId = -1;

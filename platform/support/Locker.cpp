@@ -67,7 +67,7 @@ void BLocker::Unlock()
     if (--fCount > 0)
         return;
     fOwner = -1;
-    lock.unlock();
+    // Notified under the mutex: the next owner may delete this lock as soon as it has it.
     fReleased.notify_one();
 }
 
