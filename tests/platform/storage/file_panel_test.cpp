@@ -7,9 +7,14 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QWindow>
+#include <QtCore/QAbstractProxyModel>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,12 +79,12 @@ std::string TitleOf(XClient& x, xcb_window_t window)
     return title;
 }
 
-// The viewable top-level windows titled "Open", bottom first.
-std::vector<xcb_window_t> OpenDialogs(XClient& x)
+// The viewable top-level windows with the title of an open (or a save) panel, bottom first.
+std::vector<xcb_window_t> OpenDialogs(XClient& x, const char* title = "Open")
 {
     std::vector<xcb_window_t> dialogs;
     for (xcb_window_t window : x.Stacking())
-        if (x.IsViewable(window) && TitleOf(x, window) == "Open")
+        if (x.IsViewable(window) && TitleOf(x, window) == title)
             dialogs.push_back(window);
     return dialogs;
 }
@@ -99,11 +104,12 @@ bool HasKeyboard(XClient& x, xcb_window_t dialog)
 }
 
 // Waits for a dialog other than those in `others` to be shown and to have the keyboard.
-xcb_window_t WaitForNewDialog(XClient& x, const std::vector<xcb_window_t>& others = {})
+xcb_window_t WaitForNewDialog(XClient& x, const std::vector<xcb_window_t>& others = {},
+    const char* title = "Open")
 {
     xcb_window_t found = 0;
     AppHarness::WaitFor([&] {
-        for (xcb_window_t dialog : OpenDialogs(x)) {
+        for (xcb_window_t dialog : OpenDialogs(x, title)) {
             bool old = false;
             for (xcb_window_t other : others)
                 old = old || other == dialog;
@@ -144,6 +150,35 @@ void Erase(XClient& x, size_t count)
         x.Key(x.KeycodeOf(XK_BackSpace));
 }
 
+// What the shown dialog lists in its folder, once the folder has been read in full: the names
+// its view shows, and how many entries the folder has. Asked of the widgets on the main thread.
+struct Listing {
+    std::set<std::string> shown;
+    int entries = -1;
+};
+
+Listing ShownListing()
+{
+    Listing listing;
+    AppHarness::OnMain([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto dialog = qobject_cast<QFileDialog*>(widget);
+            if (dialog == nullptr || !dialog->isVisible())
+                continue;
+            auto view = dialog->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+            auto proxy = view != nullptr ? qobject_cast<QAbstractProxyModel*>(view->model())
+                                         : nullptr;
+            if (proxy == nullptr)
+                continue;
+            const QModelIndex root = view->rootIndex();
+            for (int row = 0; row < proxy->rowCount(root); row++)
+                listing.shown.insert(proxy->index(row, 0, root).data().toString().toStdString());
+            listing.entries = proxy->sourceModel()->rowCount(proxy->mapToSource(root));
+        }
+    });
+    return listing;
+}
+
 std::vector<std::string> RefsOf(const BMessage& message)
 {
     std::vector<std::string> paths;
@@ -174,6 +209,11 @@ TEST(FilePanel, TypedNamesOpenInTheFolderGivenAndOnlyWhatTheFilterAcceptsIsSent)
         EXPECT_TRUE(panel.IsShowing());
         const xcb_window_t dialog = WaitForNewDialog(x);
         ASSERT_NE(dialog, 0u);
+
+        // The list shows the folder and the image, not the text file.
+        Listing listing;
+        EXPECT_TRUE(AppHarness::WaitFor([&] { return (listing = ShownListing()).entries == 3; }));
+        EXPECT_EQ(listing.shown, (std::set<std::string>{"a.png", "sub"}));
 
         // The text file exists but the filter rejects it: typed by hand it is still not sent,
         // and the panel stays open. The image after it is the first message to arrive.
@@ -317,5 +357,37 @@ TEST(FilePanel, TwoPanelsOpenAtOnceEachSendTheirOwnChoice)
         EXPECT_EQ(RefsOf(received[0]), std::vector<std::string>{pictures.folder + "/sub/b.png"});
         EXPECT_EQ(received[1].what, kChosen);
         EXPECT_EQ(RefsOf(received[1]), std::vector<std::string>{pictures.folder + "/a.png"});
+    });
+}
+
+TEST(FilePanel, SavePanelSendsTheFolderAndTheNameTyped)
+{
+    TempHome home;
+    Pictures pictures(home);
+    XServer server;
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        auto window = new RecordingWindow(BRect(0, 0, 49, 49), "target");
+        window->Show();
+        BMessenger target(window);
+        BMessage message(kChosen);
+        BFilePanel panel(B_SAVE_PANEL, &target, NULL, 0, false, &message);
+        panel.SetPanelDirectory(pictures.folder.c_str());
+        panel.Show();
+        ASSERT_NE(WaitForNewDialog(x, {}, "Save"), 0u);
+        // A folder's name opens it; the name after it is saved there.
+        TypeLine(x, "sub");
+        TypeLine(x, "new.png");
+        ASSERT_TRUE(window->WaitForCount(1));
+        const BMessage saved = window->Messages()[0];
+        EXPECT_EQ(saved.what, kChosen);
+        entry_ref folder;
+        ASSERT_EQ(saved.FindRef("directory", &folder), B_OK);
+        EXPECT_STREQ(BPath(&folder).Path(), (pictures.folder + "/sub").c_str());
+        const char* name = NULL;
+        ASSERT_EQ(saved.FindString("name", &name), B_OK);
+        EXPECT_STREQ(name, "new.png");
+        EXPECT_FALSE(panel.IsShowing());
     });
 }
