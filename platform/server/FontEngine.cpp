@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -33,7 +34,7 @@ QFont ToQFont(const BFont& font, bool antialias)
     QFont result{QString::fromUtf8(family)};
     if (style[0] != '\0')
         result.setStyleName(QString::fromUtf8(style));
-    result.setPixelSize(std::max(1, int(std::lround(font.Size()))));
+    result.setPixelSize(int(std::clamp(std::lround(font.Size()), 1L, 10000L)));
     result.setStyleStrategy(antialias ? QFont::PreferAntialias : QFont::NoAntialias);
     return result;
 }
@@ -59,7 +60,7 @@ font_height FontHeight(const BFont& font)
     return font_height{float(metrics.ascent()), float(metrics.descent()), float(metrics.leading())};
 }
 
-TextCoverage RenderText(const BFont& font, const std::string& text, bool antialias)
+TextCoverage RenderText(const BFont& font, const std::string& text, bool antialias, const TextArea& area)
 {
     TextCoverage coverage;
     if (text.empty() || !HaveFontDatabase())
@@ -67,12 +68,14 @@ TextCoverage RenderText(const BFont& font, const std::string& text, bool antiali
     std::lock_guard<std::mutex> lock(gFontLock);
     QFont qfont = ToQFont(font, antialias);
     QString string = QString::fromStdString(text);
-    // Qt's baseline runs along the bottom edge of the pixel row where our baseline lies.
+    // In Qt's coordinates the baseline runs along the bottom edge of the pixel row where ours
+    // lies: our row r is Qt's row r - 1. The image covers [left, right) x [top, bottom) of Qt's
+    // pixels: the text's box with a pixel to spare, cut to the area wanted.
     QRectF box = QFontMetricsF(qfont).boundingRect(string);
-    int left = int(std::floor(box.left())) - 1;
-    int top = int(std::floor(box.top())) - 1;
-    int right = int(std::ceil(box.right())) + 1;
-    int bottom = int(std::ceil(box.bottom())) + 1;
+    int left = std::max(int(std::floor(box.left())) - 1, area.left);
+    int top = std::max(int(std::floor(box.top())) - 1, area.top - 1);
+    int right = std::min(int(std::ceil(box.right())) + 1, area.right + 1);
+    int bottom = std::min(int(std::ceil(box.bottom())) + 1, area.bottom);
     if (right <= left || bottom <= top)
         return coverage;
 

@@ -18,10 +18,18 @@ struct TextCoverage {
     std::vector<uint8> alpha;
 };
 
+// Pixels relative to where the baseline starts, both ends inclusive: the part of a text wanted.
+struct TextArea {
+    int32 left;
+    int32 top;
+    int32 right;
+    int32 bottom;
+};
+
 // Without a QGuiApplication there is no font database: widths and heights are then 0 and
 // nothing renders.
 float FontStringWidth(const BFont& font, const char* text, int32 length);
 font_height FontHeight(const BFont& font);
-TextCoverage RenderText(const BFont& font, const std::string& text, bool antialias);
+TextCoverage RenderText(const BFont& font, const std::string& text, bool antialias, const TextArea& area);
 
 }  // namespace BPrivate

@@ -48,10 +48,20 @@ struct Span {
 };
 
 // Platform coordinates put pixel centres on integers; a coordinate names the pixel it rounds to.
+// Absurd coordinates are held within ±2^28, so that sizes and their sums stay in 32 bits.
 int32 PixelOf(float coordinate)
 {
-    return int32(std::floor(double(coordinate) + 0.5));
+    constexpr double kLimit = 1 << 28;
+    if (std::isnan(coordinate))
+        return 0;
+    return int32(std::clamp(std::floor(double(coordinate) + 0.5), -kLimit, kLimit));
 }
+
+// The rows of view coordinates that the clip leaves visible; shapes make spans for these only.
+struct RowRange {
+    int32 first;
+    int32 last;
+};
 
 struct PixelBox {
     int32 left;
@@ -85,14 +95,14 @@ int32 CornerInset(const PixelBox& box, double rx, double ry, int32 y)
 }
 
 // A filled rounded rectangle; a plain rectangle with zero radii, an ellipse with half the extents.
-void RoundRectSpans(const PixelBox& box, double rx, double ry, std::vector<Span>& spans)
+void RoundRectSpans(const PixelBox& box, double rx, double ry, RowRange rows, std::vector<Span>& spans)
 {
     if (box.IsEmpty())
         return;
     rx = std::min(rx, (box.right - box.left + 1) / 2.0);
     ry = std::min(ry, (box.bottom - box.top + 1) / 2.0);
     int32 middle = (box.right - box.left) / 2;
-    for (int32 y = box.top; y <= box.bottom; y++) {
+    for (int32 y = std::max(box.top, rows.first); y <= std::min(box.bottom, rows.last); y++) {
         // A row that the curve leaves no pixel centre of keeps its middle, so thin shapes stay
         // joined and every row of the rectangle is painted.
         int32 inset = std::min(CornerInset(box, rx, ry, y), middle);
@@ -101,18 +111,18 @@ void RoundRectSpans(const PixelBox& box, double rx, double ry, std::vector<Span>
 }
 
 // The outline of width `pen` inside the shape: the shape minus the same shape inset by `pen`.
-void StrokeSpans(const PixelBox& box, double rx, double ry, int32 pen, bool ellipse,
+void StrokeSpans(const PixelBox& box, double rx, double ry, int32 pen, bool ellipse, RowRange rows,
     std::vector<Span>& spans)
 {
     std::vector<Span> outer;
     std::vector<Span> inner;
     PixelBox innerBox = box.InsetBy(pen);
     if (ellipse) {
-        RoundRectSpans(box, 1e9, 1e9, outer);
-        RoundRectSpans(innerBox, 1e9, 1e9, inner);
+        RoundRectSpans(box, 1e9, 1e9, rows, outer);
+        RoundRectSpans(innerBox, 1e9, 1e9, rows, inner);
     } else {
-        RoundRectSpans(box, rx, ry, outer);
-        RoundRectSpans(innerBox, rx - pen, ry - pen, inner);
+        RoundRectSpans(box, rx, ry, rows, outer);
+        RoundRectSpans(innerBox, rx - pen, ry - pen, rows, inner);
     }
     size_t next = 0;
     for (const Span& span : outer) {
@@ -130,8 +140,45 @@ void StrokeSpans(const PixelBox& box, double rx, double ry, int32 pen, bool elli
 
 // A line of square pen dots along Bresenham's path; overlapping dots are merged so that every
 // pixel is composed once (INVERT twice would undo itself).
-void LineSpans(BPoint from, BPoint to, int32 pen, std::vector<Span>& spans)
+// Cuts the line to `box` (Liang and Barsky); false when nothing of it lies inside.
+bool ClipLine(BPoint& from, BPoint& to, const PixelBox& box)
 {
+    double t0 = 0, t1 = 1;
+    double dx = double(to.x) - from.x, dy = double(to.y) - from.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {from.x - double(box.left), double(box.right) - from.x, from.y - double(box.top),
+        double(box.bottom) - from.y};
+    for (int i = 0; i < 4; i++) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    if (t0 > t1)
+        return false;
+    BPoint start(float(from.x + t0 * dx), float(from.y + t0 * dy));
+    to = BPoint(float(from.x + t1 * dx), float(from.y + t1 * dy));
+    from = start;
+    return true;
+}
+
+void LineSpans(BPoint from, BPoint to, int32 pen, const PixelBox& visible, std::vector<Span>& spans)
+{
+    // A line reaching far beyond what is visible is cut first, so that its length costs nothing;
+    // lines that stay within the margin keep their exact path.
+    constexpr int32 kMargin = 4096;
+    PixelBox near = visible.InsetBy(-kMargin);
+    auto outside = [&near](BPoint p) {
+        return p.x < near.left || p.x > near.right || p.y < near.top || p.y > near.bottom;
+    };
+    if ((outside(from) || outside(to)) && !ClipLine(from, to, near))
+        return;
     int32 x0 = PixelOf(from.x), y0 = PixelOf(from.y);
     int32 x1 = PixelOf(to.x), y1 = PixelOf(to.y);
     int32 back = (pen - 1) / 2;
@@ -359,27 +406,31 @@ public:
         std::vector<Span> spans;
         PixelBox box = BoxOf(fOp.rect);
         int32 pen = PenOf(fOp.penSize);
+        // The clip in view coordinates.
+        PixelBox visible{fClip.left - fOriginX, fClip.top - fOriginY, fClip.right - fOriginX,
+            fClip.bottom - fOriginY};
+        RowRange rows{visible.top, visible.bottom};
         switch (fOp.kind) {
             case OpKind::FillRect:
-                RoundRectSpans(box, 0, 0, spans);
+                RoundRectSpans(box, 0, 0, rows, spans);
                 break;
             case OpKind::StrokeRect:
-                StrokeSpans(box, 0, 0, pen, false, spans);
+                StrokeSpans(box, 0, 0, pen, false, rows, spans);
                 break;
             case OpKind::FillRoundRect:
-                RoundRectSpans(box, fOp.xRadius, fOp.yRadius, spans);
+                RoundRectSpans(box, fOp.xRadius, fOp.yRadius, rows, spans);
                 break;
             case OpKind::StrokeRoundRect:
-                StrokeSpans(box, fOp.xRadius, fOp.yRadius, pen, false, spans);
+                StrokeSpans(box, fOp.xRadius, fOp.yRadius, pen, false, rows, spans);
                 break;
             case OpKind::FillEllipse:
-                RoundRectSpans(box, 1e9, 1e9, spans);
+                RoundRectSpans(box, 1e9, 1e9, rows, spans);
                 break;
             case OpKind::StrokeEllipse:
-                StrokeSpans(box, 0, 0, pen, true, spans);
+                StrokeSpans(box, 0, 0, pen, true, rows, spans);
                 break;
             case OpKind::StrokeLine:
-                LineSpans(fOp.from, fOp.to, pen, spans);
+                LineSpans(fOp.from, fOp.to, pen, visible, spans);
                 break;
             case OpKind::DrawString:
                 RunText();
@@ -422,9 +473,13 @@ private:
 
     void RunText()
     {
-        TextCoverage text = RenderText(fOp.font, fOp.text, fTarget.Antialias());
-        int32 baseX = PixelOf(fOp.from.x) + text.left;
-        int32 baseY = PixelOf(fOp.from.y) + text.top;
+        int32 originX = PixelOf(fOp.from.x), originY = PixelOf(fOp.from.y);
+        // Only the part of the text inside the clip is rendered.
+        TextArea area{fClip.left - fOriginX - originX, fClip.top - fOriginY - originY,
+            fClip.right - fOriginX - originX, fClip.bottom - fOriginY - originY};
+        TextCoverage text = RenderText(fOp.font, fOp.text, fTarget.Antialias(), area);
+        int32 baseX = originX + text.left;
+        int32 baseY = originY + text.top;
         for (int32 row = 0; row < text.height; row++) {
             int32 left = baseX, right = baseX + text.width - 1;
             if (!ClipRun(baseY + row, left, right))
@@ -450,16 +505,23 @@ private:
             return;
         int64 dstWidth = dst.right - dst.left + 1, dstHeight = dst.bottom - dst.top + 1;
         int64 srcWidth = src.right - src.left + 1, srcHeight = src.bottom - src.top + 1;
-        std::vector<int32> columns(static_cast<size_t>(dstWidth));
-        for (int64 i = 0; i < dstWidth; i++)
-            columns[size_t(i)] = src.left + int32(((2 * i + 1) * srcWidth) / (2 * dstWidth));
-        for (int32 y = dst.top; y <= dst.bottom; y++) {
-            int32 left = dst.left, right = dst.right;
+        // Source columns of the destination columns that the clip leaves.
+        int32 first = std::max(dst.left, fClip.left - fOriginX);
+        int32 last = std::min(dst.right, fClip.right - fOriginX);
+        if (first > last)
+            return;
+        std::vector<int32> columns(static_cast<size_t>(last - first + 1));
+        for (int32 x = first; x <= last; x++) {
+            int64 i = x - dst.left;
+            columns[size_t(x - first)] = src.left + int32(((2 * i + 1) * srcWidth) / (2 * dstWidth));
+        }
+        for (int32 y = std::max(dst.top, fClip.top - fOriginY); y <= std::min(dst.bottom, fClip.bottom - fOriginY); y++) {
+            int32 left = first, right = last;
             if (!ClipRun(y, left, right))
                 continue;
-            int32 sy = src.top + int32(((2 * (y - dst.top) + 1) * srcHeight) / (2 * dstHeight));
+            int32 sy = src.top + int32(((2 * int64(y - dst.top) + 1) * srcHeight) / (2 * dstHeight));
             for (int32 x = left; x <= right; x++) {
-                rgb_color color = ColorOf(image.At(columns[size_t(x - dst.left)], sy), image.hasAlpha);
+                rgb_color color = ColorOf(image.At(columns[size_t(x - first)], sy), image.hasAlpha);
                 Emit(x, y, Source{color, true, 255});
             }
         }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -325,4 +327,41 @@ TEST(PainterShapes, BitmapsScaleByNearestNeighbourAndKeepTheirTransparency)
     // A source rectangle outside the image draws nothing.
     FrameBuffer outside = draw(B_OP_COPY, BRect(10, 10, 12, 12), BRect(0, 0, 15, 7), kGrey);
     EXPECT_EQ(outside.At(0, 0), kGrey);
+}
+
+TEST(PainterShapes, HugeAndInvalidCoordinatesPaintOnlyWhatIsVisible)
+{
+    const float huge = 1e9f;
+    DrawOp fill = Shape(OpKind::FillRect, BRect(-huge, -huge, huge, huge));
+    EXPECT_EQ(PaintedBy(fill, 20), Box(0, 0, 19, 19));
+    // The middle of an enormous ellipse covers the buffer; its rim is far away.
+    DrawOp ellipse = Shape(OpKind::FillEllipse, BRect(-huge, -huge, huge, huge));
+    EXPECT_EQ(PaintedBy(ellipse, 20), Box(0, 0, 19, 19));
+    EXPECT_TRUE(PaintedBy(Shape(OpKind::StrokeEllipse, BRect(-huge, -huge, huge, huge)), 20).empty());
+
+    DrawOp line;
+    line.kind = OpKind::StrokeLine;
+    line.from = BPoint(-huge, 5);
+    line.to = BPoint(huge, 5);
+    EXPECT_EQ(PaintedBy(line, 20), Box(0, 5, 19, 5));
+    line.from = BPoint(-huge, -huge);
+    line.to = BPoint(huge, huge);
+    PixelSet diagonal = PaintedBy(line, 20);
+    EXPECT_EQ(diagonal.size(), 20u);
+    EXPECT_TRUE(diagonal.count({0, 0}) && diagonal.count({19, 19}));
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(PaintedBy(Shape(OpKind::FillRect, BRect(nan, 0, 5, 5)), 20), Box(0, 0, 5, 5));
+    EXPECT_TRUE(PaintedBy(Shape(OpKind::FillRoundRect, BRect(nan, nan, nan, nan), nan), 20).size() <= 1);
+
+    // A bitmap stretched over an enormous rectangle samples only the visible pixels.
+    auto words = std::make_shared<std::vector<uint32>>(4, 0xFF102030);
+    DrawOp bitmap;
+    bitmap.kind = OpKind::DrawBitmap;
+    bitmap.image.width = bitmap.image.height = bitmap.image.wordsPerRow = 2;
+    bitmap.image.pixels = words->data();
+    bitmap.image.storage = words;
+    bitmap.source = BRect(0, 0, 1, 1);
+    bitmap.rect = BRect(-huge, -huge, huge, huge);
+    EXPECT_EQ(PaintedBy(bitmap, 20), Box(0, 0, 19, 19));
 }
