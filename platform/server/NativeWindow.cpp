@@ -242,37 +242,64 @@ int32 NativeWindow::_TabWidth() const
     return std::clamp(width, std::min<int32>(24, box.width), box.width);
 }
 
-void NativeWindow::_ApplyShape()
+// The visible parts of the native window, in its own pixels; empty when it is not shaped at all.
+std::vector<xcb_rectangle_t> NativeWindow::_ShapeRects(bool* shaped) const
 {
-    xcb_connection_t* c = X11::Connection();
-    if (c == nullptr || fXId == 0)
-        return;
     const Decoration d = DecorationOf(fSpec.look);
     const PixelBox box = NativePixels(fSpec.frame, fSpec.look);
     const PixelBox content = ContentPixels(fSpec.frame);
-    if (fSpec.shape == nullptr && d.tabHeight == 0) {
-        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, fXId, 0, 0, XCB_NONE);
-        return;
-    }
     std::vector<xcb_rectangle_t> rects;
+    *shaped = fSpec.shape != nullptr || d.tabHeight > 0;
+    if (!*shaped)
+        return rects;
     if (d.tabHeight > 0)
         rects.push_back({0, 0, uint16_t(_TabWidth()), uint16_t(d.tabHeight)});
     if (fSpec.shape == nullptr) {
         rects.push_back({0, int16_t(d.tabHeight), uint16_t(box.width),
             uint16_t(box.height - d.tabHeight)});
-    } else {
-        for (const MaskRect& r : *fSpec.shape) {
-            int32 left = std::max<int32>(r.x, 0);
-            int32 top = std::max<int32>(r.y, 0);
-            int32 right = std::min<int32>(r.x + r.width, content.width);
-            int32 bottom = std::min<int32>(r.y + r.height, content.height);
-            if (right > left && bottom > top)
-                rects.push_back({int16_t(left + d.left), int16_t(top + d.top),
-                    uint16_t(right - left), uint16_t(bottom - top)});
-        }
+        return rects;
+    }
+    for (const MaskRect& r : *fSpec.shape) {
+        int32 left = std::max<int32>(r.x, 0);
+        int32 top = std::max<int32>(r.y, 0);
+        int32 right = std::min<int32>(r.x + r.width, content.width);
+        int32 bottom = std::min<int32>(r.y + r.height, content.height);
+        if (right > left && bottom > top)
+            rects.push_back({int16_t(left + d.left), int16_t(top + d.top), uint16_t(right - left),
+                uint16_t(bottom - top)});
+    }
+    return rects;
+}
+
+void NativeWindow::_ApplyShape()
+{
+    xcb_connection_t* c = X11::Connection();
+    if (c == nullptr || fXId == 0)
+        return;
+    bool shaped = false;
+    std::vector<xcb_rectangle_t> rects = _ShapeRects(&shaped);
+    if (!shaped) {
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, fXId, 0, 0, XCB_NONE);
+        return;
     }
     xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
         fXId, 0, 0, uint32_t(rects.size()), rects.data());
+}
+
+bool NativeWindow::_Covers(QPoint local) const
+{
+    const PixelBox box = NativePixels(fSpec.frame, fSpec.look);
+    if (local.x() < 0 || local.y() < 0 || local.x() >= box.width || local.y() >= box.height)
+        return false;
+    bool shaped = false;
+    std::vector<xcb_rectangle_t> rects = _ShapeRects(&shaped);
+    if (!shaped)
+        return true;
+    for (const xcb_rectangle_t& r : rects)
+        if (local.x() >= r.x && local.x() < r.x + r.width && local.y() >= r.y
+            && local.y() < r.y + r.height)
+            return true;
+    return false;
 }
 
 void NativeWindow::ShowFrame(const FrameBuffer& frame)
@@ -367,7 +394,12 @@ bool NativeWindow::event(QEvent* event)
         case QEvent::Leave: {
             const Decoration d = DecorationOf(fSpec.look);
             const QPoint global = QCursor::pos();
-            const QPoint local = mapFromGlobal(global);
+            const PixelBox box = NativePixels(fSpec.frame, fSpec.look);
+            const QPoint local = global - QPoint(box.x, box.y);
+            // Growing, moving or reshaping a window under a resting pointer makes X report a
+            // leave and an enter; only a pointer that is really off the window has left.
+            if (_Covers(local))
+                return true;
             BMessage message(B_MOUSE_MOVED);
             message.AddInt64("when", system_time());
             message.AddPoint("where", BPoint(local.x() - d.left, local.y() - d.top));

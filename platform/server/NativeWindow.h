@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <app/Messenger.h>
 #include <server/NativeGeometry.h>
 #include <server/ServerWindow.h>
@@ -42,6 +44,8 @@ private:
     void _ApplyFlags();
     void _ApplyXState(bool mapped);
     void _ApplyShape();
+    std::vector<xcb_rectangle_t> _ShapeRects(bool* shaped) const;
+    bool _Covers(QPoint local) const;
     void _Paint();
     void _DrawDecoration(class QPainter& painter);
     int32 _TabWidth() const;

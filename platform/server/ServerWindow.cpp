@@ -2,6 +2,8 @@
 // lock and applied on the main thread, newest first, so a burst of changes costs one apply.
 #include <server/ServerWindow.h>
 
+#include <condition_variable>
+
 #include <server/DisplayServer.h>
 #include <server/EventLoop.h>
 #include <server/NativeWindow.h>
@@ -128,12 +130,34 @@ void ServerWindow::Focus()
 
 void ServerWindow::Sync()
 {
-    // Posted work runs in order, so once this runs every earlier command has been applied.
-    auto roundTrip = [] { X11::RoundTrip(); };
-    if (EventLoop::IsMainThread())
-        roundTrip();
-    else
-        EventLoop::RunAndWait(roundTrip);
+    if (EventLoop::IsMainThread()) {
+        X11::RoundTrip();
+        return;
+    }
+    // Posted in order behind every earlier command, so once it has run they all have. Its
+    // holder signals when destroyed: after it ran, or when a stopped loop dropped it.
+    struct Done {
+        std::mutex lock;
+        std::condition_variable signal;
+        bool done = false;
+    };
+    struct Signal {
+        std::shared_ptr<Done> done;
+        ~Signal()
+        {
+            std::lock_guard<std::mutex> guard(done->lock);
+            done->done = true;
+            done->signal.notify_all();
+        }
+    };
+    auto done = std::make_shared<Done>();
+    {
+        auto signal = std::make_shared<Signal>();
+        signal->done = done;
+        EventLoop::Post([signal] { X11::RoundTrip(); });
+    }
+    std::unique_lock<std::mutex> guard(done->lock);
+    done->signal.wait(guard, [&] { return done->done; });
 }
 
 void ServerWindow::Destroy()

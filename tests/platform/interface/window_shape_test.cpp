@@ -11,53 +11,12 @@
 #include <interface/Window.h>
 
 #include "support/AppHarness.h"
+#include "support/ShapeFixtures.h"
 #include "support/TempHome.h"
 #include "support/XClient.h"
 #include "support/XServer.h"
 
 namespace {
-
-constexpr int kImageSize = 50;
-
-// An image whose opaque pixels form a disk, the rest fully transparent.
-bool Opaque(int x, int y)
-{
-    const int dx = 2 * x + 1 - kImageSize;
-    const int dy = 2 * y + 1 - kImageSize;
-    return dx * dx + dy * dy <= (kImageSize - 8) * (kImageSize - 8);
-}
-
-BBitmap* DiskImage()
-{
-    BBitmap* bitmap = new BBitmap(BRect(0, 0, kImageSize - 1, kImageSize - 1), B_RGBA32);
-    auto* bits = static_cast<uint8*>(bitmap->Bits());
-    for (int y = 0; y < kImageSize; y++)
-        for (int x = 0; x < kImageSize; x++) {
-            uint8* p = bits + y * bitmap->BytesPerRow() + x * 4;
-            p[0] = 40;   // blue
-            p[1] = 160;  // green
-            p[2] = 220;  // red
-            p[3] = Opaque(x, y) ? 255 : 0;
-        }
-    return bitmap;
-}
-
-// Records the image drawn in OVER mode into `rect`, as the dock's icon shapes are made.
-BPicture* ShapePicture(BWindow* window, BRect rect, const BBitmap* image)
-{
-    BView* view = new BView(rect, "", B_FOLLOW_NONE, 0);
-    window->AddChild(view);
-    BPicture* picture = new BPicture;
-    view->BeginPicture(picture);
-    view->SetHighColor(B_TRANSPARENT_COLOR);
-    view->SetDrawingMode(B_OP_OVER);
-    view->DrawBitmapAsync(image, rect);
-    view->Sync();
-    picture = view->EndPicture();
-    window->RemoveChild(view);
-    delete view;
-    return picture;
-}
 
 // Draws the image stretched over the whole view, as an icon view does.
 class ImageView : public BView {
@@ -71,17 +30,6 @@ public:
 private:
     const BBitmap* fImage;
 };
-
-// Which pixels of a width x height window the X shape covers.
-std::vector<bool> Coverage(const std::vector<XBox>& rects, int width, int height)
-{
-    std::vector<bool> covered(size_t(width * height), false);
-    for (const XBox& r : rects)
-        for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, height); y++)
-            for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, width); x++)
-                covered[size_t(y * width + x)] = true;
-    return covered;
-}
 
 }  // namespace
 
@@ -100,7 +48,7 @@ TEST(WindowShape, NativeShapeIsThePicturesPaintedAreaAtTwoSizes)
         // Whole multiples of the image size, so nearest-neighbour scaling is exact.
         for (int scale : {2, 3}) {
             SCOPED_TRACE(scale);
-            const int size = kImageSize * scale;
+            const int size = kDiskImageSize * scale;
             ASSERT_TRUE(window->Lock());
             window->ResizeTo(size - 1, size - 1);
             BPicture* picture = ShapePicture(window, window->Bounds(), image);
@@ -117,7 +65,7 @@ TEST(WindowShape, NativeShapeIsThePicturesPaintedAreaAtTwoSizes)
             int wrong = 0;
             for (int y = 0; y < size; y++)
                 for (int px = 0; px < size; px++)
-                    wrong += covered[size_t(y * size + px)] != Opaque(px / scale, y / scale);
+                    wrong += covered[size_t(y * size + px)] != DiskOpaque(px / scale, y / scale);
             EXPECT_EQ(wrong, 0);
             // The cut-away corner shows the root; the middle shows the image.
             EXPECT_EQ(x.PixelAt(200, 200), 0u);
