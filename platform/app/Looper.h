@@ -59,10 +59,11 @@ public:
     // Starts the looper's thread and releases the constructor's lock. B_ALREADY_RUNNING (as a
     // thread_id) when called twice.
     virtual thread_id Run();
-    // Ends the looper and deletes it. Needs the lock. On the looper's thread it stops the loop
-    // at once; from another thread it asks the looper's thread to quit, releases this thread's
-    // hold on the lock and waits for the thread to end. A looper that never ran is deleted at
-    // once by the caller.
+    // Ends the looper and deletes it. Needs the lock. On the looper's thread the looper becomes
+    // unreachable at once and is deleted when the current dispatch returns; from another thread
+    // it queues the quit behind the messages already waiting, releases this thread's hold on
+    // the lock and waits for the thread to end (the main thread does not wait: it never blocks
+    // on a window). A looper that never ran is deleted at once by the caller.
     virtual void Quit();
     virtual bool QuitRequested();
 
@@ -83,7 +84,8 @@ protected:
     // SetWakeUpTime(when), WakeUpTimeReached() is called on the looper's thread, with the looper
     // locked, once system_time() has passed `when` and no message is waiting ahead of it.
     // B_INFINITE_TIMEOUT cancels. One deadline at a time; set the next one from the hook.
-    // Safe from any thread.
+    // Safe from any thread. Only loopers with a thread of their own have it (not the
+    // application).
     void SetWakeUpTime(bigtime_t when);
     virtual void WakeUpTimeReached();
 

@@ -100,8 +100,9 @@ status_t BPositionIO::GetSize(off_t* size) const
 
 namespace {
 
-// The new position for a seek within a stream of `length` bytes, or B_BAD_VALUE.
-off_t SeekTarget(off_t position, uint32 seekMode, off_t current, off_t length)
+// Moves `current` for a seek within a stream of `length` bytes; the new position, or
+// B_BAD_VALUE (and `current` unchanged).
+off_t SeekWithin(off_t& current, off_t position, uint32 seekMode, off_t length)
 {
     off_t base;
     switch (seekMode) {
@@ -112,7 +113,20 @@ off_t SeekTarget(off_t position, uint32 seekMode, off_t current, off_t length)
     }
     if ((position > 0 && base > INT64_MAX - position) || base + position < 0)
         return B_BAD_VALUE;
-    return base + position;
+    current = base + position;
+    return current;
+}
+
+// Copies out of a buffer of `length` bytes from `position`: the bytes copied, 0 at the end.
+ssize_t ReadWithin(const char* data, size_t length, off_t position, void* buffer, size_t size)
+{
+    if (buffer == nullptr || position < 0)
+        return B_BAD_VALUE;
+    if (size_t(position) >= length)
+        return 0;
+    size_t n = std::min(size, length - size_t(position));
+    memcpy(buffer, data + position, n);
+    return ssize_t(n);
 }
 
 } // namespace
@@ -134,13 +148,7 @@ BMemoryIO::~BMemoryIO() = default;
 
 ssize_t BMemoryIO::ReadAt(off_t position, void* buffer, size_t size)
 {
-    if (buffer == nullptr || position < 0)
-        return B_BAD_VALUE;
-    if (size_t(position) >= fLength)
-        return 0;
-    size_t n = std::min(size, fLength - size_t(position));
-    memcpy(buffer, fBuffer + position, n);
-    return ssize_t(n);
+    return ReadWithin(fBuffer, fLength, position, buffer, size);
 }
 
 ssize_t BMemoryIO::WriteAt(off_t position, const void* buffer, size_t size)
@@ -159,10 +167,7 @@ ssize_t BMemoryIO::WriteAt(off_t position, const void* buffer, size_t size)
 
 off_t BMemoryIO::Seek(off_t position, uint32 seekMode)
 {
-    off_t target = SeekTarget(position, seekMode, fPosition, off_t(fLength));
-    if (target >= 0)
-        fPosition = target;
-    return target;
+    return SeekWithin(fPosition, position, seekMode, off_t(fLength));
 }
 
 off_t BMemoryIO::Position() const
@@ -189,13 +194,7 @@ BMallocIO::~BMallocIO()
 
 ssize_t BMallocIO::ReadAt(off_t position, void* buffer, size_t size)
 {
-    if (buffer == nullptr || position < 0)
-        return B_BAD_VALUE;
-    if (size_t(position) >= fLength)
-        return 0;
-    size_t n = std::min(size, fLength - size_t(position));
-    memcpy(buffer, fData + position, n);
-    return ssize_t(n);
+    return ReadWithin(fData, fLength, position, buffer, size);
 }
 
 ssize_t BMallocIO::WriteAt(off_t position, const void* buffer, size_t size)
@@ -216,10 +215,7 @@ ssize_t BMallocIO::WriteAt(off_t position, const void* buffer, size_t size)
 
 off_t BMallocIO::Seek(off_t position, uint32 seekMode)
 {
-    off_t target = SeekTarget(position, seekMode, fPosition, off_t(fLength));
-    if (target >= 0)
-        fPosition = target;
-    return target;
+    return SeekWithin(fPosition, position, seekMode, off_t(fLength));
 }
 
 off_t BMallocIO::Position() const

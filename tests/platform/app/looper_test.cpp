@@ -15,19 +15,9 @@
 #include <app/Messenger.h>
 #include <kernel/OS.h>
 
-namespace {
+#include "platform/kernel/WaitFor.h"
 
-template <typename Condition>
-bool WaitFor(Condition condition, bigtime_t timeout = 10000000)
-{
-    bigtime_t deadline = system_time() + timeout;
-    while (!condition()) {
-        if (system_time() > deadline)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
+namespace {
 
 constexpr uint32 kWork = 'work';
 constexpr uint32 kBarrier = 'barr';

@@ -6,22 +6,11 @@
 #include <thread>
 
 #include <kernel/OS.h>
+
+#include "platform/kernel/WaitFor.h"
 #include <support/Locker.h>
 
 namespace {
-
-// Waits for a condition with a deadline instead of sleeping for a guess.
-template <typename Condition>
-bool WaitFor(Condition condition, bigtime_t timeout = 5000000)
-{
-    bigtime_t deadline = system_time() + timeout;
-    while (!condition()) {
-        if (system_time() > deadline)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 int32 ReturnData(void* data)
 {
