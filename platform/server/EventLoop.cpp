@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <deque>
+
 #include <QApplication>
 #include <QMetaObject>
 
@@ -24,6 +26,8 @@ bool gStopped = false;
 std::thread::id gMainThread;
 // Functions posted before the QApplication exists.
 std::vector<std::function<void()>> gEarly;
+// Functions that other threads wait for (RunAndWait), served in order by ServeWaiting.
+std::deque<std::function<void()>> gWaiting;
 
 // Qt warns at start when XDG_RUNTIME_DIR is missing or not a private folder: give it one.
 void EnsureRuntimeDir()
@@ -57,8 +61,8 @@ void Start()
         return;
     // The platform works in device pixels: Qt must not scale geometry by the screen's dpi.
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    unsetenv("QT_SCALE_FACTOR");
-    EnsureRuntimeDir();
+    //X
+    //Y
     static int argc = 1;
     static char name[] = "vovureru";
     static char* argv[] = {name, nullptr};
@@ -99,12 +103,16 @@ void Stop()
 {
     AssertMainThread("EventLoop::Stop");
     QApplication* app;
+    std::deque<std::function<void()>> waiting;
     {
         std::lock_guard<std::mutex> lock(gMutex);
         app = gApp;
         gApp = nullptr;
         gStopped = true;
+        waiting.swap(gWaiting);
     }
+    // Dropping them tells their waiters that they will not run.
+    waiting.clear();
     // Deleting it drops its posted functions; posts from now on are dropped too.
     delete app;
 }
@@ -146,14 +154,34 @@ bool RunAndWait(std::function<void()> function)
         // Made in place: a temporary Signal would signal as it is destroyed, before the wait.
         auto signal = std::make_shared<Signal>();
         signal->waiter = waiter;
-        Post([signal, function = std::move(function)] {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (gStopped)
+            return false;
+        gWaiting.push_back([signal, function = std::move(function)] {
             function();
             signal->waiter->ran = true;
         });
     }
+    Post([] { ServeWaiting(); });
     std::unique_lock<std::mutex> lock(waiter->mutex);
     waiter->finished.wait(lock, [&] { return waiter->done; });
     return waiter->ran;
+}
+
+void ServeWaiting()
+{
+    AssertMainThread("EventLoop::ServeWaiting");
+    for (;;) {
+        std::function<void()> function;
+        {
+            std::lock_guard<std::mutex> lock(gMutex);
+            if (gWaiting.empty())
+                return;
+            function = std::move(gWaiting.front());
+            gWaiting.pop_front();
+        }
+        function();
+    }
 }
 
 void AssertMainThread(const char* where)

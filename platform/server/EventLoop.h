@@ -26,6 +26,10 @@ void Post(std::function<void()> function);
 // Runs the function on the main thread and waits for it: inline when called on the main thread.
 // False (function not run) when the loop has been stopped and cannot run it any more.
 bool RunAndWait(std::function<void()> function);
+// Runs the functions that threads are waiting for in RunAndWait, now (main thread). The main
+// thread calls it while it waits for a looper's lock, so that a window holding its lock while it
+// waits for the main thread never deadlocks with it (before Run, say, at start-up).
+void ServeWaiting();
 
 // Aborts with a message naming `where` when called off the main thread: every entry point
 // that touches Qt objects calls it.

@@ -1,7 +1,6 @@
 // The dock at start: the bar's frame, the row built from the settings file, and what is saved.
 #include <support/DockFiles.h>
 #include <support/DockHarness.h>
-#include <support/XServer.h>
 
 #include <app/VuvezApplication.h>
 #include <bar/BackWindow.h>
@@ -15,38 +14,7 @@
 
 namespace {
 
-std::vector<BRect> IconFrames(VuvezApplication* app)
-{
-    std::vector<BRect> frames;
-    BackWindow* bar = app->backWindow;
-    app->rowLock.Lock();
-    std::vector<VuvezWindow*> windows;
-    for (int32 i = 0; i < bar->iconWindows.CountItems(); i++)
-        windows.push_back(static_cast<VuvezWindow*>(bar->iconWindows.ItemAt(i)));
-    app->rowLock.Unlock();
-    for (VuvezWindow* window : windows)
-        dock::Locked(window, [&] { frames.push_back(window->Frame()); });
-    return frames;
-}
-
-void ExpectFrame(BRect frame, float left, float top, float right, float bottom)
-{
-    EXPECT_FLOAT_EQ(frame.left, left);
-    EXPECT_FLOAT_EQ(frame.top, top);
-    EXPECT_FLOAT_EQ(frame.right, right);
-    EXPECT_FLOAT_EQ(frame.bottom, bottom);
-}
-
-class BarStart : public ::testing::Test {
-protected:
-    XServer x;
-    DockHarness dock;
-
-    std::string Image(const char* name, int width, int height)
-    {
-        return dockfiles::MakeImage(dock.Home().Path() + "/" + name, width, height);
-    }
-};
+using BarStart = DockTest;
 
 TEST_F(BarStart, FirstRunHasTheBarAloneAndSavesTheDefaults)
 {
@@ -54,7 +22,7 @@ TEST_F(BarStart, FirstRunHasTheBarAloneAndSavesTheDefaults)
         BackWindow* bar = app->backWindow;
         ASSERT_TRUE(dock::Barrier(bar));
         dock::Locked(bar, [&] {
-            ExpectFrame(bar->Frame(), 0, 617, 70, 767);
+            EXPECT_TRUE(dock::SameFrame(bar->Frame(), BRect(0, 617, 70, 767)));
             EXPECT_EQ(bar->Look(), B_NO_BORDER_WINDOW_LOOK);
             EXPECT_EQ(bar->Feel(), B_FLOATING_ALL_WINDOW_FEEL);
             EXPECT_STREQ(bar->Title(), "Vuvez");
@@ -103,19 +71,20 @@ TEST_P(RowOfThree, StandsWhereTheFormulasSay)
          {"/etc", Image("c.png", 64, 64)}}));
     dock.Run([&](VuvezApplication* app) {
         BackWindow* bar = app->backWindow;
-        std::vector<BRect> frames = IconFrames(app);
+        std::vector<BRect> frames = dock::IconFrames(app);
         ASSERT_EQ(frames.size(), 3u);
         // Built one by one: each new icon starts at the truncated right edge of the last one.
         const float w = 1023, s = float(c.size);
         const float first = w * 0.5f - row::half(c.size) - 2 * row::half(c.size);
-        ExpectFrame(frames[0], first, c.top, first + s, c.top + s);
+        EXPECT_TRUE(dock::SameFrame(frames[0], BRect(first, c.top, first + s, c.top + s)));
         for (int i = 1; i < 3; i++)
             EXPECT_FLOAT_EQ(frames[i].left, float(int(frames[i - 1].right)));
 
         dock::Locked(bar, [&] { bar->MoveAndResizeAllAtGoodPlace(); });
-        frames = IconFrames(app);
+        frames = dock::IconFrames(app);
         for (int i = 0; i < 3; i++)
-            ExpectFrame(frames[i], c.layout[i], c.top, c.layout[i] + s, c.top + s);
+            EXPECT_TRUE(
+                dock::SameFrame(frames[i], BRect(c.layout[i], c.top, c.layout[i] + s, c.top + s)));
     });
     EXPECT_NE(dock.Output().find("items in list 3 \n"), std::string::npos);
 }

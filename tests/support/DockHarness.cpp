@@ -1,6 +1,8 @@
 // Runs the dock in the test process (see DockHarness.h).
 #include "DockHarness.h"
 
+#include "DockFiles.h"
+
 #include <app/AppDefs.h>
 #include <app/Looper.h>
 #include <app/Message.h>
@@ -8,6 +10,7 @@
 #include <app/VuvezApplication.h>
 #include <app/DockCodes.h>
 #include <bar/BackWindow.h>
+#include <icons/VuvezWindow.h>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +59,11 @@ void DockHarness::Run(const std::function<void(VuvezApplication*)>& steps)
         fputs(fOutput.c_str(), stdout);
 }
 
+std::string DockTest::Image(const char* name, int width, int height, bool opaque)
+{
+    return dockfiles::MakeImage(dock.Home().Path() + "/" + name, width, height, opaque);
+}
+
 bool dock::Barrier(BLooper* looper)
 {
     // A code nobody handles: the looper drops it, and the sender learns that it got that far.
@@ -71,4 +79,33 @@ bool dock::Locked(BLooper* looper, const std::function<void()>& f)
     f();
     looper->Unlock();
     return true;
+}
+
+std::vector<VuvezWindow*> dock::Icons(VuvezApplication* app)
+{
+    std::vector<VuvezWindow*> windows;
+    BackWindow* bar = app->backWindow;
+    app->rowLock.Lock();
+    for (int32 i = 0; i < bar->iconWindows.CountItems(); i++)
+        windows.push_back(static_cast<VuvezWindow*>(bar->iconWindows.ItemAt(i)));
+    app->rowLock.Unlock();
+    return windows;
+}
+
+std::vector<BRect> dock::IconFrames(VuvezApplication* app)
+{
+    std::vector<BRect> frames;
+    for (VuvezWindow* window : Icons(app))
+        Locked(window, [&] { frames.push_back(window->Frame()); });
+    return frames;
+}
+
+::testing::AssertionResult dock::SameFrame(BRect actual, BRect expected)
+{
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "frame (" << actual.left << ", " << actual.top << ", " << actual.right << ", "
+           << actual.bottom << "), expected (" << expected.left << ", " << expected.top << ", "
+           << expected.right << ", " << expected.bottom << ")";
 }

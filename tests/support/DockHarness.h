@@ -4,12 +4,20 @@
 #pragma once
 
 #include "TempHome.h"
+#include "XServer.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
+#include <interface/Rect.h>
+
+#include <vector>
+
 class BLooper;
 class VuvezApplication;
+class VuvezWindow;
 
 class DockHarness {
 public:
@@ -32,6 +40,16 @@ private:
     std::string fOutput;
 };
 
+// A test of the dock in this process, on a private X server.
+class DockTest : public ::testing::Test {
+protected:
+    XServer x;
+    DockHarness dock;
+
+    // A PNG in the test's home (see dockfiles::MakeImage).
+    std::string Image(const char* name, int width, int height, bool opaque = false);
+};
+
 namespace dock {
 
 // Waits until a message sent now to the looper has been handled: every earlier message to it has
@@ -40,5 +58,12 @@ bool Barrier(BLooper* looper);
 
 // Runs f with the window locked; false when it has gone.
 bool Locked(BLooper* looper, const std::function<void()>& f);
+
+// The bar's icon windows, left to right, and their frames.
+std::vector<VuvezWindow*> Icons(VuvezApplication* app);
+std::vector<BRect> IconFrames(VuvezApplication* app);
+
+// Compares frames edge by edge, printing both on a difference.
+::testing::AssertionResult SameFrame(BRect actual, BRect expected);
 
 } // namespace dock
