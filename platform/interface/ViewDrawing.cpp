@@ -18,9 +18,9 @@ using BPrivate::DrawOp;
 using BPrivate::ImagePixels;
 using BPrivate::OpKind;
 
-// The pixels of a bitmap as 0xAARRGGBB words. 32-bit little-endian bitmaps are read in place
-// unless `own` asks for a copy; other colour spaces are converted through the bitmap's importer.
-ImagePixels PixelsOf(const BBitmap* bitmap, bool own)
+// The pixels of a bitmap as 0xAARRGGBB words. 32-bit little-endian bitmaps are read in place;
+// other colour spaces are converted through the bitmap's importer into pixels of their own.
+ImagePixels PixelsOf(const BBitmap* bitmap)
 {
     ImagePixels image;
     if (bitmap == nullptr || bitmap->InitCheck() != B_OK)
@@ -32,32 +32,26 @@ ImagePixels PixelsOf(const BBitmap* bitmap, bool own)
     const void* bits = bitmap->Bits();
     int32 bytesPerRow = bitmap->BytesPerRow();
 
-    std::unique_ptr<BBitmap> converted;
-    if (space != B_RGBA32 && space != B_RGB32) {
-        converted = std::make_unique<BBitmap>(BRect(0, 0, width - 1, height - 1), B_RGBA32);
-        if (converted->InitCheck() != B_OK
-            || converted->ImportBits(bits, bitmap->BitsLength(), bytesPerRow, 0, space) != B_OK)
-            return image;
-        bits = converted->Bits();
-        bytesPerRow = converted->BytesPerRow();
-        own = true;
-    }
-
     image.width = width;
     image.height = height;
     image.hasAlpha = space != B_RGB32;
-    if (own) {
-        auto storage = std::make_shared<std::vector<uint32>>(size_t(width) * size_t(height));
-        for (int32 y = 0; y < height; y++)
-            std::memcpy(storage->data() + size_t(y) * size_t(width),
-                static_cast<const uint8*>(bits) + size_t(y) * size_t(bytesPerRow), size_t(width) * 4);
-        image.pixels = storage->data();
-        image.wordsPerRow = width;
-        image.storage = std::move(storage);
-    } else {
+    if (space == B_RGBA32 || space == B_RGB32) {
         image.pixels = static_cast<const uint32*>(bits);
         image.wordsPerRow = bytesPerRow / 4;
+        return image;
     }
+    BBitmap converted(BRect(0, 0, width - 1, height - 1), B_RGBA32);
+    if (converted.InitCheck() != B_OK
+        || converted.ImportBits(bits, bitmap->BitsLength(), bytesPerRow, 0, space) != B_OK)
+        return ImagePixels();
+    auto storage = std::make_shared<std::vector<uint32>>(size_t(width) * size_t(height));
+    for (int32 y = 0; y < height; y++)
+        std::memcpy(storage->data() + size_t(y) * size_t(width),
+            static_cast<const uint8*>(converted.Bits()) + size_t(y) * size_t(converted.BytesPerRow()),
+            size_t(width) * 4);
+    image.pixels = storage->data();
+    image.wordsPerRow = width;
+    image.storage = std::move(storage);
     return image;
 }
 
@@ -326,7 +320,7 @@ void BView::DrawString(const char* string)
 void BView::DrawBitmapAsync(const BBitmap* bitmap, BRect srcRect, BRect dstRect)
 {
     DrawOp op = MakeOp(fState, OpKind::DrawBitmap, B_SOLID_HIGH);
-    op.image = PixelsOf(bitmap, false);
+    op.image = PixelsOf(bitmap);
     if (op.image.pixels == nullptr)
         return;
     op.source = srcRect;

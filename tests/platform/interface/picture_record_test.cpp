@@ -163,3 +163,32 @@ TEST(PictureRecord, PicturesDrawnIntoPicturesMoveByTheirPoint)
     EXPECT_EQ(Covered(RenderPictureMask(outer, B_ORIGIN, 100, 100)), 0);
     EXPECT_EQ(view.EndPicture(), nullptr);
 }
+
+TEST(PictureRecord, BitmapsOfOtherColourSpacesKeepTheirTransparency)
+{
+    // A palette bitmap: the transparent index, then two opaque colours; drawn twice the size.
+    BBitmap palette(BRect(0, 0, 2, 0), B_CMAP8);
+    ASSERT_EQ(palette.InitCheck(), B_OK);
+    auto* bits = static_cast<uint8*>(palette.Bits());
+    bits[0] = B_TRANSPARENT_MAGIC_CMAP8;
+    bits[1] = 0;
+    bits[2] = 63;
+    // A 16-bit bitmap has no alpha: every pixel is painted.
+    BBitmap rgb16(BRect(0, 0, 2, 0), B_RGB16);
+    ASSERT_EQ(rgb16.InitCheck(), B_OK);
+
+    BView view(BRect(0, 0, 5, 1), "", B_FOLLOW_NONE, 0);
+    for (BBitmap* bitmap : {&palette, &rgb16}) {
+        BPicture picture;
+        view.BeginPicture(&picture);
+        view.SetDrawingMode(B_OP_OVER);
+        view.DrawBitmap(bitmap, BRect(0, 0, 5, 1));
+        view.EndPicture();
+        ShapeMask mask = RenderPictureMask(picture, B_ORIGIN, 6, 2);
+        for (int32 x = 0; x < 6; x++) {
+            bool expected = bitmap == &rgb16 || x >= 2;
+            EXPECT_EQ(mask.At(x, 0), expected) << x;
+            EXPECT_EQ(mask.At(x, 1), expected) << x;
+        }
+    }
+}
