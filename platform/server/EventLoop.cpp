@@ -61,8 +61,8 @@ void Start()
         return;
     // The platform works in device pixels: Qt must not scale geometry by the screen's dpi.
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    //X
-    //Y
+    unsetenv("QT_SCALE_FACTOR");
+    EnsureRuntimeDir();
     static int argc = 1;
     static char name[] = "vovureru";
     static char* argv[] = {name, nullptr};
