@@ -2,8 +2,16 @@
 // windows (loopers registered as windows the way BWindow registers) that agree or refuse.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,6 +22,8 @@
 #include <app/Messenger.h>
 #include <kernel/OS.h>
 #include <server/EventLoop.h>
+
+#include "support/TempHome.h"
 
 namespace {
 
@@ -244,4 +254,33 @@ TEST(EventLoop, RunAndWaitRunsOnTheMainThreadAndInlineThere)
     worker.join();
     EXPECT_TRUE(workerRanOnMain);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(EventLoop, StartsQtUnscaledAndWithoutRuntimeFolderWarnings)
+{
+    TempHome home;
+    // The conditions that make Qt scale and complain: a scale factor, no runtime folder.
+    setenv("QT_SCALE_FACTOR", "2", 1);
+    unsetenv("XDG_RUNTIME_DIR");
+    std::string log = home.Path() + "/stderr";
+    int saved = dup(2);
+    int file = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    dup2(file, 2);
+    double ratio;
+    {
+        RecordingApp app;
+        ratio = qGuiApp->devicePixelRatio();
+        app.PostMessage('last');
+        app.Run();
+    }
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    close(file);
+    std::stringstream text;
+    text << std::ifstream(log).rdbuf();
+    EXPECT_EQ(ratio, 1.0);
+    EXPECT_EQ(text.str().find("XDG_RUNTIME_DIR"), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("runtime directory"), std::string::npos) << text.str();
 }
