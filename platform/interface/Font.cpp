@@ -83,11 +83,12 @@ status_t BFont::SetFamilyAndStyle(const font_family family, const font_style sty
     return B_OK;
 }
 
-void BFont::SetFamilyAndFace(const font_family family, uint16 face)
+status_t BFont::SetFamilyAndFace(const font_family family, uint16 face)
 {
-    if (family != nullptr)
-        CopyName(fFamily, family, sizeof(fFamily));
+    if (family != nullptr && !CopyName(fFamily, family, sizeof(fFamily)))
+        return B_BAD_VALUE;
     SetFace(face);
+    return B_OK;
 }
 
 void BFont::GetFamilyAndStyle(font_family* family, font_style* style) const

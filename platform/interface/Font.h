@@ -48,7 +48,8 @@ public:
     // B_BAD_VALUE when the family or style is null or too long; the font is then unchanged.
     status_t SetFamilyAndStyle(const font_family family, const font_style style);
     // The face flags replace the style: B_BOLD_FACE chooses "Bold", B_ITALIC_FACE "Oblique", ...
-    void SetFamilyAndFace(const font_family family, uint16 face);
+    // A null family keeps the family; one too long is B_BAD_VALUE and changes nothing.
+    status_t SetFamilyAndFace(const font_family family, uint16 face);
     void GetFamilyAndStyle(font_family* family, font_style* style) const;
 
     // Size in pixels (the platform's 72 dpi points); clamped to at least 1.

@@ -125,8 +125,13 @@ TEST(FontText, FamilyStyleFaceAndSize)
 
     font.SetSize(0);
     EXPECT_EQ(font.Size(), 1);
-    font.SetFamilyAndFace(nullptr, 0);
+    EXPECT_EQ(font.SetFamilyAndFace(tooLong.c_str(), B_BOLD_FACE), B_BAD_VALUE);
+    EXPECT_EQ(font.Face(), B_ITALIC_FACE);
+    EXPECT_EQ(font.SetFamilyAndFace(nullptr, 0), B_OK);
     EXPECT_EQ(font.Face(), B_REGULAR_FACE);
+    font.GetFamilyAndStyle(&family, &style);
+    EXPECT_STREQ(family, "DejaVu Serif");
+    EXPECT_STREQ(style, "Book");
 }
 
 TEST(FontText, TextPaintsInsideItsBoxOnAnyThread)
