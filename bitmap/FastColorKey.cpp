@@ -6,6 +6,7 @@
 #include <bitmap/FastKernels.h>
 #include <bitmap/Geometry.h>
 #include <bitmap/PixelFunctions.h>
+#include <bitmap/Simd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -78,14 +79,35 @@ void blend_zero_rgba32(const plane& p, int64 w, rgb_color color)
 }
 
 // Amount above 0 on B_RGBA32, word-wise: the same rule without a branch per channel.
-VOVURERU_HOT void blend_row_rgba32(uint8* row, int64 w, uint32 color_word, uint8 amount)
+void blend_row_rgba32(uint8* row, int64 w, uint32 color_word, uint8 amount)
 {
     using arithmetic::div255;
     const uint32 keep = 255u - amount;
     const uint32 cb = (color_word & 0xff) * amount, cg = ((color_word >> 8) & 0xff) * amount;
     const uint32 cr = ((color_word >> 16) & 0xff) * amount, ca = (color_word >> 24) * amount;
     const uint32 color_alpha = color_word >> 24;
-    for (int64 x = 0; x < w; x++) {
+    int64 x = 0;
+#ifdef VOVURERU_SSE2
+    const __m128i zero = _mm_setzero_si128(), keepv = _mm_set1_epi16(short(keep));
+    const __m128i k = _mm_set_epi16(short(ca), short(cr), short(cg), short(cb), short(ca), short(cr),
+                                    short(cg), short(cb));
+    const __m128i clear = _mm_set1_epi32(int(B_TRANSPARENT_MAGIC_RGBA32));
+    const __m128i floor_alpha = _mm_set1_epi32(int(color_alpha << 24));
+    const __m128i colour = _mm_set1_epi32(int(color_word));
+    for (; x + 4 <= w; x += 4) {
+        const __m128i c = simd::load(row + 4 * x);
+        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), keepv), k);
+        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), keepv), k);
+        __m128i r = simd::replace_clear(_mm_packus_epi16(simd::div255(lo), simd::div255(hi)), clear);
+        r = _mm_max_epu8(r, floor_alpha);
+        if (color_alpha == 255) {
+            const __m128i empty = _mm_cmpeq_epi32(_mm_srli_epi32(c, 24), zero);
+            r = _mm_or_si128(_mm_andnot_si128(empty, r), _mm_and_si128(empty, colour));
+        }
+        simd::store(row + 4 * x, r);
+    }
+#endif
+    for (; x < w; x++) {
         const uint32 c = load32(row + 4 * x);
         uint32 r = div255((c >> 24) * keep + ca) << 24 | div255(((c >> 16) & 0xff) * keep + cr) << 16 |
                    div255(((c >> 8) & 0xff) * keep + cg) << 8 | div255((c & 0xff) * keep + cb);

@@ -8,6 +8,7 @@
 #include <bitmap/Geometry.h>
 #include <bitmap/PixelFunctions.h>
 #include <bitmap/RawSizes.h>
+#include <bitmap/Simd.h>
 
 namespace BExperimental::fast {
 
@@ -72,18 +73,34 @@ inline uint32 blend_words(uint32 dw, uint32 sw, uint32 amount)
     return a == 0 ? B_TRANSPARENT_MAGIC_RGBA32 : (a << 24 | r << 16 | g << 8 | b);
 }
 
-VOVURERU_HOT void blend_rgba32(const uint8* s, uint8* d, const uint8*, int64 n, const color_map*)
+void blend_rgba32(const uint8* s, uint8* d, const uint8*, int64 n, const color_map*)
 {
-    for (int64 i = 0; i < n; i++) {
+    int64 i = 0;
+#ifdef VOVURERU_SSE2
+    const __m128i clear = _mm_set1_epi32(int(B_TRANSPARENT_MAGIC_RGBA32));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sw = simd::load(s + 4 * i);
+        simd::store(d + 4 * i,
+                    simd::replace_clear(simd::mix_bytes(simd::load(d + 4 * i), sw, simd::spread_alpha(sw)), clear));
+    }
+#endif
+    for (; i < n; i++) {
         const uint32 sw = load32(s + 4 * i);
         store32(d + 4 * i, blend_words(load32(d + 4 * i), sw, sw >> 24));
     }
 }
 
-VOVURERU_HOT void blend_mask_rgba32(const uint8* s, uint8* d, const uint8* mask, int64 n,
-                                    const color_map*)
+void blend_mask_rgba32(const uint8* s, uint8* d, const uint8* mask, int64 n, const color_map*)
 {
-    for (int64 i = 0; i < n; i++)
+    int64 i = 0;
+#ifdef VOVURERU_SSE2
+    const __m128i clear = _mm_set1_epi32(int(B_TRANSPARENT_MAGIC_RGBA32));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i mixed = simd::mix_bytes(simd::load(d + 4 * i), simd::load(s + 4 * i), simd::spread_mask(mask + i));
+        simd::store(d + 4 * i, simd::replace_clear(mixed, clear));
+    }
+#endif
+    for (; i < n; i++)
         store32(d + 4 * i, blend_words(load32(d + 4 * i), load32(s + 4 * i), mask[i]));
 }
 
@@ -130,6 +147,25 @@ copy_kernel kernel_for(color_space s, color_space d, rule r)
         copy_kernel(nullptr));
 }
 
+// The row path when whole rows are copied between equal strides: the rows are one run of bytes
+// on both sides, so one memcpy moves them. Anything else is the reference's row loop.
+std::optional<status_t> copy_contiguous_rows(BBitmap* dst, const BBitmap* src, BRect source_rect,
+                                             BPoint dest_point, int32 n)
+{
+    const plane s = plane_of(src), d = plane_of(dst);
+    const int64 dst_columns = columns_within(d, truncated_width(dst->Bounds()), n);
+    const int64 dst_rows = rows_within(d, truncated_height(dst->Bounds()));
+    const copy_area a = clip_copy(source_rect, dest_point, dst_columns - 1, dst_rows - 1);
+    const int64 len = (a.right - a.left + 1) * n;
+    if (a.left != 0 || a.x != 0 || len != s.bpr || s.bpr != d.bpr || a.empty())
+        return std::nullopt;
+    // As many rows as both sides hold from their first copied row on.
+    const int64 rows = std::min({a.bottom - a.top + 1, s.rows() - a.top, d.rows() - a.y});
+    if (rows > 0)
+        std::memcpy(d.at(a.y * d.bpr), s.at(a.top * s.bpr), size_t(rows * len));
+    return B_OK;
+}
+
 }  // namespace
 
 std::optional<status_t> copy_bitmap(BBitmap* dst, const BBitmap* src, BRect source_rect,
@@ -137,7 +173,7 @@ std::optional<status_t> copy_bitmap(BBitmap* dst, const BBitmap* src, BRect sour
 {
     const color_space ss = src->ColorSpace(), ds = dst->ColorSpace();
     if (ss == ds && mode == B_OP_COPY && mask == nullptr && raw_bytes_per_pixel(ss) > 0)
-        return std::nullopt;  // the reference path's row copy
+        return copy_contiguous_rows(dst, src, source_rect, dest_point, raw_bytes_per_pixel(ss));
     const rule r = mode == B_OP_COPY   ? rule::copy
                    : mode == B_OP_OVER ? (mask != nullptr ? rule::over_mask : rule::over)
                                        : (mask != nullptr ? rule::blend_mask : rule::blend);

@@ -5,6 +5,7 @@
 #include <bitmap/Arithmetic.h>
 #include <bitmap/FastKernels.h>
 #include <bitmap/Geometry.h>
+#include <bitmap/Simd.h>
 
 namespace BExperimental::fast {
 
@@ -12,10 +13,16 @@ namespace {
 
 using arithmetic::div255;
 
-VOVURERU_HOT void mix_bytes(const uint8* a, const uint8* b, uint8* d, int64 n, uint32 amount)
+void mix_bytes(const uint8* a, const uint8* b, uint8* d, int64 n, uint32 amount)
 {
     const uint32 keep = 255 - amount;
-    for (int64 i = 0; i < n; i++)
+    int64 i = 0;
+#ifdef VOVURERU_SSE2
+    const __m128i weight = _mm_set1_epi8(char(amount));
+    for (; i + 16 <= n; i += 16)
+        simd::store(d + i, simd::mix_bytes(simd::load(a + i), simd::load(b + i), weight));
+#endif
+    for (; i < n; i++)
         d[i] = uint8(div255(a[i] * keep + b[i] * amount));
 }
 

@@ -322,5 +322,6 @@ TEST(Differential, FastPathsServeTheHotCases)
     EXPECT_TRUE(fast::scale_bitmap(half.get(), rgba.get()));
     // And step aside where the reference alone answers.
     EXPECT_FALSE(fast::set_bitmap(rgb24.get(), rgba.get(), false));
-    EXPECT_FALSE(fast::copy_bitmap(rgba2.get(), rgba.get(), BRect(0, 0, 7, 7), B_ORIGIN, B_OP_COPY, nullptr));
+    EXPECT_TRUE(fast::copy_bitmap(rgba2.get(), rgba.get(), BRect(0, 0, 7, 7), B_ORIGIN, B_OP_COPY, nullptr));
+    EXPECT_FALSE(fast::copy_bitmap(rgba2.get(), rgba.get(), BRect(1, 0, 7, 7), B_ORIGIN, B_OP_COPY, nullptr));
 }
