@@ -84,8 +84,8 @@ TEST(ControlSlider, DragSendsOneMessageOnReleaseAndArrowKeysOneEach)
         x.MovePointer(int(start.x), int(start.y));
         x.Press(1);
         for (int dx = 10; dx <= 30; dx += 10) {
-            x.MovePointer(int(start.x) + dx, int(start.y));
             const int32 before = s.slider->Value();
+            x.MovePointer(int(start.x) + dx, int(start.y));
             ASSERT_TRUE(AppHarness::WaitFor([&] { return s.slider->Value() > before; }))
                 << "at +" << dx;
         }
