@@ -527,3 +527,37 @@ TEST(Invoker, SendsItsMessageToItsTarget)
     EXPECT_EQ(invoker.Invoke(), B_BAD_PORT_ID);
     delete handler;
 }
+
+TEST(Looper, AThreadKilledWhileWaitingInLockLooperNeverGetsTheLooper)
+{
+    // The icon view's case: its zoom thread waits for the window's lock, the window's thread
+    // (holding the lock) kills it; once the lock is free the zoom thread must not get it.
+    TestLooper* looper = new TestLooper;
+    RecordingHandler* view = new RecordingHandler("view");
+    looper->AddHandler(view);
+    looper->Run();
+    struct Zoom {
+        RecordingHandler* view;
+        std::atomic<int> locked{-1};
+    } zoom{view};
+    ASSERT_TRUE(looper->Lock());
+    thread_id thread = spawn_thread([](void* data) -> int32 {
+        auto* z = static_cast<Zoom*>(data);
+        bool locked = z->view->LockLooper();
+        z->locked = locked ? 1 : 0;
+        if (locked)
+            z->view->UnlockLooper();
+        return 0;
+    }, "draw", B_NORMAL_PRIORITY, &zoom);
+    ASSERT_EQ(resume_thread(thread), B_OK);
+    ASSERT_TRUE(WaitFor([&] { return looper->CountLockRequests() == 2; }));
+    ASSERT_EQ(kill_thread(thread), B_OK);
+    looper->Unlock();
+    ASSERT_TRUE(WaitFor([&] { return zoom.locked.load() != -1; }));
+    EXPECT_EQ(zoom.locked.load(), 0);
+    // The looper itself carries on.
+    Barrier(BMessenger(looper));
+    ASSERT_TRUE(looper->Lock());
+    looper->Quit();
+    delete view;
+}
