@@ -183,7 +183,8 @@ status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t d
 
     std::unique_lock<std::mutex> lock(slot->mutex);
     auto answered = [&] { return slot->done; };
-    if (replyTimeout >= B_INFINITE_TIMEOUT / 2)
+    // Beyond ~146 years the clock's nanoseconds would overflow: that is "forever".
+    if (replyTimeout >= B_INFINITE_TIMEOUT / 2000)
         slot->answered.wait(lock, answered);
     else if (!slot->answered.wait_for(lock, std::chrono::microseconds(std::max<bigtime_t>(replyTimeout, 0)), answered))
         return B_TIMED_OUT;

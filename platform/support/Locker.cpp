@@ -34,7 +34,8 @@ status_t BLocker::LockWithTimeout(bigtime_t timeout)
     if (thread_was_killed())
         return B_INTERRUPTED;
 
-    const bool forever = timeout >= B_INFINITE_TIMEOUT / 2;
+    // Beyond ~146 years the clock's nanoseconds would overflow: that is "forever".
+    const bool forever = timeout >= B_INFINITE_TIMEOUT / 2000;
     const auto deadline = std::chrono::steady_clock::now()
         + std::chrono::microseconds(forever || timeout < 0 ? 0 : timeout);
     fWaiting++;

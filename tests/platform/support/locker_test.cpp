@@ -85,3 +85,20 @@ TEST(Locker, KeepsThreadsOutOfEachOther)
     EXPECT_EQ(counter, 8 * 20000);
     EXPECT_FALSE(lock.IsLocked());
 }
+
+TEST(Locker, AVeryLongTimeoutWaitsInsteadOfOverflowing)
+{
+    BLocker lock;
+    ASSERT_TRUE(lock.Lock());
+    std::atomic<status_t> result{B_ERROR};
+    std::thread waiter([&] {
+        result = lock.LockWithTimeout(B_INFINITE_TIMEOUT / 4);
+        if (result == B_OK)
+            lock.Unlock();
+    });
+    while (lock.CountLockRequests() < 2 && result == B_ERROR)
+        std::this_thread::yield();
+    lock.Unlock();
+    waiter.join();
+    EXPECT_EQ(result.load(), B_OK);
+}
