@@ -43,4 +43,12 @@ inline uint32 div_by_alpha_sum(uint32 x, uint32 d)
     return uint32((uint64(x) * reciprocal[d]) >> 32);
 }
 
+// make_stencil's m * 255 / tolerance for m below tolerance: (m * stencil_scale(t)) >> 16.
+// Tolerance 0 behaves as 1 (an exact match gives 0, anything else 255), so its scale is that of 1.
+inline uint32 stencil_scale(uint32 tolerance)
+{
+    const uint32 t = tolerance == 0 ? 1 : tolerance;
+    return (255u * 65536u + t - 1) / t;
+}
+
 }  // namespace BExperimental::arithmetic

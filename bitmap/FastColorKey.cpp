@@ -48,34 +48,36 @@ void blend_rows(const plane& p, int64 w, rgb_color color, uint8 amount, const co
     }
 }
 
-// Amount 0 on B_RGBA32: find the words whose alpha byte is not 255, eight at a time.
-VOVURERU_HOT int64 first_translucent_rgba32(const uint8* row, int64 from, int64 w)
+// Amount 0 on B_RGBA32: blocks of eight opaque pixels are passed over with one test; the rest
+// get the rule pixel by pixel.
+VOVURERU_HOT void blend_zero_row_rgba32(uint8* row, int64 w, rgb_color color)
 {
-    int64 x = from;
+    int64 x = 0;
     for (; x + 8 <= w; x += 8) {
         uint32 all = 0xffffffffu;
         for (int k = 0; k < 8; k++)
             all &= load32(row + 4 * (x + k));
-        if ((all >> 24) != 0xff)
-            break;
+        if ((all >> 24) == 0xff)
+            continue;
+        for (int k = 0; k < 8; k++) {
+            uint8* p = row + 4 * (x + k);
+            const rgb_color c = format<B_RGBA32>::read(p, nullptr);
+            if (c.alpha != 255)
+                format<B_RGBA32>::write(p, blend_pixel(c, color, 0), nullptr);
+        }
     }
-    for (; x < w; x++)
-        if ((load32(row + 4 * x) >> 24) != 0xff)
-            return x;
-    return w;
+    for (; x < w; x++) {
+        uint8* p = row + 4 * x;
+        const rgb_color c = format<B_RGBA32>::read(p, nullptr);
+        if (c.alpha != 255)
+            format<B_RGBA32>::write(p, blend_pixel(c, color, 0), nullptr);
+    }
 }
 
 void blend_zero_rgba32(const plane& p, int64 w, rgb_color color)
 {
-    for (int64 start = 0; start + w * 4 <= p.length; start += p.bpr) {
-        uint8* row = p.at(start);
-        for (int64 x = first_translucent_rgba32(row, 0, w); x < w;
-             x = first_translucent_rgba32(row, x + 1, w)) {
-            format<B_RGBA32>::write(row + 4 * x,
-                                    blend_pixel(format<B_RGBA32>::read(row + 4 * x, nullptr), color, 0),
-                                    nullptr);
-        }
-    }
+    for (int64 start = 0; start + w * 4 <= p.length; start += p.bpr)
+        blend_zero_row_rgba32(p.at(start), w, color);
 }
 
 // Amount above 0 on B_RGBA32, word-wise: the same rule without a branch per channel.
@@ -121,6 +123,44 @@ void blend_row_rgba32(uint8* row, int64 w, uint32 color_word, uint8 amount)
     }
 }
 
+// B_RGBA32 rows, four pixels at a time in vector lanes: the same mean difference and scale.
+typedef uint32 lanes32 __attribute__((vector_size(16)));
+typedef uint8 lanes8 __attribute__((vector_size(4)));
+
+inline lanes32 distance(lanes32 v, uint32 k)
+{
+    const lanes32 negative = (lanes32)(v < k);
+    return ((v - k) & ~negative) | ((k - v) & negative);
+}
+
+VOVURERU_HOT void stencil_row_rgba32(const uint8* row, uint8* out, int64 w, rgb_color key,
+                                     uint32 tolerance, const uint8* value)
+{
+    const uint32 threshold = tolerance == 0 ? 1 : tolerance, scale = arithmetic::stencil_scale(tolerance);
+    int64 x = 0;
+    for (; x + 4 <= w; x += 4) {
+        lanes32 c;
+        std::memcpy(&c, row + 4 * x, sizeof c);
+        const lanes32 clear = (lanes32)((c >> 24) == 0);
+        c = (c & ~clear) | (clear & B_TRANSPARENT_MAGIC_RGBA32);
+        const lanes32 d = distance(c & 0xff, key.blue) + distance((c >> 8) & 0xff, key.green) +
+                          distance((c >> 16) & 0xff, key.red) + distance(c >> 24, key.alpha);
+        const lanes32 m = (d + 3) >> 2;
+        const lanes32 full = (lanes32)(m >= threshold);
+        const lanes32 result = (full & 255) | (~full & ((m * scale) >> 16));
+        const lanes8 bytes = __builtin_convertvector(result, lanes8);
+        std::memcpy(out + x, &bytes, sizeof bytes);
+    }
+    for (; x < w; x++) {
+        rgb_color c = format<B_RGBA32>::read(row + 4 * x, nullptr);
+        if (c.alpha == 0)
+            c = B_TRANSPARENT_COLOR;
+        const uint32 d = uint32(std::abs(c.red - key.red) + std::abs(c.green - key.green) +
+                                std::abs(c.blue - key.blue) + std::abs(c.alpha - key.alpha));
+        out[x] = value[(d + 3) / 4];
+    }
+}
+
 template <color_space S>
 uint8* stencil_rows(const plane& p, int64 w, int64 h, rgb_color key, uint8 tolerance,
                     const color_map* map)
@@ -143,6 +183,10 @@ uint8* stencil_rows(const plane& p, int64 w, int64 h, rgb_color key, uint8 toler
             break;
         const uint8* row = p.at(start);
         uint8* o = out + k * w;
+        if constexpr (S == B_RGBA32) {
+            stencil_row_rgba32(row, o, w, key, tolerance, value);
+            continue;
+        }
         for (int64 x = 0; x < w; x++) {
             rgb_color c = format<S>::read(row + x * n, map);
             if (c.alpha == 0)

@@ -39,6 +39,22 @@ void dither_row(const uint8* s, uint8* d, int64 n, const color_map* map)
     }
 }
 
+// The dithered narrowing to B_RGB16 with plain integers: the writer drops alpha and the reader
+// gives 255 back, so the alpha remainder never reaches a stored bit and is not kept.
+void dither_rgba32_to_rgb16(const uint8* s, uint8* d, int64 n, const color_map*)
+{
+    int32 red = 0, green = 0, blue = 0;
+    for (int64 i = 0; i < n; i++) {
+        const uint32 w = load32(s + 4 * i);
+        red += int32((w >> 16) & 0xff), green += int32((w >> 8) & 0xff), blue += int32(w & 0xff);
+        const uint32 r5 = uint32(std::clamp(red, 0, 255)) >> 3, g6 = uint32(std::clamp(green, 0, 255)) >> 2,
+                     b5 = uint32(std::clamp(blue, 0, 255)) >> 3;
+        store16le(d + 2 * i, uint16(r5 << 11 | g6 << 5 | b5));
+        red -= int32(arithmetic::widen5(r5)), green -= int32(arithmetic::widen6(g6));
+        blue -= int32(arithmetic::widen5(b5));
+    }
+}
+
 struct converters {
     row_kernel convert = nullptr;
     row_kernel dither = nullptr;
@@ -56,6 +72,8 @@ converters converters_for(color_space s, color_space d)
         converters{});
     if (row_kernel k = word_converter(s, d))
         c.convert = k;
+    if (s == B_RGBA32 && d == B_RGB16)
+        c.dither = dither_rgba32_to_rgb16;
     return c;
 }
 

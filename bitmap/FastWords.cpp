@@ -78,6 +78,42 @@ VOVURERU_HOT void rgba15_to_rgba32(const uint8* s, uint8* d, int64 n, const colo
     }
 }
 
+// The palette spaces: a 15-bit key per word, or the colour-map entry per index.
+VOVURERU_HOT void rgba32_to_cmap8(const uint8* s, uint8* d, int64 n, const color_map* map)
+{
+    for (int64 i = 0; i < n; i++) {
+        const uint32 w = load32(s + 4 * i);
+        const uint32 key = ((w >> 9) & 0x7c00) | ((w >> 6) & 0x03e0) | ((w >> 3) & 0x001f);
+        // Without a branch: the alpha bit is random in photographs' edges and masks alike.
+        const uint32 opaque = 0u - (w >> 31);
+        d[i] = uint8((map->index_map[key] & opaque) | (B_TRANSPARENT_MAGIC_CMAP8 & ~opaque));
+    }
+}
+
+VOVURERU_HOT void rgb32_to_cmap8(const uint8* s, uint8* d, int64 n, const color_map* map)
+{
+    for (int64 i = 0; i < n; i++) {
+        const uint32 w = load32(s + 4 * i);
+        d[i] = map->index_map[((w >> 9) & 0x7c00) | ((w >> 6) & 0x03e0) | ((w >> 3) & 0x001f)];
+    }
+}
+
+// Index to B_RGBA32 word, with the transparent index as the transparent colour.
+inline uint32 palette_word(const color_map* map, uint32 index)
+{
+    const rgb_color c = index == B_TRANSPARENT_MAGIC_CMAP8 ? B_TRANSPARENT_COLOR : map->color_list[index];
+    return uint32(c.alpha) << 24 | uint32(c.red) << 16 | uint32(c.green) << 8 | c.blue;
+}
+
+VOVURERU_HOT void cmap8_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map* map)
+{
+    uint32 words[256];
+    for (uint32 i = 0; i < 256; i++)
+        words[i] = palette_word(map, i);
+    for (int64 i = 0; i < n; i++)
+        store32(d + 4 * i, words[s[i]]);
+}
+
 // B_RGBA32 and B_RGBA32_BIG are each other's bytes reversed; Set forces bits (a spare byte).
 template <uint32 Set, bool Swap>
 inline void words32(const uint8* s, uint8* d, int64 n)
@@ -134,6 +170,13 @@ row_kernel word_converter(color_space src, color_space dst)
         return rgb15_to_rgba32;
     if (src == B_RGBA15 && dst == B_RGBA32)
         return rgba15_to_rgba32;
+
+    if (src == B_RGBA32 && dst == B_CMAP8)
+        return rgba32_to_cmap8;
+    if (src == B_RGB32 && dst == B_CMAP8)
+        return rgb32_to_cmap8;
+    if (src == B_CMAP8 && dst == B_RGBA32)
+        return cmap8_to_rgba32;
 
     if (src == B_RGBA32 && dst == B_RGBA32_BIG)
         return swap32;

@@ -157,6 +157,9 @@ TEST(PixelAccess, DivisionFreeFormsAreExact)
         EXPECT_EQ(widen5(v), v * 255 / 31) << v;
     for (uint32 v = 0; v < 64; v++)
         EXPECT_EQ(widen6(v), v * 255 / 63) << v;
+    for (uint32 t = 0; t < 256; t++)
+        for (uint32 m = 0; m < std::max(t, 1u); m++)
+            ASSERT_EQ((m * stencil_scale(t)) >> 16, m * 255 / std::max(t, 1u)) << m << "/" << t;
     for (uint32 d = 1; d <= 1020; d++)
         for (uint32 s = 0; s <= d; s++)
             ASSERT_EQ(div_by_alpha_sum(s * 255, d), s * 255 / d) << s << "/" << d;
