@@ -74,6 +74,9 @@ struct BFilePanel::Shared : BPrivate::FileDialogClient {
     void DirectoryChanged(const std::string& path) override;
 
 private:
+    // A choice was made: `sent` becomes a copy of the message, if the panel has one, and the
+    // panel counts as hidden when it hides once done. False when the panel is gone.
+    bool TakeChoice(BMessage* sent);
     void Send(BMessage* sent);
 };
 
@@ -127,18 +130,23 @@ bool BFilePanel::Shared::Accepts(const std::string& path)
     return filter->Filter(&ref, &node, &st, type);
 }
 
+bool BFilePanel::Shared::TakeChoice(BMessage* sent)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (!alive)
+        return false;
+    if (message)
+        *sent = *message;
+    if (settings.hideWhenDone)
+        showing = false;
+    return true;
+}
+
 void BFilePanel::Shared::Opened(const std::vector<std::string>& paths)
 {
     BMessage sent(B_REFS_RECEIVED);
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (!alive)
-            return;
-        if (message)
-            sent = *message;
-        if (settings.hideWhenDone)
-            showing = false;
-    }
+    if (!TakeChoice(&sent))
+        return;
     for (const std::string& path : paths) {
         entry_ref ref;
         if (get_ref_for_path(path.c_str(), &ref) == B_OK)
@@ -150,15 +158,8 @@ void BFilePanel::Shared::Opened(const std::vector<std::string>& paths)
 void BFilePanel::Shared::Saved(const std::string& folder, const std::string& name)
 {
     BMessage sent(B_SAVE_REQUESTED);
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (!alive)
-            return;
-        if (message)
-            sent = *message;
-        if (settings.hideWhenDone)
-            showing = false;
-    }
+    if (!TakeChoice(&sent))
+        return;
     entry_ref ref;
     if (get_ref_for_path(folder.c_str(), &ref) == B_OK)
         sent.AddRef("directory", &ref);

@@ -51,14 +51,18 @@ SliderWindow MakeSliderWindow(const char* title)
     return SliderWindow{window, slider};
 }
 
-BPoint ThumbCentreOnScreen(SliderWindow s)
+BRect ThumbOnScreen(SliderWindow s)
 {
     EXPECT_TRUE(s.window->Lock());
-    BRect thumb = s.slider->ThumbFrame();
-    BPoint centre = s.slider->ConvertToScreen(
-        BPoint((thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2));
+    const BRect thumb = s.slider->ConvertToScreen(s.slider->ThumbFrame());
     s.window->Unlock();
-    return centre;
+    return thumb;
+}
+
+BPoint ThumbCentreOnScreen(SliderWindow s)
+{
+    const BRect thumb = ThumbOnScreen(s);
+    return BPoint((thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2);
 }
 
 uint32_t Rgb(rgb_color c)
@@ -169,12 +173,6 @@ TEST(ControlSlider, DrawThumbOverrideReplacesTheThumbOnScreen)
         ASSERT_TRUE(AppHarness::Barrier(plain.window));
         ASSERT_TRUE(AppHarness::Barrier(green.window));
 
-        auto thumbOnScreen = [](SliderWindow s) {
-            EXPECT_TRUE(s.window->Lock());
-            BRect thumb = s.slider->ConvertToScreen(s.slider->ThumbFrame());
-            s.window->Unlock();
-            return thumb;
-        };
         auto countPaint = [&](BRect area) {
             int painted = 0;
             for (int y = int(area.top); y <= int(area.bottom); y++)
@@ -185,17 +183,17 @@ TEST(ControlSlider, DrawThumbOverrideReplacesTheThumbOnScreen)
 
         // The override paints every pixel of the thumb frame and nothing of the classic thumb
         // shows; the plain slider has no such pixel.
-        BRect thumb = thumbOnScreen(green);
+        BRect thumb = ThumbOnScreen(green);
         const int area = int((thumb.Width() + 1) * (thumb.Height() + 1));
         EXPECT_EQ(countPaint(thumb), area);
-        EXPECT_EQ(countPaint(thumbOnScreen(plain)), 0);
+        EXPECT_EQ(countPaint(ThumbOnScreen(plain)), 0);
 
         // The override follows the value: after a change the old place shows the bar again.
         ASSERT_TRUE(green.window->Lock());
         green.slider->SetValue(72);
         green.window->Unlock();
         ASSERT_TRUE(AppHarness::Barrier(green.window));
-        const BRect moved = thumbOnScreen(green);
+        const BRect moved = ThumbOnScreen(green);
         EXPECT_LT(moved.left, thumb.left);
         EXPECT_EQ(countPaint(moved), area);
         EXPECT_EQ(countPaint(BRect(moved.right + 1, thumb.top, thumb.right, thumb.bottom)), 0);

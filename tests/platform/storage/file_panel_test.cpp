@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -179,6 +180,24 @@ Listing ShownListing()
     return listing;
 }
 
+// One test's world: a temporary home with the pictures, a private X server, the application, and
+// a window that records what the panels send it.
+void RunPanelTest(
+    const std::function<void(XClient&, RecordingWindow*, BMessenger&, const Pictures&)>& steps)
+{
+    TempHome home;
+    Pictures pictures(home);
+    XServer server;
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        auto window = new RecordingWindow(BRect(0, 0, 49, 49), "target");
+        window->Show();
+        BMessenger target(window);
+        steps(x, window, target, pictures);
+    });
+}
+
 std::vector<std::string> RefsOf(const BMessage& message)
 {
     std::vector<std::string> paths;
@@ -192,15 +211,8 @@ std::vector<std::string> RefsOf(const BMessage& message)
 
 TEST(FilePanel, TypedNamesOpenInTheFolderGivenAndOnlyWhatTheFilterAcceptsIsSent)
 {
-    TempHome home;
-    Pictures pictures(home);
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
-        XClient x;
-        auto window = new RecordingWindow(BRect(0, 0, 49, 49), "target");
-        window->Show();
-        BMessenger target(window);
+    RunPanelTest([](XClient& x, RecordingWindow* window, BMessenger& target,
+                     const Pictures& pictures) {
         BMessage message(kChosen);
         ImageFilter filter;
         BFilePanel panel(B_OPEN_PANEL, &target, NULL, 0, false, &message, &filter);
@@ -235,15 +247,8 @@ TEST(FilePanel, TypedNamesOpenInTheFolderGivenAndOnlyWhatTheFilterAcceptsIsSent)
 
 TEST(FilePanel, DismissingSendsCancelAndDeletingThePanelClosesItsDialog)
 {
-    TempHome home;
-    Pictures pictures(home);
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
-        XClient x;
-        auto window = new RecordingWindow(BRect(0, 0, 49, 49), "target");
-        window->Show();
-        BMessenger target(window);
+    RunPanelTest([](XClient& x, RecordingWindow* window, BMessenger& target,
+                     const Pictures& pictures) {
         BMessage message(kChosen);
         auto panel = new BFilePanel(B_OPEN_PANEL, &target, NULL, 0, false, &message);
         panel->Show();
@@ -271,15 +276,8 @@ TEST(FilePanel, DismissingSendsCancelAndDeletingThePanelClosesItsDialog)
 
 TEST(FilePanel, FoldersAreChosenOnlyWhenTheNodeFlavoursAllowIt)
 {
-    TempHome home;
-    Pictures pictures(home);
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
-        XClient x;
-        auto window = new RecordingWindow(BRect(0, 0, 49, 49), "target");
-        window->Show();
-        BMessenger target(window);
+    RunPanelTest([](XClient& x, RecordingWindow* window, BMessenger& target,
+                     const Pictures& pictures) {
         BMessage message(kChosen);
 
         // Files only (the default flavours): a folder's name opens the folder; the next name is
@@ -313,15 +311,8 @@ TEST(FilePanel, FoldersAreChosenOnlyWhenTheNodeFlavoursAllowIt)
 
 TEST(FilePanel, TwoPanelsOpenAtOnceEachSendTheirOwnChoice)
 {
-    TempHome home;
-    Pictures pictures(home);
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
-        XClient x;
-        auto window = new RecordingWindow(BRect(0, 0, 49, 49), "target");
-        window->Show();
-        BMessenger target(window);
+    RunPanelTest([](XClient& x, RecordingWindow* window, BMessenger& target,
+                     const Pictures& pictures) {
         BMessage first(kChosen);
         BMessage second(kChosenByOther);
         ImageFilter filter;
@@ -362,15 +353,8 @@ TEST(FilePanel, TwoPanelsOpenAtOnceEachSendTheirOwnChoice)
 
 TEST(FilePanel, SavePanelSendsTheFolderAndTheNameTyped)
 {
-    TempHome home;
-    Pictures pictures(home);
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
-        XClient x;
-        auto window = new RecordingWindow(BRect(0, 0, 49, 49), "target");
-        window->Show();
-        BMessenger target(window);
+    RunPanelTest([](XClient& x, RecordingWindow* window, BMessenger& target,
+                     const Pictures& pictures) {
         BMessage message(kChosen);
         BFilePanel panel(B_SAVE_PANEL, &target, NULL, 0, false, &message);
         panel.SetPanelDirectory(pictures.folder.c_str());
