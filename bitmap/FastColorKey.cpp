@@ -123,34 +123,52 @@ void blend_row_rgba32(uint8* row, int64 w, uint32 color_word, uint8 amount)
     }
 }
 
-// B_RGBA32 rows, four pixels at a time in vector lanes: the same mean difference and scale.
-typedef uint32 lanes32 __attribute__((vector_size(16)));
-typedef uint8 lanes8 __attribute__((vector_size(4)));
-
-inline lanes32 distance(lanes32 v, uint32 k)
+#ifdef VOVURERU_SSE2
+// Four pixels' mean differences from the key, rounded up, in 32-bit lanes.
+inline __m128i mean_difference(__m128i c, __m128i key)
 {
-    const lanes32 negative = (lanes32)(v < k);
-    return ((v - k) & ~negative) | ((k - v) & negative);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(c, 24), zero);
+    c = _mm_or_si128(_mm_andnot_si128(clear, c),
+                     _mm_and_si128(clear, _mm_set1_epi32(int(B_TRANSPARENT_MAGIC_RGBA32))));
+    const __m128i diff = _mm_or_si128(_mm_subs_epu8(c, key), _mm_subs_epu8(key, c));
+    const __m128i low = _mm_set1_epi32(0x00ff00ff);
+    const __m128i pairs = _mm_add_epi32(_mm_and_si128(diff, low), _mm_and_si128(_mm_srli_epi32(diff, 8), low));
+    const __m128i d = _mm_add_epi32(_mm_and_si128(pairs, _mm_set1_epi32(0xffff)), _mm_srli_epi32(pairs, 16));
+    return _mm_srli_epi32(_mm_add_epi32(d, _mm_set1_epi32(3)), 2);
 }
 
-VOVURERU_HOT void stencil_row_rgba32(const uint8* row, uint8* out, int64 w, rgb_color key,
-                                     uint32 tolerance, const uint8* value)
+// 255 where m reaches the threshold, else (m * scale) >> 16, in 32-bit lanes.
+inline __m128i stencil_lanes(__m128i m, __m128i below, __m128i scale)
 {
-    const uint32 threshold = tolerance == 0 ? 1 : tolerance, scale = arithmetic::stencil_scale(tolerance);
+    const __m128i even = _mm_srli_epi64(_mm_mul_epu32(m, scale), 16);
+    const __m128i odd = _mm_slli_epi64(_mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(m, 32), scale), 16), 32);
+    const __m128i scaled = _mm_and_si128(_mm_or_si128(_mm_and_si128(even, _mm_set_epi32(0, -1, 0, -1)), odd),
+                                         _mm_set1_epi32(0xff));
+    const __m128i full = _mm_cmpgt_epi32(m, below);
+    return _mm_or_si128(_mm_andnot_si128(full, scaled), _mm_and_si128(full, _mm_set1_epi32(255)));
+}
+#endif
+
+// B_RGBA32 rows, sixteen pixels at a time: the same mean difference, and the division by the
+// tolerance as a multiplication that is exact for every m below it.
+void stencil_row_rgba32(const uint8* row, uint8* out, int64 w, rgb_color key, uint32 tolerance,
+                        const uint8* value)
+{
     int64 x = 0;
-    for (; x + 4 <= w; x += 4) {
-        lanes32 c;
-        std::memcpy(&c, row + 4 * x, sizeof c);
-        const lanes32 clear = (lanes32)((c >> 24) == 0);
-        c = (c & ~clear) | (clear & B_TRANSPARENT_MAGIC_RGBA32);
-        const lanes32 d = distance(c & 0xff, key.blue) + distance((c >> 8) & 0xff, key.green) +
-                          distance((c >> 16) & 0xff, key.red) + distance(c >> 24, key.alpha);
-        const lanes32 m = (d + 3) >> 2;
-        const lanes32 full = (lanes32)(m >= threshold);
-        const lanes32 result = (full & 255) | (~full & ((m * scale) >> 16));
-        const lanes8 bytes = __builtin_convertvector(result, lanes8);
-        std::memcpy(out + x, &bytes, sizeof bytes);
+#ifdef VOVURERU_SSE2
+    const __m128i k = _mm_set1_epi32(int(uint32(key.alpha) << 24 | uint32(key.red) << 16 |
+                                         uint32(key.green) << 8 | key.blue));
+    const __m128i below = _mm_set1_epi32(int(tolerance == 0 ? 0 : tolerance - 1));
+    const __m128i scale = _mm_set1_epi32(int(arithmetic::stencil_scale(tolerance)));
+    for (; x + 16 <= w; x += 16) {
+        __m128i q[4];
+        for (int i = 0; i < 4; i++)
+            q[i] = stencil_lanes(mean_difference(simd::load(row + 4 * (x + 4 * i)), k), below, scale);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3]));
+        simd::store(out + x, bytes);
     }
+#endif
     for (; x < w; x++) {
         rgb_color c = format<B_RGBA32>::read(row + 4 * x, nullptr);
         if (c.alpha == 0)
