@@ -3,9 +3,12 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include <interface/DrawingOps.h>
 #include <interface/Font.h>
@@ -183,4 +186,29 @@ TEST(FontText, TextPaintsInsideItsBoxOnAnyThread)
     Paint(clipped, op, 0, 0, PixelRect{0, 0, 30, 49});
     EXPECT_LE(PaintedBox(clipped).right, 30);
     EXPECT_GT(PaintedBox(clipped).count, 5);
+}
+
+TEST(FontText, ManyThreadsMeasureAndPaintAlike)
+{
+    EnsureApplication();
+    DrawOp op = Text("Settings", BPoint(4, 20), 12);
+    FrameBuffer reference(80, 30);
+    Paint(reference, op, 0, 0, PixelRect{0, 0, 79, 29});
+    const float width = be_plain_font->StringWidth("Settings");
+
+    std::atomic<int> alike{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; t++)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 25; i++) {
+                FrameBuffer buffer(80, 30);
+                Paint(buffer, op, 0, 0, PixelRect{0, 0, 79, 29});
+                bool same = std::equal(buffer.Bits(), buffer.Bits() + 80 * 30, reference.Bits());
+                if (same && be_plain_font->StringWidth("Settings") == width)
+                    alike++;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(alike.load(), 6 * 25);
 }
