@@ -13,7 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include <deque>
+#include <list>
+#include <memory>
 
 #include <QApplication>
 #include <QMetaObject>
@@ -26,8 +27,27 @@ bool gStopped = false;
 std::thread::id gMainThread;
 // Functions posted before the QApplication exists.
 std::vector<std::function<void()>> gEarly;
-// Functions that other threads wait for (RunAndWait), served in order by ServeWaiting.
-std::deque<std::function<void()>> gWaiting;
+// A function another thread waits for (RunAndWait). It runs at its own turn in the loop, or
+// earlier through ServeWaiting; whichever comes first takes it out of gWaiting.
+struct WaitedCall {
+    std::function<void()> function;
+    std::list<std::shared_ptr<WaitedCall>>::iterator place;
+};
+std::list<std::shared_ptr<WaitedCall>> gWaiting;
+
+// Takes the call out of gWaiting and runs it, unless it ran already (main thread).
+void RunWaited(const std::shared_ptr<WaitedCall>& call)
+{
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (!call->function)
+            return;
+        gWaiting.erase(call->place);
+    }
+    std::function<void()> function = std::move(call->function);
+    call->function = nullptr;
+    function();
+}
 
 // Qt warns at start when XDG_RUNTIME_DIR is missing or not a private folder: give it one.
 void EnsureRuntimeDir()
@@ -103,7 +123,7 @@ void Stop()
 {
     AssertMainThread("EventLoop::Stop");
     QApplication* app;
-    std::deque<std::function<void()>> waiting;
+    std::list<std::shared_ptr<WaitedCall>> waiting;
     {
         std::lock_guard<std::mutex> lock(gMutex);
         app = gApp;
@@ -112,6 +132,8 @@ void Stop()
         waiting.swap(gWaiting);
     }
     // Dropping them tells their waiters that they will not run.
+    for (auto& call : waiting)
+        call->function = nullptr;
     waiting.clear();
     // Deleting it drops its posted functions; posts from now on are dropped too.
     delete app;
@@ -154,15 +176,19 @@ bool RunAndWait(std::function<void()> function)
         // Made in place: a temporary Signal would signal as it is destroyed, before the wait.
         auto signal = std::make_shared<Signal>();
         signal->waiter = waiter;
-        std::lock_guard<std::mutex> lock(gMutex);
-        if (gStopped)
-            return false;
-        gWaiting.push_back([signal, function = std::move(function)] {
+        auto call = std::make_shared<WaitedCall>();
+        call->function = [signal, function = std::move(function)] {
             function();
             signal->waiter->ran = true;
-        });
+        };
+        {
+            std::lock_guard<std::mutex> lock(gMutex);
+            if (gStopped)
+                return false;
+            call->place = gWaiting.insert(gWaiting.end(), call);
+        }
+        Post([call] { RunWaited(call); });
     }
-    Post([] { ServeWaiting(); });
     std::unique_lock<std::mutex> lock(waiter->mutex);
     waiter->finished.wait(lock, [&] { return waiter->done; });
     return waiter->ran;
@@ -172,15 +198,14 @@ void ServeWaiting()
 {
     AssertMainThread("EventLoop::ServeWaiting");
     for (;;) {
-        std::function<void()> function;
+        std::shared_ptr<WaitedCall> call;
         {
             std::lock_guard<std::mutex> lock(gMutex);
             if (gWaiting.empty())
                 return;
-            function = std::move(gWaiting.front());
-            gWaiting.pop_front();
+            call = gWaiting.front();
         }
-        function();
+        RunWaited(call);
     }
 }
 

@@ -130,34 +130,9 @@ void ServerWindow::Focus()
 
 void ServerWindow::Sync()
 {
-    if (EventLoop::IsMainThread()) {
-        X11::RoundTrip();
-        return;
-    }
-    // Posted in order behind every earlier command, so once it has run they all have. Its
-    // holder signals when destroyed: after it ran, or when a stopped loop dropped it.
-    struct Done {
-        std::mutex lock;
-        std::condition_variable signal;
-        bool done = false;
-    };
-    struct Signal {
-        std::shared_ptr<Done> done;
-        ~Signal()
-        {
-            std::lock_guard<std::mutex> guard(done->lock);
-            done->done = true;
-            done->signal.notify_all();
-        }
-    };
-    auto done = std::make_shared<Done>();
-    {
-        auto signal = std::make_shared<Signal>();
-        signal->done = done;
-        EventLoop::Post([signal] { X11::RoundTrip(); });
-    }
-    std::unique_lock<std::mutex> guard(done->lock);
-    done->signal.wait(guard, [&] { return done->done; });
+    // RunAndWait runs at its turn, behind every earlier command, so once it has run they all
+    // have; and a main thread waiting for this window's lock serves it meanwhile.
+    EventLoop::RunAndWait([] { X11::RoundTrip(); });
 }
 
 void ServerWindow::Destroy()
