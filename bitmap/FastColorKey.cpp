@@ -3,6 +3,7 @@
 #include <bitmap/Fast.h>
 
 #include <bitmap/Arithmetic.h>
+#include <bitmap/FastAvx2.h>
 #include <bitmap/FastKernels.h>
 #include <bitmap/Geometry.h>
 #include <bitmap/PixelFunctions.h>
@@ -88,7 +89,7 @@ void blend_row_rgba32(uint8* row, int64 w, uint32 color_word, uint8 amount)
     const uint32 cb = (color_word & 0xff) * amount, cg = ((color_word >> 8) & 0xff) * amount;
     const uint32 cr = ((color_word >> 16) & 0xff) * amount, ca = (color_word >> 24) * amount;
     const uint32 color_alpha = color_word >> 24;
-    int64 x = 0;
+    int64 x = avx2::available() ? avx2::blend_colour_rgba32(row, w, color_word, amount) : 0;
 #ifdef VOVURERU_SSE2
     const __m128i zero = _mm_setzero_si128(), keepv = _mm_set1_epi16(short(keep));
     const __m128i k = _mm_set_epi16(short(ca), short(cr), short(cg), short(cb), short(ca), short(cr),
@@ -155,11 +156,14 @@ inline __m128i stencil_lanes(__m128i m, __m128i below, __m128i scale)
 void stencil_row_rgba32(const uint8* row, uint8* out, int64 w, rgb_color key, uint32 tolerance,
                         const uint8* value)
 {
-    int64 x = 0;
+    const uint32 key_word = uint32(key.alpha) << 24 | uint32(key.red) << 16 | uint32(key.green) << 8 | key.blue;
+    const uint32 below_tolerance = tolerance == 0 ? 0 : tolerance - 1;
+    int64 x = avx2::available()
+                  ? avx2::stencil_rgba32(row, out, w, key_word, below_tolerance, arithmetic::stencil_scale(tolerance))
+                  : 0;
 #ifdef VOVURERU_SSE2
-    const __m128i k = _mm_set1_epi32(int(uint32(key.alpha) << 24 | uint32(key.red) << 16 |
-                                         uint32(key.green) << 8 | key.blue));
-    const __m128i below = _mm_set1_epi32(int(tolerance == 0 ? 0 : tolerance - 1));
+    const __m128i k = _mm_set1_epi32(int(key_word));
+    const __m128i below = _mm_set1_epi32(int(below_tolerance));
     const __m128i scale = _mm_set1_epi32(int(arithmetic::stencil_scale(tolerance)));
     for (; x + 16 <= w; x += 16) {
         __m128i q[4];

@@ -4,6 +4,7 @@
 
 #include <bitmap/Arithmetic.h>
 #include <bitmap/Clip.h>
+#include <bitmap/FastAvx2.h>
 #include <bitmap/FastKernels.h>
 #include <bitmap/Geometry.h>
 #include <bitmap/PixelFunctions.h>
@@ -75,7 +76,7 @@ inline uint32 blend_words(uint32 dw, uint32 sw, uint32 amount)
 
 void blend_rgba32(const uint8* s, uint8* d, const uint8*, int64 n, const color_map*)
 {
-    int64 i = 0;
+    int64 i = avx2::available() ? avx2::blend_rgba32(s, d, n) : 0;
 #ifdef VOVURERU_SSE2
     const __m128i clear = _mm_set1_epi32(int(B_TRANSPARENT_MAGIC_RGBA32));
     for (; i + 4 <= n; i += 4) {
@@ -92,7 +93,7 @@ void blend_rgba32(const uint8* s, uint8* d, const uint8*, int64 n, const color_m
 
 void blend_mask_rgba32(const uint8* s, uint8* d, const uint8* mask, int64 n, const color_map*)
 {
-    int64 i = 0;
+    int64 i = avx2::available() ? avx2::blend_mask_rgba32(s, d, mask, n) : 0;
 #ifdef VOVURERU_SSE2
     const __m128i clear = _mm_set1_epi32(int(B_TRANSPARENT_MAGIC_RGBA32));
     for (; i + 4 <= n; i += 4) {

@@ -3,6 +3,7 @@
 #include <bitmap/Fast.h>
 
 #include <bitmap/Arithmetic.h>
+#include <bitmap/FastAvx2.h>
 #include <bitmap/FastKernels.h>
 #include <bitmap/Geometry.h>
 #include <bitmap/Simd.h>
@@ -16,7 +17,7 @@ using arithmetic::div255;
 void mix_bytes(const uint8* a, const uint8* b, uint8* d, int64 n, uint32 amount)
 {
     const uint32 keep = 255 - amount;
-    int64 i = 0;
+    int64 i = avx2::available() ? avx2::mix_bytes(a, b, d, n, amount) : 0;
 #ifdef VOVURERU_SSE2
     const __m128i weight = _mm_set1_epi8(char(amount));
     for (; i + 16 <= n; i += 16)
@@ -26,10 +27,26 @@ void mix_bytes(const uint8* a, const uint8* b, uint8* d, int64 n, uint32 amount)
         d[i] = uint8(div255(a[i] * keep + b[i] * amount));
 }
 
-VOVURERU_HOT void mix_565(const uint8* a, const uint8* b, uint8* d, int64 words, uint32 amount)
+void mix_565(const uint8* a, const uint8* b, uint8* d, int64 words, uint32 amount)
 {
     const uint32 keep = 255 - amount;
-    for (int64 i = 0; i < words; i++) {
+    int64 i = 0;
+#ifdef VOVURERU_SSE2
+    // Eight words a step, each field in its own 16-bit lanes: products stay below 63 * 255.
+    const __m128i k = _mm_set1_epi16(short(keep)), m = _mm_set1_epi16(short(amount));
+    const __m128i five = _mm_set1_epi16(31), six = _mm_set1_epi16(63);
+    auto field = [&](__m128i p, __m128i q) {
+        return simd::div255(_mm_add_epi16(_mm_mullo_epi16(p, k), _mm_mullo_epi16(q, m)));
+    };
+    for (; i + 8 <= words; i += 8) {
+        const __m128i p = simd::load(a + 2 * i), q = simd::load(b + 2 * i);
+        const __m128i blue = field(_mm_and_si128(p, five), _mm_and_si128(q, five));
+        const __m128i green = field(_mm_and_si128(_mm_srli_epi16(p, 5), six), _mm_and_si128(_mm_srli_epi16(q, 5), six));
+        const __m128i red = field(_mm_srli_epi16(p, 11), _mm_srli_epi16(q, 11));
+        simd::store(d + 2 * i, _mm_or_si128(_mm_or_si128(_mm_slli_epi16(red, 11), _mm_slli_epi16(green, 5)), blue));
+    }
+#endif
+    for (; i < words; i++) {
         const uint32 p = load16le(a + 2 * i), q = load16le(b + 2 * i);
         const uint32 blue = div255((p & 31) * keep + (q & 31) * amount);
         const uint32 green = div255(((p >> 5) & 63) * keep + ((q >> 5) & 63) * amount);

@@ -126,7 +126,11 @@ public:
         return b;
     }
 
-    std::unique_ptr<BBitmap> bitmap(color_space space) { return bitmap(space, 1 + below(19), 1 + below(13)); }
+    // Mostly small, now and then wide enough for every vector step of a row.
+    std::unique_ptr<BBitmap> bitmap(color_space space)
+    {
+        return bitmap(space, 1 + below(below(4) == 0 ? 90 : 19), 1 + below(13));
+    }
 
     // Coordinates around a bitmap of `w` by `h` pixels: mostly inside, now and then beyond an
     // edge or negative, with quarters that the rounding has to settle.
@@ -194,7 +198,7 @@ std::vector<std::string> compare(const Impl& candidate, const Impl& ref, uint32 
             }
             // mix_bitmaps: equal lengths mostly, a mismatch now and then.
             {
-                const int32 w = 1 + g.below(17), h = 1 + g.below(9);
+                const int32 w = 1 + g.below(g.below(4) == 0 ? 90 : 17), h = 1 + g.below(9);
                 auto a = g.bitmap(ss, w, h);
                 auto b = g.below(8) == 0 ? g.bitmap(ss) : std::make_unique<BBitmap>(a.get());
                 g.rng().seed(g.rng()());
@@ -227,7 +231,7 @@ std::vector<std::string> compare(const Impl& candidate, const Impl& ref, uint32 
                       describe("copy_bitmap", ss, ds, dy));
 
                 // set_bitmap, equal widths as callers pass them, heights that sometimes differ.
-                const int32 w = 1 + g.below(23), h = 1 + g.below(9);
+                const int32 w = 1 + g.below(g.below(4) == 0 ? 90 : 23), h = 1 + g.below(9);
                 auto s2 = g.bitmap(ss, w, h);
                 auto ex = g.bitmap(ds, w, g.below(5) == 0 ? 1 + g.below(9) : h);
                 BBitmap ey(ex.get());

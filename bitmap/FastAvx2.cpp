@@ -1,0 +1,180 @@
+// AVX2 row kernels. This file alone is compiled for AVX2, so it uses no inline function from a
+// shared header: such a copy could be linked into code that runs on any processor.
+#include <bitmap/FastAvx2.h>
+
+#if defined(__x86_64__) && defined(__AVX2__)
+#include <immintrin.h>
+
+namespace BExperimental::fast::avx2 {
+
+namespace {
+
+constexpr int kTransparentWord = 0x00777477;  // B_TRANSPARENT_COLOR as a B_RGBA32 word
+
+__m256i load(const uint8* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+void store(uint8* p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+__m256i div255(__m256i x)
+{
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+// (p * (255 - amount) + q * amount) / 255 per byte; unpack and pack both work within 128-bit
+// halves, so bytes come back in their places.
+__m256i mix(__m256i p, __m256i q, __m256i amount)
+{
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i alo = _mm256_unpacklo_epi8(amount, zero), ahi = _mm256_unpackhi_epi8(amount, zero);
+    const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), _mm256_sub_epi16(full, alo)),
+                                        _mm256_mullo_epi16(_mm256_unpacklo_epi8(q, zero), alo));
+    const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, zero), _mm256_sub_epi16(full, ahi)),
+                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(q, zero), ahi));
+    return _mm256_packus_epi16(div255(lo), div255(hi));
+}
+
+__m256i clear_lanes(__m256i pixels)
+{
+    return _mm256_cmpeq_epi32(_mm256_srli_epi32(pixels, 24), _mm256_setzero_si256());
+}
+
+__m256i replace_clear(__m256i pixels, __m256i word)
+{
+    return _mm256_blendv_epi8(pixels, word, clear_lanes(pixels));
+}
+
+__m256i spread_alpha(__m256i pixels)
+{
+    return _mm256_mullo_epi32(_mm256_srli_epi32(pixels, 24), _mm256_set1_epi32(0x01010101));
+}
+
+}  // namespace
+
+bool available()
+{
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+int64 mix_bytes(const uint8* a, const uint8* b, uint8* d, int64 n, uint32 amount)
+{
+    const __m256i weight = _mm256_set1_epi8(char(amount));
+    int64 i = 0;
+    for (; i + 32 <= n; i += 32)
+        store(d + i, mix(load(a + i), load(b + i), weight));
+    return i;
+}
+
+int64 blend_rgba32(const uint8* s, uint8* d, int64 n)
+{
+    const __m256i clear = _mm256_set1_epi32(kTransparentWord);
+    int64 i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sw = load(s + 4 * i);
+        store(d + 4 * i, replace_clear(mix(load(d + 4 * i), sw, spread_alpha(sw)), clear));
+    }
+    return i;
+}
+
+int64 blend_mask_rgba32(const uint8* s, uint8* d, const uint8* mask, int64 n)
+{
+    const __m256i clear = _mm256_set1_epi32(kTransparentWord);
+    int64 i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i m = _mm256_mullo_epi32(
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + i))),
+            _mm256_set1_epi32(0x01010101));
+        store(d + 4 * i, replace_clear(mix(load(d + 4 * i), load(s + 4 * i), m), clear));
+    }
+    return i;
+}
+
+int64 blend_colour_rgba32(uint8* row, int64 w, uint32 color_word, uint32 amount)
+{
+    const __m256i colour = _mm256_set1_epi32(int(color_word));
+    const __m256i weight = _mm256_set1_epi8(char(amount));
+    const __m256i clear = _mm256_set1_epi32(kTransparentWord);
+    const __m256i floor_alpha = _mm256_set1_epi32(int(color_word & 0xff000000u));
+    const bool opaque = (color_word >> 24) == 255;
+    int64 x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256i c = load(row + 4 * x);
+        __m256i r = _mm256_max_epu8(replace_clear(mix(c, colour, weight), clear), floor_alpha);
+        if (opaque)
+            r = _mm256_blendv_epi8(r, colour, clear_lanes(c));
+        store(row + 4 * x, r);
+    }
+    return x;
+}
+
+int64 stencil_rgba32(const uint8* row, uint8* out, int64 w, uint32 key_word, uint32 below, uint32 scale)
+{
+    const __m256i key = _mm256_set1_epi32(int(key_word)), low = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i clear = _mm256_set1_epi32(kTransparentWord), cut = _mm256_set1_epi32(int(below));
+    const __m256i factor = _mm256_set1_epi32(int(scale)), full = _mm256_set1_epi32(255);
+    int64 x = 0;
+    for (; x + 32 <= w; x += 32) {
+        __m256i q[4];
+        for (int i = 0; i < 4; i++) {
+            const __m256i c = replace_clear(load(row + 4 * (x + 8 * i)), clear);
+            const __m256i diff = _mm256_or_si256(_mm256_subs_epu8(c, key), _mm256_subs_epu8(key, c));
+            const __m256i pairs = _mm256_add_epi32(_mm256_and_si256(diff, low),
+                                                   _mm256_and_si256(_mm256_srli_epi32(diff, 8), low));
+            const __m256i d = _mm256_add_epi32(_mm256_and_si256(pairs, _mm256_set1_epi32(0xffff)),
+                                               _mm256_srli_epi32(pairs, 16));
+            const __m256i m = _mm256_srli_epi32(_mm256_add_epi32(d, _mm256_set1_epi32(3)), 2);
+            const __m256i scaled = _mm256_srli_epi32(_mm256_mullo_epi32(m, factor), 16);
+            q[i] = _mm256_blendv_epi8(scaled, full, _mm256_cmpgt_epi32(m, cut));
+        }
+        // Packing works within 128-bit halves: put the 32 bytes back in pixel order.
+        const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(q[0], q[1]), _mm256_packs_epi32(q[2], q[3]));
+        store(out + x, _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+    }
+    return x;
+}
+
+}  // namespace BExperimental::fast::avx2
+
+#else
+
+namespace BExperimental::fast::avx2 {
+
+bool available()
+{
+    return false;
+}
+
+int64 mix_bytes(const uint8*, const uint8*, uint8*, int64, uint32)
+{
+    return 0;
+}
+
+int64 blend_rgba32(const uint8*, uint8*, int64)
+{
+    return 0;
+}
+
+int64 blend_mask_rgba32(const uint8*, uint8*, const uint8*, int64)
+{
+    return 0;
+}
+
+int64 blend_colour_rgba32(uint8*, int64, uint32, uint32)
+{
+    return 0;
+}
+
+int64 stencil_rgba32(const uint8*, uint8*, int64, uint32, uint32, uint32)
+{
+    return 0;
+}
+
+}  // namespace BExperimental::fast::avx2
+
+#endif

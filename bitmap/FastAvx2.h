@@ -1,0 +1,19 @@
+// AVX2 row kernels, eight B_RGBA32 pixels a step, for processors that have it. Each does the
+// leading whole steps of a row and returns how many pixels (or bytes) it did; the caller's SSE2
+// and scalar loops finish the row, so results are the same bytes on every processor.
+#pragma once
+
+#include <support/SupportDefs.h>
+
+namespace BExperimental::fast::avx2 {
+
+// Whether this processor runs the kernels below (asked once).
+bool available();
+
+int64 mix_bytes(const uint8* a, const uint8* b, uint8* d, int64 n, uint32 amount);
+int64 blend_rgba32(const uint8* s, uint8* d, int64 n);
+int64 blend_mask_rgba32(const uint8* s, uint8* d, const uint8* mask, int64 n);
+int64 blend_colour_rgba32(uint8* row, int64 w, uint32 color_word, uint32 amount);
+int64 stencil_rgba32(const uint8* row, uint8* out, int64 w, uint32 key_word, uint32 below, uint32 scale);
+
+}  // namespace BExperimental::fast::avx2
