@@ -43,6 +43,14 @@ inline uint32 div_by_alpha_sum(uint32 x, uint32 d)
     return uint32((uint64(x) * reciprocal[d]) >> 32);
 }
 
+// The same quotient in single precision: x stays below 2^24 and a quotient just under a whole
+// number stays at least 1/1020 under it, far more than a float's rounding error, so truncating
+// the correctly rounded float quotient gives the integer quotient.
+inline uint32 div_by_alpha_sum_float(uint32 x, uint32 d)
+{
+    return uint32(float(x) / float(d));
+}
+
 // make_stencil's m * 255 / tolerance for m below tolerance: (m * stencil_scale(t)) >> 16.
 // Tolerance 0 behaves as 1 (an exact match gives 0, anything else 255), so its scale is that of 1.
 inline uint32 stencil_scale(uint32 tolerance)

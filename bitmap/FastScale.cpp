@@ -6,6 +6,7 @@
 #include <bitmap/FastKernels.h>
 #include <bitmap/Geometry.h>
 #include <bitmap/PixelFunctions.h>
+#include <bitmap/Simd.h>
 
 #include <new>
 
@@ -73,10 +74,53 @@ void scale_boxes(const plane& s, int64 SW, int64 SH, const plane& w, int64 W, in
     }
 }
 
-// B_RGBA32 into half its size: every box is the 2x2 block at (2i, 2j).
-VOVURERU_HOT void halve_row_rgba32(const uint8* top, const uint8* bottom, uint8* out, int64 W)
+#ifdef VOVURERU_SSE2
+// Four pixels premultiplied in 16-bit lanes: colour * alpha / 255, and alpha itself.
+inline void premultiply(__m128i pixels, __m128i& lo, __m128i& hi)
 {
-    for (int64 i = 0; i < W; i++) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep_alpha = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i colour_lanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    auto by_alpha = [&](__m128i v) {
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xff), 0xff);
+        return simd::div255(_mm_mullo_epi16(v, _mm_or_si128(_mm_and_si128(a, colour_lanes), keep_alpha)));
+    };
+    lo = by_alpha(_mm_unpacklo_epi8(pixels, zero));
+    hi = by_alpha(_mm_unpackhi_epi8(pixels, zero));
+}
+
+// One box's sums (b, g, r, a in 32-bit lanes) to its B_RGBA32 word.
+inline uint32 box_word(__m128i sums)
+{
+    const uint32 alpha = uint32(_mm_cvtsi128_si32(_mm_shuffle_epi32(sums, 0xff)));
+    if (alpha < 4)
+        return B_TRANSPARENT_MAGIC_RGBA32;
+    const __m128 q = _mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(sums), _mm_set1_ps(255.0f)),
+                                _mm_set1_ps(float(alpha)));
+    const __m128i c = _mm_cvttps_epi32(q);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(c, c), c);
+    return (uint32(_mm_cvtsi128_si32(bytes)) & 0x00ffffffu) | (alpha / 4) << 24;
+}
+#endif
+
+// B_RGBA32 into half its size: every box is the 2x2 block at (2i, 2j).
+void halve_row_rgba32(const uint8* top, const uint8* bottom, uint8* out, int64 W)
+{
+    int64 i = 0;
+#ifdef VOVURERU_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 2 <= W; i += 2) {
+        __m128i tlo, thi, blo, bhi;
+        premultiply(simd::load(top + 8 * i), tlo, thi);
+        premultiply(simd::load(bottom + 8 * i), blo, bhi);
+        const __m128i lo = _mm_add_epi16(tlo, blo), hi = _mm_add_epi16(thi, bhi);
+        const __m128i first = _mm_add_epi16(lo, _mm_srli_si128(lo, 8));
+        const __m128i second = _mm_add_epi16(hi, _mm_srli_si128(hi, 8));
+        store32(out + 4 * i, box_word(_mm_unpacklo_epi16(first, zero)));
+        store32(out + 4 * i + 4, box_word(_mm_unpacklo_epi16(second, zero)));
+    }
+#endif
+    for (; i < W; i++) {
         uint32 red = 0, green = 0, blue = 0, alpha = 0;
         const uint32 px[4] = {load32(top + 8 * i), load32(top + 8 * i + 4), load32(bottom + 8 * i),
                               load32(bottom + 8 * i + 4)};

@@ -161,8 +161,10 @@ TEST(PixelAccess, DivisionFreeFormsAreExact)
         for (uint32 m = 0; m < std::max(t, 1u); m++)
             ASSERT_EQ((m * stencil_scale(t)) >> 16, m * 255 / std::max(t, 1u)) << m << "/" << t;
     for (uint32 d = 1; d <= 1020; d++)
-        for (uint32 s = 0; s <= d; s++)
+        for (uint32 s = 0; s <= d; s++) {
             ASSERT_EQ(div_by_alpha_sum(s * 255, d), s * 255 / d) << s << "/" << d;
+            ASSERT_EQ(div_by_alpha_sum_float(s * 255, d), s * 255 / d) << s << "/" << d;
+        }
 }
 
 TEST(ColorMap, LayoutAndContentsAreConsistent)
