@@ -3,6 +3,7 @@
 #include <bitmap/FastKernels.h>
 
 #include <bitmap/Arithmetic.h>
+#include <bitmap/Simd.h>
 
 namespace BExperimental::fast {
 
@@ -58,21 +59,65 @@ VOVURERU_HOT void rgba32_to_rgba15(const uint8* s, uint8* d, int64 n, const colo
     }
 }
 
-VOVURERU_HOT void rgb16_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map*)
+#ifdef VOVURERU_SSE2
+// Eight 16-bit words widened to B_RGBA32 in 16-bit lanes: (v * 1053) >> 7 for 5-bit fields,
+// (v * 259 + 3) >> 6 for 6-bit ones. Green6 selects the 5-6-5 layout, else 5-5-5 with `alpha`
+// lanes of 0xff00 (opaque) or 0 per word.
+template <bool Green6>
+inline void widen_words(const uint8* s, uint8* d, __m128i alpha)
 {
-    for (int64 i = 0; i < n; i++)
+    const __m128i w = simd::load(s), five = _mm_set1_epi16(31);
+    const __m128i w5 = _mm_set1_epi16(1053);
+    auto widen5v = [&](__m128i v) { return _mm_srli_epi16(_mm_mullo_epi16(v, w5), 7); };
+    __m128i red, green;
+    const __m128i blue = widen5v(_mm_and_si128(w, five));
+    if (Green6) {
+        red = widen5v(_mm_srli_epi16(w, 11));
+        const __m128i g = _mm_and_si128(_mm_srli_epi16(w, 5), _mm_set1_epi16(63));
+        green = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(g, _mm_set1_epi16(259)), _mm_set1_epi16(3)), 6);
+    } else {
+        red = widen5v(_mm_and_si128(_mm_srli_epi16(w, 10), five));
+        green = widen5v(_mm_and_si128(_mm_srli_epi16(w, 5), five));
+    }
+    const __m128i bg = _mm_or_si128(blue, _mm_slli_epi16(green, 8));
+    const __m128i ra = _mm_or_si128(red, alpha);
+    simd::store(d, _mm_unpacklo_epi16(bg, ra));
+    simd::store(d + 16, _mm_unpackhi_epi16(bg, ra));
+}
+#endif
+
+void rgb16_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map*)
+{
+    int64 i = 0;
+#ifdef VOVURERU_SSE2
+    for (; i + 8 <= n; i += 8)
+        widen_words<true>(s + 2 * i, d + 4 * i, _mm_set1_epi16(short(0xff00)));
+#endif
+    for (; i < n; i++)
         store32(d + 4 * i, from565(load16le(s + 2 * i)));
 }
 
-VOVURERU_HOT void rgb15_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map*)
+void rgb15_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map*)
 {
-    for (int64 i = 0; i < n; i++)
+    int64 i = 0;
+#ifdef VOVURERU_SSE2
+    for (; i + 8 <= n; i += 8)
+        widen_words<false>(s + 2 * i, d + 4 * i, _mm_set1_epi16(short(0xff00)));
+#endif
+    for (; i < n; i++)
         store32(d + 4 * i, from555(load16le(s + 2 * i), 0xff000000u));
 }
 
-VOVURERU_HOT void rgba15_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map*)
+void rgba15_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map*)
 {
-    for (int64 i = 0; i < n; i++) {
+    int64 i = 0;
+#ifdef VOVURERU_SSE2
+    for (; i + 8 <= n; i += 8) {
+        const __m128i alpha = _mm_and_si128(_mm_srai_epi16(simd::load(s + 2 * i), 15), _mm_set1_epi16(short(0xff00)));
+        widen_words<false>(s + 2 * i, d + 4 * i, alpha);
+    }
+#endif
+    for (; i < n; i++) {
         const uint32 v = load16le(s + 2 * i);
         store32(d + 4 * i, from555(v, (v & 0x8000) ? 0xff000000u : 0));
     }
