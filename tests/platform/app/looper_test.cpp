@@ -113,6 +113,15 @@ private:
     std::atomic<bool>* fDeleted;
 };
 
+// A running test looper with one handler added.
+TestLooper* RunWith(BHandler* handler)
+{
+    TestLooper* looper = new TestLooper;
+    looper->AddHandler(handler);
+    looper->Run();
+    return looper;
+}
+
 // Every message sent before it has been handled once this returns.
 void Barrier(const BMessenger& messenger)
 {
@@ -407,10 +416,8 @@ TEST(Looper, TheTimedHookRunsOnTheLoopersThreadWithTheLock)
 
 TEST(Messenger, SynchronousRepliesAndWhatHappensWithoutOne)
 {
-    TestLooper* looper = new TestLooper;
     RecordingHandler* handler = new RecordingHandler;
-    looper->AddHandler(handler);
-    looper->Run();
+    TestLooper* looper = RunWith(handler);
 
     BMessage reply;
     ASSERT_EQ(BMessenger(handler).SendMessage(kBarrier, &reply), B_OK);
@@ -500,10 +507,8 @@ TEST(Messenger, ConstructionChecksItsTarget)
 
 TEST(Invoker, SendsItsMessageToItsTarget)
 {
-    TestLooper* looper = new TestLooper;
     RecordingHandler* handler = new RecordingHandler;
-    looper->AddHandler(handler);
-    looper->Run();
+    TestLooper* looper = RunWith(handler);
 
     BInvoker invoker;
     EXPECT_EQ(invoker.Invoke(), B_BAD_VALUE);
