@@ -6,6 +6,7 @@
 #include <bitmap/FastAvx2.h>
 #include <bitmap/FastKernels.h>
 #include <bitmap/Geometry.h>
+#include <bitmap/MixMethod.h>
 #include <bitmap/Simd.h>
 
 namespace BExperimental::fast {
@@ -59,28 +60,17 @@ void mix_565(const uint8* a, const uint8* b, uint8* d, int64 words, uint32 amoun
 
 std::optional<status_t> mix_bitmaps(BBitmap* dst, const BBitmap* a, const BBitmap* b, uint8 amount)
 {
-    if (dst->BitsLength() != a->BitsLength() || dst->BitsLength() != b->BitsLength() ||
-        dst->ColorSpace() != a->ColorSpace() || dst->ColorSpace() != b->ColorSpace())
+    const mix_method method = mix_method_for(dst, a, b);
+    if (method != mix_method::bytewise && method != mix_method::words565)
         return std::nullopt;
     const geometry::plane d = geometry::plane_of(dst), pa = geometry::plane_of(a),
                           pb = geometry::plane_of(b);
     const int64 length = std::min({d.length, pa.length, pb.length});
-    switch (dst->ColorSpace()) {
-        case B_GRAY8:
-        case B_RGB24:
-        case B_RGB32:
-        case B_RGB24_BIG:
-        case B_RGB32_BIG:
-        case B_RGBA32:
-        case B_RGBA32_BIG:
-            mix_bytes(pa.bits, pb.bits, d.bits, length, amount);
-            return B_OK;
-        case B_RGB16:
-            mix_565(pa.bits, pb.bits, d.bits, length / 2, amount);
-            return B_OK;
-        default:
-            return std::nullopt;
-    }
+    if (method == mix_method::bytewise)
+        mix_bytes(pa.bits, pb.bits, d.bits, length, amount);
+    else
+        mix_565(pa.bits, pb.bits, d.bits, length / 2, amount);
+    return B_OK;
 }
 
 }  // namespace BExperimental::fast

@@ -4,6 +4,7 @@
 
 #include <bitmap/Clip.h>
 #include <bitmap/Geometry.h>
+#include <bitmap/MixMethod.h>
 #include <bitmap/RawSizes.h>
 
 #include <cstdlib>
@@ -102,23 +103,14 @@ void store_le16(uint8* p, uint16 w)
 
 status_t mix_bitmaps(BBitmap* dst, const BBitmap* a, const BBitmap* b, uint8 amount)
 {
-    if (dst->BitsLength() != a->BitsLength() || dst->BitsLength() != b->BitsLength() ||
-        dst->ColorSpace() != a->ColorSpace() || dst->ColorSpace() != b->ColorSpace())
-        return B_BAD_VALUE;
     const plane d = plane_of(dst), pa = plane_of(a), pb = plane_of(b);
     const int64 length = std::min({d.length, pa.length, pb.length});
-    switch (dst->ColorSpace()) {
-        case B_GRAY8:
-        case B_RGB24:
-        case B_RGB32:
-        case B_RGB24_BIG:
-        case B_RGB32_BIG:
-        case B_RGBA32:
-        case B_RGBA32_BIG:
+    switch (mix_method_for(dst, a, b)) {
+        case mix_method::bytewise:
             for (int64 i = 0; i < length; i++)
                 d.bits[i] = uint8(mix(pa.bits[i], pb.bits[i], amount));
             return B_OK;
-        case B_RGB16:
+        case mix_method::words565:
             for (int64 i = 0; i + 1 < length; i += 2) {
                 const uint16 p = load_le16(pa.at(i)), q = load_le16(pb.at(i));
                 const uint32 blue = mix(p & 31, q & 31, amount);
@@ -127,8 +119,7 @@ status_t mix_bitmaps(BBitmap* dst, const BBitmap* a, const BBitmap* b, uint8 amo
                 store_le16(d.at(i), uint16(red << 11 | green << 5 | blue));
             }
             return B_OK;
-        case B_RGB15:
-        case B_RGBA15:
+        case mix_method::words555:
             for (int64 i = 0; i + 1 < length; i += 2) {
                 const uint16 p = load_le16(pa.at(i)), q = load_le16(pb.at(i));
                 uint16 r;
@@ -145,7 +136,7 @@ status_t mix_bitmaps(BBitmap* dst, const BBitmap* a, const BBitmap* b, uint8 amo
                 store_le16(d.at(i), r);
             }
             return B_OK;
-        case B_CMAP8: {
+        case mix_method::palette: {
             const color_map* map = system_colors();
             for (int64 i = 0; i < length; i++) {
                 const uint8 p = pa.bits[i], q = pb.bits[i];
@@ -163,9 +154,10 @@ status_t mix_bitmaps(BBitmap* dst, const BBitmap* a, const BBitmap* b, uint8 amo
             }
             return B_OK;
         }
-        default:
+        case mix_method::refused:
             return B_BAD_VALUE;
     }
+    return B_BAD_VALUE;
 }
 
 status_t scale_bitmap(BBitmap* dst, const BBitmap* src)
