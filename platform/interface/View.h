@@ -112,7 +112,7 @@ public:
     // Asks for Draw over the rectangle (view coordinates) at the window's next update.
     void Invalidate(BRect invalRect);
     void Invalidate();
-    // Flush hands what was drawn to the display server; Sync also waits until it is on screen.
+    // Hand what was drawn to the display server (see BWindow::Sync).
     void Flush() const;
     void Sync() const;
 

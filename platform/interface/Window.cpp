@@ -792,13 +792,10 @@ void BWindow::Flush() const
 
 void BWindow::Sync() const
 {
-    {
-        Locked locked(this);
-        if (!locked)
-            return;
-        _Present();
-    }
-    fServer->Sync();
+    // Drawing is finished when the call returns: the frame goes to the server, which shows it
+    // without waiting for anyone. Waiting here for the main thread could deadlock, since
+    // application code there may be waiting for this window's lock.
+    Flush();
 }
 
 // #pragma mark - pulse

@@ -118,7 +118,8 @@ public:
     // Runs the pending Draw calls now, on the calling thread (which must hold the lock).
     void UpdateIfNeeded();
     bool NeedsUpdate() const;
-    // Flush hands the drawn frame to the display server; Sync waits until it is on screen.
+    // Both hand the drawn frame to the display server, which puts it on screen at once; neither
+    // waits for the main thread (it may be waiting for this window's lock).
     void Flush() const;
     void Sync() const;
 

@@ -3,6 +3,8 @@
 #include <server/DisplayServer.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -194,6 +196,38 @@ void Unregister(ServerWindow* window)
 {
     EventLoop::AssertMainThread("DisplayServer::Unregister");
     sWindows.erase(std::remove(sWindows.begin(), sWindows.end(), window), sWindows.end());
+}
+
+void Sync()
+{
+    if (EventLoop::IsMainThread()) {
+        X11::RoundTrip();
+        return;
+    }
+    // Posted in order behind every earlier command, so once it has run they all have. Its
+    // holder signals when destroyed: after it ran, or when a stopped loop dropped it.
+    struct Done {
+        std::mutex lock;
+        std::condition_variable signal;
+        bool done = false;
+    };
+    struct Signal {
+        std::shared_ptr<Done> done;
+        ~Signal()
+        {
+            std::lock_guard<std::mutex> guard(done->lock);
+            done->done = true;
+            done->signal.notify_all();
+        }
+    };
+    auto done = std::make_shared<Done>();
+    {
+        auto signal = std::make_shared<Signal>();
+        signal->done = done;
+        EventLoop::Post([signal] { X11::RoundTrip(); });
+    }
+    std::unique_lock<std::mutex> guard(done->lock);
+    done->signal.wait(guard, [&] { return done->done; });
 }
 
 int32 CurrentWorkspace()

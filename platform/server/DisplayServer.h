@@ -21,6 +21,11 @@ namespace DisplayServer {
 void Register(ServerWindow* window);
 void Unregister(ServerWindow* window);
 
+// Waits until the server has applied every command posted before the call and the X server
+// has handled them. Never call it holding a window's lock: the main thread may be waiting for
+// that very lock (application code on the main thread locks windows).
+void Sync();
+
 // The current EWMH desktop (0 without a window manager). Main thread.
 int32 CurrentWorkspace();
 

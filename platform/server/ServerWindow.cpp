@@ -2,7 +2,6 @@
 // lock and applied on the main thread, newest first, so a burst of changes costs one apply.
 #include <server/ServerWindow.h>
 
-#include <condition_variable>
 
 #include <server/DisplayServer.h>
 #include <server/EventLoop.h>
@@ -128,13 +127,6 @@ void ServerWindow::Focus()
     });
 }
 
-void ServerWindow::Sync()
-{
-    // RunAndWait runs at its turn, behind every earlier command, so once it has run they all
-    // have; and a main thread waiting for this window's lock serves it meanwhile.
-    EventLoop::RunAndWait([] { X11::RoundTrip(); });
-}
-
 void ServerWindow::Destroy()
 {
     {
@@ -153,12 +145,6 @@ void ServerWindow::Destroy()
         if (xcb_connection_t* c = X11::Connection())
             xcb_flush(c);
     });
-}
-
-uint32 ServerWindow::XWindow() const
-{
-    EventLoop::AssertMainThread("ServerWindow::XWindow");
-    return fNative != nullptr ? fNative->XId() : 0;
 }
 
 }  // namespace BPrivate

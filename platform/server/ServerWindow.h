@@ -51,13 +51,9 @@ public:
     void Raise();
     // Gives the window the desktop's keyboard focus.
     void Focus();
-    // Waits until everything asked so far has reached the X server.
-    void Sync();
     // Removes the native window; later calls do nothing.
     void Destroy();
 
-    // The X window, 0 before the server made it. Main thread.
-    uint32 XWindow() const;
     const BMessenger& Target() const { return fTarget; }
 
 private:

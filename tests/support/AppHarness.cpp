@@ -10,6 +10,7 @@
 #include <app/Message.h>
 #include <app/Messenger.h>
 #include <interface/Window.h>
+#include <server/DisplayServer.h>
 #include <server/EventLoop.h>
 
 AppHarness::AppHarness()
@@ -59,9 +60,6 @@ bool AppHarness::Barrier(BWindow* window)
     BMessage reply;
     if (messenger.SendMessage(B_FOUR_CHAR('t', 'B', 'A', 'R'), &reply) != B_OK)
         return false;
-    if (!messenger.LockTarget())
-        return false;
-    window->Sync();
-    window->Unlock();
+    BPrivate::DisplayServer::Sync();
     return true;
 }

@@ -27,8 +27,9 @@ public:
     // Polls `condition` until it holds or the deadline passes; answers whether it held.
     static bool WaitFor(const std::function<bool()>& condition,
         std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
-    // Returns once the window has handled everything posted to it before, and what it asked
-    // of the display server has reached the X server. False when the window has gone.
+    // Returns once the window has handled everything posted to it before (presenting what it
+    // drew), and what it asked of the display server has reached the X server. False when the
+    // window has gone. Call it holding no window's lock.
     static bool Barrier(BWindow* window);
 
 private:
