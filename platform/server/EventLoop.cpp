@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +25,9 @@ namespace {
 std::mutex gMutex;
 QApplication* gApp = nullptr;
 bool gStopped = false;
-std::thread::id gMainThread;
+// Read on every looper lock, so kept outside gMutex.
+std::atomic<bool> gHasApp{false};
+std::atomic<std::thread::id> gMainThread;
 // Functions posted before the QApplication exists.
 std::vector<std::function<void()>> gEarly;
 // A function another thread waits for (RunAndWait). It runs at its own turn in the loop, or
@@ -89,6 +92,7 @@ void Start()
     gApp = new QApplication(argc, argv);
     gApp->setQuitOnLastWindowClosed(false);
     gMainThread = std::this_thread::get_id();
+    gHasApp = true;
     gStopped = false;
     for (auto& function : gEarly)
         PostLocked(std::move(function));
@@ -103,8 +107,7 @@ bool IsStarted()
 
 bool IsMainThread()
 {
-    std::lock_guard<std::mutex> lock(gMutex);
-    return gApp != nullptr && std::this_thread::get_id() == gMainThread;
+    return gHasApp && std::this_thread::get_id() == gMainThread.load();
 }
 
 int Run()
@@ -128,6 +131,7 @@ void Stop()
         std::lock_guard<std::mutex> lock(gMutex);
         app = gApp;
         gApp = nullptr;
+        gHasApp = false;
         gStopped = true;
         waiting.swap(gWaiting);
     }
