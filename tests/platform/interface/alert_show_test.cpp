@@ -12,6 +12,8 @@
 #include <interface/Alert.h>
 #include <interface/Button.h>
 
+#include <server/EventLoop.h>
+
 #include "RecordingWindow.h"
 #include "support/AppHarness.h"
 #include "support/TempHome.h"
@@ -132,5 +134,28 @@ TEST(AlertShow, GoReportsTheButtonPressedToAWaitingCallerOrAnInvoker)
         EXPECT_EQ(target->Messages()[0].FindInt32("which", &which), B_OK);
         EXPECT_EQ(which, 1);
         EXPECT_TRUE(AppHarness::WaitFor([&] { return x.FindWindow("Second") == 0; }));
+    });
+}
+
+TEST(AlertShow, GoOnTheMainThreadKeepsTheLoopRunningUntilAnswered)
+{
+    TempHome home;
+    XServer server;
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        // Made and run on the main thread, as an application's handler would: the main loop
+        // must go on serving the alert's window while Go() waits there.
+        std::atomic<BAlert*> alert{nullptr};
+        std::atomic<int32> answer{-2};
+        EventLoop::Post([&] {
+            auto made = new BAlert("Main", "Keep the icon?", "Remove", "Keep");
+            alert = made;
+            answer = made->Go();
+        });
+        ASSERT_NE(WaitForWindow(x, "Main"), 0u);
+        ASSERT_TRUE(AppHarness::Barrier(alert));
+        ClickButton(x, alert, 1);
+        EXPECT_TRUE(AppHarness::WaitFor([&] { return answer.load() == 1; }));
     });
 }

@@ -12,6 +12,8 @@
 #include <interface/MenuItem.h>
 #include <interface/PopUpMenu.h>
 
+#include <server/EventLoop.h>
+
 #include "RecordingWindow.h"
 #include "support/AppHarness.h"
 #include "support/TempHome.h"
@@ -155,6 +157,35 @@ TEST(MenuPopUp, ChosenByClickDeliversToTheTargetAndAClickOutsideCancels)
         ASSERT_TRUE(AppHarness::Barrier(window));
         EXPECT_EQ(window->Codes(), (std::vector<uint32>{kRemove}));
         EXPECT_TRUE(AppHarness::WaitFor([&] { return MenuWindow(x, where) == 0; }));
+        delete menu;
+    });
+}
+
+TEST(MenuPopUp, GoOnTheMainThreadRunsTheLoopUntilTheMenuCloses)
+{
+    TempHome home;
+    XServer server;
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        auto window = new RecordingWindow(BRect(600, 500, 699, 599), "target");
+        window->Show();
+        const BPoint where(250, 250);
+        std::atomic<bool> done{false};
+        std::atomic<BMenuItem*> chosen{nullptr};
+        BPopUpMenu* menu = OptionsMenu();
+        EventLoop::Post([&] {
+            chosen = menu->Go(where);
+            done = true;
+        });
+        ASSERT_TRUE(AppHarness::WaitFor([&] { return MenuWindow(x, where) != 0; }));
+        // The main loop still runs inside the call: windows keep being served.
+        EXPECT_TRUE(AppHarness::Barrier(window));
+        x.Key(x.KeycodeOf(XK_Down));
+        x.Key(x.KeycodeOf(XK_Return));
+        ASSERT_TRUE(AppHarness::WaitFor([&] { return done.load(); }));
+        ASSERT_NE(chosen.load(), nullptr);
+        EXPECT_STREQ(chosen.load()->Label(), "Modify Shortcut");
         delete menu;
     });
 }
