@@ -8,6 +8,7 @@
 #include <bitmap/PixelFunctions.h>
 
 #include <algorithm>
+#include <array>
 
 namespace BExperimental::fast {
 
@@ -39,20 +40,52 @@ void dither_row(const uint8* s, uint8* d, int64 n, const color_map* map)
     }
 }
 
-// The dithered narrowing to B_RGB16 with plain integers: the writer drops alpha and the reader
-// gives 255 back, so the alpha remainder never reaches a stored bit and is not kept.
+// One dithering step of a channel narrowed to Bits bits, for every accumulator value it can hold:
+// the field stored (the clamped value's top bits) and what is carried on (the accumulator less
+// the field widened back). A remainder is within the widening's step, so a source byte plus it
+// stays within [-Step, 255 + Step].
+template <int Bits>
+struct dither_step {
+    static constexpr int32 kStep = Bits == 5 ? 7 : 3;
+    struct entry {
+        uint8 field;
+        int8 carry;
+    };
+    static constexpr std::array<entry, 256 + 2 * kStep> table = [] {
+        std::array<entry, 256 + 2 * kStep> t{};
+        for (int32 acc = -kStep; acc <= 255 + kStep; acc++) {
+            const uint32 field = uint32(std::clamp(acc, 0, 255)) >> (8 - Bits);
+            const int32 back = int32(Bits == 5 ? field * 255 / 31 : field * 255 / 63);
+            t[size_t(acc + kStep)] = {uint8(field), int8(acc - back)};
+        }
+        return t;
+    }();
+};
+
+// The dithered narrowing to B_RGB16 by table, for Rows rows side by side: each row's carries
+// form a chain of their own, so the rows' chains overlap in time. The writer drops alpha and the
+// reader gives 255 back, so the alpha remainder never reaches a stored bit and is not kept.
+template <int Rows>
+void dither_rows_rgba32_to_rgb16(const uint8* const* s, uint8* const* d, int64 n)
+{
+    using five = dither_step<5>;
+    using six = dither_step<6>;
+    int32 red[Rows] = {}, green[Rows] = {}, blue[Rows] = {};
+    for (int64 i = 0; i < n; i++) {
+        for (int k = 0; k < Rows; k++) {
+            const uint32 w = load32(s[k] + 4 * i);
+            const auto r = five::table[size_t(red[k] + int32((w >> 16) & 0xff) + five::kStep)];
+            const auto g = six::table[size_t(green[k] + int32((w >> 8) & 0xff) + six::kStep)];
+            const auto b = five::table[size_t(blue[k] + int32(w & 0xff) + five::kStep)];
+            store16le(d[k] + 2 * i, uint16(r.field << 11 | g.field << 5 | b.field));
+            red[k] = r.carry, green[k] = g.carry, blue[k] = b.carry;
+        }
+    }
+}
+
 void dither_rgba32_to_rgb16(const uint8* s, uint8* d, int64 n, const color_map*)
 {
-    int32 red = 0, green = 0, blue = 0;
-    for (int64 i = 0; i < n; i++) {
-        const uint32 w = load32(s + 4 * i);
-        red += int32((w >> 16) & 0xff), green += int32((w >> 8) & 0xff), blue += int32(w & 0xff);
-        const uint32 r5 = uint32(std::clamp(red, 0, 255)) >> 3, g6 = uint32(std::clamp(green, 0, 255)) >> 2,
-                     b5 = uint32(std::clamp(blue, 0, 255)) >> 3;
-        store16le(d + 2 * i, uint16(r5 << 11 | g6 << 5 | b5));
-        red -= int32(arithmetic::widen5(r5)), green -= int32(arithmetic::widen6(g6));
-        blue -= int32(arithmetic::widen5(b5));
-    }
+    dither_rows_rgba32_to_rgb16<1>(&s, &d, n);
 }
 
 struct converters {
@@ -95,7 +128,18 @@ std::optional<status_t> set_bitmap(BBitmap* dst, const BBitmap* src, bool dither
     const int64 w = columns_within(d, rounded_width(dst->Bounds()), db);
     int64 sp = 0, dp = 0;
     bool ended = s.length == 0 || d.length == 0;
+    const bool four_rows = dither && src->ColorSpace() == B_RGBA32 && dst->ColorSpace() == B_RGB16;
     while (!ended) {
+        // Four whole rows on both sides: dither them side by side.
+        if (four_rows && sp + 3 * s.bpr + w * sb <= s.length && dp + 3 * d.bpr + w * db <= d.length) {
+            const uint8* rows_in[4] = {s.at(sp), s.at(sp + s.bpr), s.at(sp + 2 * s.bpr), s.at(sp + 3 * s.bpr)};
+            uint8* rows_out[4] = {d.at(dp), d.at(dp + d.bpr), d.at(dp + 2 * d.bpr), d.at(dp + 3 * d.bpr)};
+            dither_rows_rgba32_to_rgb16<4>(rows_in, rows_out, w);
+            sp += 4 * s.bpr;
+            dp += 4 * d.bpr;
+            ended = sp >= s.length || dp >= d.length;
+            continue;
+        }
         const int64 n = std::min({w, (s.length - sp) / sb, (d.length - dp) / db});
         kernel(s.at(sp), d.at(dp), n, map);
         if (n < w) {
