@@ -39,9 +39,13 @@ public:
 
     void Apply(const FileDialogSettings& settings);
     void Refilter();
-    void CloseCompletions();
 
     void accept() override;
+
+protected:
+    // The name field's completion list closes with the dialog: left open, it would take the next
+    // key typed anywhere.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     class Proxy : public QSortFilterProxyModel {
@@ -69,9 +73,9 @@ private:
     bool FlavorAllows(const QFileInfo& info) const;
     // Opens a folder the user named, leaving the name field empty for the next name.
     void Enter(const QString& folder);
-    // The name field (Qt's form names it) and its completion list, which must close with the
-    // dialog: left open, it would take the next key typed anywhere.
+    // The name field, as Qt's form names it.
     QLineEdit* NameField() const;
+    void CloseCompletions();
     void AcceptSave(const QString& file);
     void Done();
 
@@ -184,6 +188,12 @@ void PanelDialog::CloseCompletions()
         name->completer()->popup()->hide();
 }
 
+void PanelDialog::hideEvent(QHideEvent* event)
+{
+    CloseCompletions();
+    QFileDialog::hideEvent(event);
+}
+
 void PanelDialog::AcceptSave(const QString& file)
 {
     const QFileInfo info(file);
@@ -202,7 +212,6 @@ void PanelDialog::AcceptSave(const QString& file)
 void PanelDialog::Done()
 {
     // Hidden without finishing the dialog: that would report a dismissal.
-    CloseCompletions();
     if (fSettings.hideWhenDone)
         hide();
 }
@@ -233,7 +242,6 @@ void FileDialogHost::Show(const FileDialogSettings& settings)
 void FileDialogHost::Hide()
 {
     EventLoop::AssertMainThread("FileDialogHost::Hide");
-    fDialog->CloseCompletions();
     fDialog->hide();
 }
 
