@@ -113,6 +113,27 @@ int64 blend_colour_rgba32(uint8* row, int64 w, uint32 color_word, uint32 amount)
     return x;
 }
 
+int64 blend_zero_rgba32(uint8* row, int64 w, uint32 color_word)
+{
+    // A transparent pixel becomes the colour itself when that is opaque, else the transparent
+    // colour; then every alpha is raised to the colour's. Opaque pixels would stay as they are.
+    const bool opaque = (color_word >> 24) == 255;
+    const __m256i empty = _mm256_set1_epi32(opaque ? int(color_word) : kTransparentWord);
+    const __m256i floor_alpha = _mm256_set1_epi32(int(color_word & 0xff000000u));
+    const __m256i full = _mm256_set1_epi32(int(0xff000000u));
+    int64 x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256i c = load(row + 4 * x);
+        const __m256i translucent =
+            _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_and_si256(c, full), full), _mm256_set1_epi32(-1));
+        if (_mm256_testz_si256(translucent, translucent))
+            continue;
+        const __m256i r = _mm256_max_epu8(_mm256_blendv_epi8(c, empty, clear_lanes(c)), floor_alpha);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(row + 4 * x), translucent, r);
+    }
+    return x;
+}
+
 int64 stencil_rgba32(const uint8* row, uint8* out, int64 w, uint32 key_word, uint32 below, uint32 scale)
 {
     const __m256i key = _mm256_set1_epi32(int(key_word)), low = _mm256_set1_epi32(0x00ff00ff);
@@ -166,6 +187,11 @@ int64 blend_mask_rgba32(const uint8*, uint8*, const uint8*, int64)
 }
 
 int64 blend_colour_rgba32(uint8*, int64, uint32, uint32)
+{
+    return 0;
+}
+
+int64 blend_zero_rgba32(uint8*, int64, uint32)
 {
     return 0;
 }

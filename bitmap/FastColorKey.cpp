@@ -54,6 +54,9 @@ void blend_rows(const plane& p, int64 w, rgb_color color, uint8 amount, const co
 VOVURERU_HOT void blend_zero_row_rgba32(uint8* row, int64 w, rgb_color color)
 {
     int64 x = 0;
+    if (avx2::available())
+        x = avx2::blend_zero_rgba32(row, w, uint32(color.alpha) << 24 | uint32(color.red) << 16 |
+                                                uint32(color.green) << 8 | color.blue);
     for (; x + 8 <= w; x += 8) {
         uint32 all = 0xffffffffu;
         for (int k = 0; k < 8; k++)
