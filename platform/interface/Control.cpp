@@ -98,10 +98,9 @@ void BControl::AttachedToWindow()
 
 void BControl::MakeFocus(bool focused)
 {
-    const bool was = IsFocus();
     BView::MakeFocus(focused);
-    if (IsFocus() != was)
-        Invalidate();
+    // Also when the focus has already moved on: the view that takes it tells the old one after.
+    Invalidate();
 }
 
 void BControl::KeyDown(const char* bytes, int32 numBytes)

@@ -37,6 +37,16 @@ void ClickAt(XClient& x, BRect frame)
     x.Click(1);
 }
 
+// Pixels of the keyboard focus mark's blue within a view's frame (in the window) on the screen.
+int FocusMarkPixels(XClient& x, BRect frame)
+{
+    int count = 0;
+    for (int y = int(kTop + frame.top); y <= int(kTop + frame.bottom); y++)
+        for (int column = int(kLeft + frame.left); column <= int(kLeft + frame.right); column++)
+            count += x.PixelAt(column, y) == 0x0000e5;
+    return count;
+}
+
 }  // namespace
 
 TEST(ControlButton, OneMessagePerClickOrKeyAndNoneWhenReleasedOutsideOrDisabled)
@@ -61,6 +71,10 @@ TEST(ControlButton, OneMessagePerClickOrKeyAndNoneWhenReleasedOutsideOrDisabled)
         ClickAt(x, frameB);
         ASSERT_TRUE(window->WaitForCount(2));
         EXPECT_EQ(window->Codes(), (std::vector<uint32>{kA, kB}));
+        // The focus followed the clicks: only B shows the focus mark now.
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        EXPECT_EQ(FocusMarkPixels(x, frameA), 0);
+        EXPECT_GT(FocusMarkPixels(x, frameB), 0);
 
         // Pressed on A, released outside it: nothing; B then proves the queue has moved on.
         PointAt(x, frameA);
