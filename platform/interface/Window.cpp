@@ -690,6 +690,21 @@ void BWindow::ConvertFromScreen(BRect* rect) const
 
 // #pragma mark - updates and frames
 
+bool BWindow::_Covers(BPoint where) const
+{
+    const PixelBox box = ContentPixels(fFrame);
+    const int32 x = PixelCoord(where.x);
+    const int32 y = PixelCoord(where.y);
+    if (x < 0 || y < 0 || x >= box.width || y >= box.height)
+        return false;
+    if (fShape == nullptr)
+        return true;
+    for (const BPrivate::MaskRect& r : *fShape)
+        if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height)
+            return true;
+    return false;
+}
+
 BPrivate::FrameBuffer* BWindow::_FrameBuffer()
 {
     return fBuffer.get();
@@ -932,13 +947,22 @@ void BWindow::MessageReceived(BMessage* message)
 
 void BWindow::_HandleMouse(BMessage* message)
 {
-    BPoint where;
-    if (message->FindPoint("where", &where) != B_OK)
+    // The client's frame is the truth: the native window may still lag behind a move, so the
+    // pointer's place comes from its screen position.
+    BPoint screen;
+    if (message->FindPoint("screen_where", &screen) != B_OK)
         return;
+    const BPoint where = ConvertFromScreen(screen);
+    message->RemoveName("where");
+    message->AddPoint("where", where);
     int32 buttons = 0;
     message->FindInt32("buttons", &buttons);
+    // Growing, moving or reshaping a window under a resting pointer makes X report a leave;
+    // only a pointer that is off the window as it is now has left.
     bool left = false;
     message->FindBool("be:left", &left);
+    if (left)
+        left = !_Covers(where);
 
     auto local = [where](BView* view) { return where - view->_WindowOffset(); };
     auto viewWhere = [message, &local](BView* view) {

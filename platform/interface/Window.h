@@ -152,6 +152,7 @@ private:
     void _SchedulePulse();
     bool _TakesTyping() const;
     bool _HasView(const BView* view) const;
+    bool _Covers(BPoint where) const;
     BView* _ViewAt(BPoint windowPoint) const;
     uint32 _BackgroundPixel() const;
 

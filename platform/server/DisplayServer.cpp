@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <memory>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include <app/AppDefs.h>
 #include <app/Message.h>
 #include <server/EventLoop.h>
+#include <server/NativeWindow.h>
 #include <server/ServerWindow.h>
 #include <server/X11.h>
 
@@ -29,6 +31,7 @@ BRect sScreenFrame;
 color_space sScreenSpace = B_RGB32;
 
 std::vector<ServerWindow*> sWindows;  // main thread
+std::map<xcb_window_t, NativeWindow*> sNativeIds;  // main thread
 int32 sWorkspace = 0;                 // main thread
 bool sStarted = false;
 
@@ -118,7 +121,24 @@ public:
         if (type != "xcb_generic_event_t")
             return false;
         auto* event = static_cast<xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+        const uint8_t kind = event->response_type & 0x7f;
+        if (kind == XCB_ENTER_NOTIFY || kind == XCB_LEAVE_NOTIFY) {
+            // Enter and leave share one layout.
+            auto* crossing = reinterpret_cast<xcb_enter_notify_event_t*>(event);
+            auto found = sNativeIds.find(crossing->event);
+            if (found != sNativeIds.end() && crossing->detail != XCB_NOTIFY_DETAIL_INFERIOR) {
+                uint32 buttons = 0;
+                if (crossing->state & XCB_BUTTON_MASK_1)
+                    buttons |= B_PRIMARY_MOUSE_BUTTON;
+                if (crossing->state & XCB_BUTTON_MASK_3)
+                    buttons |= B_SECONDARY_MOUSE_BUTTON;
+                if (crossing->state & XCB_BUTTON_MASK_2)
+                    buttons |= B_TERTIARY_MOUSE_BUTTON;
+                found->second->HandleCrossing(
+                    kind == XCB_ENTER_NOTIFY, crossing->root_x, crossing->root_y, buttons);
+            }
+        }
+        if (kind == XCB_PROPERTY_NOTIFY) {
             auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
             if (notify->window == X11::Root()
                 && notify->atom == X11::Atom("_NET_CURRENT_DESKTOP"))
@@ -190,6 +210,15 @@ void Register(ServerWindow* window)
     EventLoop::AssertMainThread("DisplayServer::Register");
     Start();
     sWindows.push_back(window);
+}
+
+void SetNativeId(NativeWindow* window, uint32 xid)
+{
+    EventLoop::AssertMainThread("DisplayServer::SetNativeId");
+    for (auto it = sNativeIds.begin(); it != sNativeIds.end();)
+        it = it->second == window ? sNativeIds.erase(it) : std::next(it);
+    if (xid != 0)
+        sNativeIds[xid] = window;
 }
 
 void Unregister(ServerWindow* window)

@@ -7,6 +7,7 @@
 
 namespace BPrivate {
 
+class NativeWindow;
 class ServerWindow;
 
 // The main screen as last reported, readable from any thread without waiting for the main
@@ -20,6 +21,9 @@ namespace DisplayServer {
 // B_SCREEN_CHANGED and B_WORKSPACE_ACTIVATED, or removes it.
 void Register(ServerWindow* window);
 void Unregister(ServerWindow* window);
+
+// Main thread: which native window owns an X window, for the crossings read from X (0 forgets).
+void SetNativeId(NativeWindow* window, uint32 xid);
 
 // Waits until the server has applied every command posted before the call and the X server
 // has handled them. Never call it holding a window's lock: the main thread may be waiting for

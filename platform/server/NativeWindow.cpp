@@ -2,7 +2,6 @@
 // EWMH state, X shape, decoration), paints presented frames, and reports input to the client.
 #include <server/NativeWindow.h>
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -108,7 +107,18 @@ NativeWindow::NativeWindow(const BMessenger& target)
     setSurfaceType(QSurface::RasterSurface);
 }
 
-NativeWindow::~NativeWindow() = default;
+NativeWindow::~NativeWindow()
+{
+    DisplayServer::SetNativeId(this, 0);
+}
+
+void NativeWindow::_SetXId(uint32 xid)
+{
+    if (xid == fXId)
+        return;
+    fXId = xid;
+    DisplayServer::SetNativeId(this, xid);
+}
 
 void NativeWindow::Apply(const WindowSpec& spec)
 {
@@ -130,21 +140,27 @@ void NativeWindow::Apply(const WindowSpec& spec)
         setMinimumSize(QSize(0, 0));
         setMaximumSize(QSize((1 << 24) - 1, (1 << 24) - 1));
     }
-    if (first || geometry() != rect)
-        setGeometry(rect);
-
     const bool sizeChanged = first || NativePixels(old.frame, old.look).width != box.width
         || NativePixels(old.frame, old.look).height != box.height;
     const bool decorationChanged = first || old.look != spec.look || old.title != spec.title;
     bool reshape = sizeChanged || decorationChanged || old.shape != spec.shape;
+    // The new shape goes first: X does not report crossings when a shape changes, only when
+    // the window moves, so a window growing under the pointer must already have the shape
+    // that holds the pointer when it moves, or X decides the pointer has left it for good.
+    if (reshape && isVisible()) {
+        _ApplyShape();
+        reshape = false;
+    }
+    if (first || geometry() != rect)
+        setGeometry(rect);
 
     if (spec.visible && !isVisible()) {
         create();
-        fXId = uint32(winId());
+        _SetXId(uint32(winId()));
         _ApplyXState(false);
         setProperty("_q_showWithoutActivating", !spec.takesTyping);
         setVisible(true);
-        fXId = uint32(winId());
+        _SetXId(uint32(winId()));
         if (spec.feel == B_FLOATING_ALL_WINDOW_FEEL)
             raise();
         // Qt may have made a new X window: the shape never survives a show.
@@ -186,7 +202,7 @@ void NativeWindow::_ApplyFlags()
         return;
     setFlags(wanted);
     if (handle() != nullptr && uint32(winId()) != fXId) {
-        fXId = uint32(winId());
+        _SetXId(uint32(winId()));
         _ApplyXState(!isVisible() ? false : true);
         _ApplyShape();
     }
@@ -286,22 +302,6 @@ void NativeWindow::_ApplyShape()
         fXId, 0, 0, uint32_t(rects.size()), rects.data());
 }
 
-bool NativeWindow::_Covers(QPoint local) const
-{
-    const PixelBox box = NativePixels(fSpec.frame, fSpec.look);
-    if (local.x() < 0 || local.y() < 0 || local.x() >= box.width || local.y() >= box.height)
-        return false;
-    bool shaped = false;
-    std::vector<xcb_rectangle_t> rects = _ShapeRects(&shaped);
-    if (!shaped)
-        return true;
-    for (const xcb_rectangle_t& r : rects)
-        if (local.x() >= r.x && local.x() < r.x + r.width && local.y() >= r.y
-            && local.y() < r.y + r.height)
-            return true;
-    return false;
-}
-
 void NativeWindow::ShowFrame(const FrameBuffer& frame)
 {
     if (frame.Width() <= 0 || frame.Height() <= 0)
@@ -377,42 +377,26 @@ bool NativeWindow::event(QEvent* event)
             event->ignore();
             return true;
         }
-        case QEvent::Enter: {
-            auto* enter = static_cast<QEnterEvent*>(event);
-            const Decoration d = DecorationOf(fSpec.look);
-            BMessage message(B_MOUSE_MOVED);
-            message.AddInt64("when", system_time());
-            message.AddPoint(
-                "where", BPoint(enter->position().x() - d.left, enter->position().y() - d.top));
-            message.AddPoint("screen_where",
-                BPoint(enter->globalPosition().x(), enter->globalPosition().y()));
-            message.AddInt32("buttons", int32(ButtonsOf(QGuiApplication::mouseButtons())));
-            message.AddInt32("modifiers", int32(CurrentModifiers()));
-            fTarget.SendMessage(&message);
-            return true;
-        }
-        case QEvent::Leave: {
-            const Decoration d = DecorationOf(fSpec.look);
-            const QPoint global = QCursor::pos();
-            const PixelBox box = NativePixels(fSpec.frame, fSpec.look);
-            const QPoint local = global - QPoint(box.x, box.y);
-            // Growing, moving or reshaping a window under a resting pointer makes X report a
-            // leave and an enter; only a pointer that is really off the window has left.
-            if (_Covers(local))
-                return true;
-            BMessage message(B_MOUSE_MOVED);
-            message.AddInt64("when", system_time());
-            message.AddPoint("where", BPoint(local.x() - d.left, local.y() - d.top));
-            message.AddPoint("screen_where", BPoint(global.x(), global.y()));
-            message.AddInt32("buttons", int32(ButtonsOf(QGuiApplication::mouseButtons())));
-            message.AddInt32("modifiers", int32(CurrentModifiers()));
-            message.AddBool("be:left", true);
-            fTarget.SendMessage(&message);
-            return true;
-        }
         default:
             return QWindow::event(event);
     }
+}
+
+// Crossings come straight from X (Qt's own enter and leave tracking loses the real leave after
+// X reported a passing one while the window was reconfigured under the pointer).
+void NativeWindow::HandleCrossing(bool entered, int32 rootX, int32 rootY, uint32 buttons)
+{
+    const PixelBox box = NativePixels(fSpec.frame, fSpec.look);
+    const Decoration d = DecorationOf(fSpec.look);
+    BMessage message(B_MOUSE_MOVED);
+    message.AddInt64("when", system_time());
+    message.AddPoint("where", BPoint(rootX - box.x - d.left, rootY - box.y - d.top));
+    message.AddPoint("screen_where", BPoint(rootX, rootY));
+    message.AddInt32("buttons", int32(buttons));
+    message.AddInt32("modifiers", int32(CurrentModifiers()));
+    if (!entered)
+        message.AddBool("be:left", true);
+    fTarget.SendMessage(&message);
 }
 
 void NativeWindow::exposeEvent(QExposeEvent*)

@@ -25,6 +25,8 @@ public:
     void RaiseWindow();
     void FocusWindow();
     uint32 XId() const { return fXId; }
+    // The pointer entered or left the X window (root coordinates, B_ buttons held).
+    void HandleCrossing(bool entered, int32 rootX, int32 rootY, uint32 buttons);
 
 protected:
     bool event(QEvent* event) override;
@@ -42,10 +44,10 @@ protected:
 
 private:
     void _ApplyFlags();
+    void _SetXId(uint32 xid);
     void _ApplyXState(bool mapped);
     void _ApplyShape();
     std::vector<xcb_rectangle_t> _ShapeRects(bool* shaped) const;
-    bool _Covers(QPoint local) const;
     void _Paint();
     void _DrawDecoration(class QPainter& painter);
     int32 _TabWidth() const;
