@@ -2,6 +2,8 @@
 #include <X11/keysym.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <cmath>
 #include <thread>
 
@@ -94,39 +96,62 @@ TEST(AlertShow, ShowReturnsAtOnceAndTheButtonClosesIt)
     });
 }
 
-TEST(AlertShow, GoReportsTheButtonPressedToAWaitingCallerOrAnInvoker)
+TEST(AlertShow, GoWaitsOnTheCallingThreadOrRunsTheMainLoopAndAnswersTheButton)
 {
     TempHome home;
     XServer server;
     AppHarness app;
     app.Run([&] {
         XClient x;
-        // Go() waits on the thread that made the alert and answers the index of the button
-        // clicked.
-        std::atomic<BAlert*> alert{nullptr};
-        std::atomic<int32> answer{-2};
-        std::thread caller([&] {
-            auto made = new BAlert("Question", "Keep the icon?", "Remove", "Keep");
-            alert = made;
-            answer = made->Go();
-        });
-        const bool shown = WaitForWindow(x, "Question") != 0 && AppHarness::Barrier(alert);
-        EXPECT_TRUE(shown);
-        EXPECT_EQ(answer.load(), -2);
-        if (shown)
-            ClickButton(x, alert, 0);
-        caller.join();
-        EXPECT_EQ(answer.load(), 0);
+        // Go() waits on the thread that made the alert (it holds the alert's lock until then);
+        // on the main thread, as an application's handler would call it, the main loop goes on
+        // serving the alert's window meanwhile.
+        struct Call {
+            std::atomic<BAlert*> alert{nullptr};
+            std::atomic<int32> answer{-2};
+        };
+        const struct {
+            const char* where;
+            std::function<void(std::function<void()>)> run;
+            int32 button;
+        } callers[] = {
+            {"another thread", [](std::function<void()> f) { std::thread(f).detach(); }, 0},
+            {"the main thread", [](std::function<void()> f) { EventLoop::Post(f); }, 1},
+        };
+        for (const auto& caller : callers) {
+            SCOPED_TRACE(caller.where);
+            auto call = std::make_shared<Call>();
+            caller.run([call] {
+                auto made = new BAlert("Question", "Keep the icon?", "Remove", "Keep");
+                call->alert = made;
+                call->answer = made->Go();
+            });
+            ASSERT_NE(WaitForWindow(x, "Question"), 0u);
+            ASSERT_TRUE(AppHarness::Barrier(call->alert));
+            EXPECT_EQ(call->answer.load(), -2);
+            ClickButton(x, call->alert, caller.button);
+            EXPECT_TRUE(AppHarness::WaitFor([&] { return call->answer.load() == caller.button; }));
+            EXPECT_TRUE(AppHarness::WaitFor([&] { return x.FindWindow("Question") == 0; }));
+        }
+    });
+}
 
+TEST(AlertShow, GoWithAnInvokerReturnsAtOnceAndSendsTheButtonPressed)
+{
+    TempHome home;
+    XServer server;
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
         // Go(invoker) returns at once; Enter presses the default (last) button, whose index
         // arrives under "which".
         auto target = new RecordingWindow(BRect(10, 10, 59, 59), "target");
         target->Show();
-        auto second = new BAlert("Second", "Keep the icon?", "Remove", "Keep");
-        EXPECT_EQ(second->Go(new BInvoker(new BMessage(kAnswer), target)), B_OK);
+        auto alert = new BAlert("Second", "Keep the icon?", "Remove", "Keep");
+        EXPECT_EQ(alert->Go(new BInvoker(new BMessage(kAnswer), target)), B_OK);
         const xcb_window_t native = WaitForWindow(x, "Second");
         ASSERT_NE(native, 0u);
-        ASSERT_TRUE(AppHarness::Barrier(second));
+        ASSERT_TRUE(AppHarness::Barrier(alert));
         x.SetFocus(native);
         x.Key(x.KeycodeOf(XK_Return));
         ASSERT_TRUE(target->WaitForCount(1));
@@ -134,28 +159,5 @@ TEST(AlertShow, GoReportsTheButtonPressedToAWaitingCallerOrAnInvoker)
         EXPECT_EQ(target->Messages()[0].FindInt32("which", &which), B_OK);
         EXPECT_EQ(which, 1);
         EXPECT_TRUE(AppHarness::WaitFor([&] { return x.FindWindow("Second") == 0; }));
-    });
-}
-
-TEST(AlertShow, GoOnTheMainThreadKeepsTheLoopRunningUntilAnswered)
-{
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
-        XClient x;
-        // Made and run on the main thread, as an application's handler would: the main loop
-        // must go on serving the alert's window while Go() waits there.
-        std::atomic<BAlert*> alert{nullptr};
-        std::atomic<int32> answer{-2};
-        EventLoop::Post([&] {
-            auto made = new BAlert("Main", "Keep the icon?", "Remove", "Keep");
-            alert = made;
-            answer = made->Go();
-        });
-        ASSERT_NE(WaitForWindow(x, "Main"), 0u);
-        ASSERT_TRUE(AppHarness::Barrier(alert));
-        ClickButton(x, alert, 1);
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return answer.load() == 1; }));
     });
 }

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -92,21 +94,48 @@ TEST(MenuPopUp, ChosenByKeyboardSkippingSeparatorsAndMarkedInRadioMode)
     AppHarness app;
     app.Run([&] {
         XClient x;
-        BPopUpMenu* menu = OptionsMenu();
-        {
-            // The menu opens where it was asked to.
-            MenuCall call(menu, BPoint(300, 200), false);
-            ASSERT_TRUE(AppHarness::WaitFor([&] { return MenuWindow(x, BPoint(300, 200)) != 0; }));
+        auto window = new RecordingWindow(BRect(600, 500, 699, 599), "target");
+        window->Show();
+        // Go waits on a window's thread; on the main thread it runs the main loop inside the
+        // call. Either way the main loop goes on serving windows while the menu is open.
+        struct Call {
+            std::atomic<bool> done{false};
+            std::atomic<BMenuItem*> chosen{nullptr};
+        };
+        const struct {
+            const char* where;
+            std::function<void(std::function<void()>)> run;
+            int downs;
+            const char* expected;
+        } callers[] = {
             // Down three times: the two first items, then over the separator to "Move to Left".
-            for (int i = 0; i < 3; i++)
+            {"a thread of its own", [](std::function<void()> f) { std::thread(f).detach(); }, 3,
+                "Move to Left"},
+            {"the main thread", [](std::function<void()> f) { EventLoop::Post(f); }, 1,
+                "Modify Shortcut"},
+        };
+        for (const auto& caller : callers) {
+            SCOPED_TRACE(caller.where);
+            BPopUpMenu* menu = OptionsMenu();
+            auto call = std::make_shared<Call>();
+            const BPoint where(300, 200);
+            caller.run([call, menu, where] {
+                call->chosen = menu->Go(where);
+                call->done = true;
+            });
+            // The menu opens where it was asked to.
+            ASSERT_TRUE(AppHarness::WaitFor([&] { return MenuWindow(x, where) != 0; }));
+            EXPECT_TRUE(AppHarness::Barrier(window));
+            EXPECT_FALSE(call->done.load());
+            for (int i = 0; i < caller.downs; i++)
                 x.Key(x.KeycodeOf(XK_Down));
             x.Key(x.KeycodeOf(XK_Return));
-            ASSERT_TRUE(AppHarness::WaitFor([&] { return call.Done(); }));
-            ASSERT_NE(call.Chosen(), nullptr);
-            EXPECT_STREQ(call.Chosen()->Label(), "Move to Left");
+            ASSERT_TRUE(AppHarness::WaitFor([&] { return call->done.load(); }));
+            ASSERT_NE(call->chosen.load(), nullptr);
+            EXPECT_STREQ(call->chosen.load()->Label(), caller.expected);
+            EXPECT_EQ(menu->FindMarked(), menu->FindItem(caller.expected));
+            delete menu;
         }
-        EXPECT_EQ(menu->FindMarked(), menu->FindItem("Move to Left"));
-        delete menu;
     });
 }
 
@@ -157,35 +186,6 @@ TEST(MenuPopUp, ChosenByClickDeliversToTheTargetAndAClickOutsideCancels)
         ASSERT_TRUE(AppHarness::Barrier(window));
         EXPECT_EQ(window->Codes(), (std::vector<uint32>{kRemove}));
         EXPECT_TRUE(AppHarness::WaitFor([&] { return MenuWindow(x, where) == 0; }));
-        delete menu;
-    });
-}
-
-TEST(MenuPopUp, GoOnTheMainThreadRunsTheLoopUntilTheMenuCloses)
-{
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
-        XClient x;
-        auto window = new RecordingWindow(BRect(600, 500, 699, 599), "target");
-        window->Show();
-        const BPoint where(250, 250);
-        std::atomic<bool> done{false};
-        std::atomic<BMenuItem*> chosen{nullptr};
-        BPopUpMenu* menu = OptionsMenu();
-        EventLoop::Post([&] {
-            chosen = menu->Go(where);
-            done = true;
-        });
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return MenuWindow(x, where) != 0; }));
-        // The main loop still runs inside the call: windows keep being served.
-        EXPECT_TRUE(AppHarness::Barrier(window));
-        x.Key(x.KeycodeOf(XK_Down));
-        x.Key(x.KeycodeOf(XK_Return));
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return done.load(); }));
-        ASSERT_NE(chosen.load(), nullptr);
-        EXPECT_STREQ(chosen.load()->Label(), "Modify Shortcut");
         delete menu;
     });
 }
