@@ -20,9 +20,10 @@ public:
 
     // The bar; cleared when the bar goes, under rowLock.
     BackWindow* backWindow;
-    // Plain 32-bit metrics, read by every icon view without a lock.
-    int32 iconSize;
-    int32 expandedIconSize;
+    // 32-bit metrics read by every icon view without a lock (atomic, so a view reads either the
+    // old or the new value).
+    std::atomic<int32> iconSize;
+    std::atomic<int32> expandedIconSize;
 
     // Guards the bar's icon list, its two folders and every icon window's two paths. It lives as
     // long as the application, so icon windows may take it even after the bar has gone. It is

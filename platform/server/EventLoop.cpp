@@ -8,14 +8,13 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <list>
-#include <memory>
 
 #include <QApplication>
 #include <QMetaObject>
@@ -68,9 +67,28 @@ void EnsureRuntimeDir()
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
 }
 
+// Functions posted for the main thread, in order. They travel through this queue, under a lock
+// that the thread sanitizer sees; Qt only carries the wake-up that drains it.
+std::deque<std::function<void()>> gPosted;
+
+void Drain()
+{
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        batch.swap(gPosted);
+    }
+    // What is posted meanwhile wakes the loop again, so Qt's own events are not starved.
+    for (auto& function : batch)
+        function();
+}
+
 void PostLocked(std::function<void()> function)
 {
-    QMetaObject::invokeMethod(gApp, std::move(function), Qt::QueuedConnection);
+    const bool wake = gPosted.empty();
+    gPosted.push_back(std::move(function));
+    if (wake)
+        QMetaObject::invokeMethod(gApp, [] { Drain(); }, Qt::QueuedConnection);
 }
 
 } // namespace
