@@ -158,7 +158,9 @@ void NativeWindow::Apply(const WindowSpec& spec)
         create();
         _SetXId(uint32(winId()));
         _ApplyXState(false);
-        setProperty("_q_showWithoutActivating", !spec.takesTyping);
+        // Only dialogs that take typing are focused when they appear.
+        setProperty("_q_showWithoutActivating",
+            !(spec.takesTyping && IsManagerDecorated(spec.look)));
         setVisible(true);
         _SetXId(uint32(winId()));
         if (spec.feel == B_FLOATING_ALL_WINDOW_FEEL)
