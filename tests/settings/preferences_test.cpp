@@ -2,15 +2,13 @@
 // icon size it opens with, the icon-size slider (committed on release and per arrow key, resizing
 // the row) and "Change", which opens the desktop's background settings where there are any.
 #include <support/AppHarness.h>
-#include <support/BarCmdsScreen.h>
+#include <support/BarCmdsDock.h>
 #include <support/DockFiles.h>
 #include <support/DockHarness.h>
 #include <support/XClient.h>
 
 #include <app/VuvezApplication.h>
 #include <bar/BackWindow.h>
-#include <icons/VuvezWindow.h>
-#include <interface/Control.h>
 #include <settings/DockPreferencesWindow.h>
 #include <settings/DockSlider.h>
 
@@ -18,7 +16,6 @@
 
 #include <X11/keysym.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
@@ -28,83 +25,10 @@
 
 namespace {
 
+using barcmds::Opened;
 using barcmds::ScreenPoint;
-
-struct Opened {
-    DockPreferencesWindow* window = nullptr;
-    xcb_window_t native = 0;
-};
-
-// Presses "Settings" and waits for the preferences window on screen.
-Opened OpenPreferences(XClient& x, VuvezApplication* app)
-{
-    BackWindow* bar = app->backWindow;
-    barcmds::ClickAt(x, barcmds::kSettings);
-    Opened opened;
-    AppHarness::WaitFor([&] {
-        const std::vector<xcb_window_t> natives = barcmds::NativeTitled(x, "Preferences");
-        if (!bar->preferencesOpen || natives.size() != 1)
-            return false;
-        opened.native = natives[0];
-        dock::Locked(bar, [&] { opened.window = bar->preferencesWindow; });
-        return true;
-    });
-    return opened;
-}
-
-bool IsOn(BWindow* window, const char* name)
-{
-    bool on = false;
-    dock::Locked(window, [&] {
-        if (auto control = dynamic_cast<BControl*>(window->FindView(name)))
-            on = control->Value() == B_CONTROL_ON;
-    });
-    return on;
-}
-
-int32 SliderValue(DockPreferencesWindow* window)
-{
-    int32 value = -1;
-    dock::Locked(window, [&] { value = window->iconSizeSlider->Value(); });
-    return value;
-}
-
-// Screen points on the slider's bar where a press puts the slider at each of `values`.
-std::vector<ScreenPoint> SliderPoints(XClient& x, const Opened& opened,
-                                      const std::vector<int32>& values)
-{
-    std::vector<ScreenPoint> points(values.size(), ScreenPoint{-1, -1});
-    dock::Locked(opened.window, [&] {
-        DockSlider* slider = opened.window->iconSizeSlider;
-        const BRect bar = slider->BarFrame();
-        const BRect client = opened.window->Frame();
-        const float y = (bar.top + bar.bottom) / 2;
-        for (size_t i = 0; i < values.size(); i++) {
-            for (float vx = bar.left; vx <= bar.right; vx++) {
-                if (slider->ValueForPoint(BPoint(vx, y)) != values[i])
-                    continue;
-                const BPoint screen = slider->ConvertToScreen(BPoint(vx, y));
-                points[i] = barcmds::OnScreen(
-                    x, opened.native, BPoint(screen.x - client.left, screen.y - client.top));
-                break;
-            }
-        }
-    });
-    return points;
-}
-
-// The icon windows on the X server (every viewable "Vuvez" window but the bar), left to right.
-std::vector<XBox> NativeIcons(XClient& x)
-{
-    std::vector<XBox> boxes;
-    for (xcb_window_t window : barcmds::NativeTitled(x, "Vuvez")) {
-        const XBox box = x.Geometry(window);
-        if (!(box.x == 0 && box.y == 617))
-            boxes.push_back(box);
-    }
-    std::sort(boxes.begin(), boxes.end(), [](const XBox& a, const XBox& b) { return a.x < b.x; });
-    return boxes;
-}
+using barcmds::IsOn;
+using barcmds::SliderValue;
 
 // The values of the "icon size = %f" lines, in the order printed.
 std::vector<std::string> IconSizeTraces(const std::string& output)
@@ -134,7 +58,7 @@ TEST_P(PreferencesOpen, ShowsTheFloatModeAndTheIconSizeAndChangesNothing)
     dock.Run([&](VuvezApplication* app) {
         XClient x;
         const std::vector<BRect> before = dock::IconFrames(app);
-        const Opened opened = OpenPreferences(x, app);
+        const Opened opened = barcmds::OpenPreferences(x, app);
         ASSERT_NE(opened.window, nullptr);
         EXPECT_EQ(IsOn(opened.window, "always_front_radiobutton"), c.front);
         EXPECT_EQ(IsOn(opened.window, "not_always_front_radiobutton"), !c.front);
@@ -142,7 +66,7 @@ TEST_P(PreferencesOpen, ShowsTheFloatModeAndTheIconSizeAndChangesNothing)
 
         // Opening sent nothing: the mode, the size and the row are as they were.
         ASSERT_TRUE(dock::Barrier(app->backWindow));
-        dock::Locked(app->backWindow, [&] { EXPECT_EQ(app->backWindow->alwaysFront, c.front); });
+        EXPECT_EQ(barcmds::AlwaysFront(app->backWindow), c.front);
         EXPECT_EQ(app->iconSize, c.storedSize);
         const std::vector<BRect> after = dock::IconFrames(app);
         ASSERT_EQ(after.size(), 1u);
@@ -175,10 +99,11 @@ TEST_F(DockTest, TheSliderCommitsOnReleaseAndPerArrowKeyAndResizesTheRow)
     dock.Run([&](VuvezApplication* app) {
         XClient x;
         BackWindow* bar = app->backWindow;
-        const Opened opened = OpenPreferences(x, app);
+        const Opened opened = barcmds::OpenPreferences(x, app);
         ASSERT_NE(opened.window, nullptr);
         ASSERT_EQ(SliderValue(opened.window), 100);
-        const std::vector<ScreenPoint> points = SliderPoints(x, opened, {73, 120});
+        const ScreenPoint points[] = {barcmds::SliderPoint(x, opened, 73),
+                                      barcmds::SliderPoint(x, opened, 120)};
         ASSERT_GE(points[0].x, 0);
         ASSERT_GE(points[1].x, 0);
 
@@ -214,8 +139,8 @@ TEST_F(DockTest, TheSliderCommitsOnReleaseAndPerArrowKeyAndResizesTheRow)
             EXPECT_TRUE(dock::SameFrame(frames[i], BRect(402 + 73 * i, 666, 475 + 73 * i, 739)));
         const std::vector<XBox> expected = {
             {402, 666, 74, 74}, {475, 666, 74, 74}, {548, 666, 74, 74}};
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return NativeIcons(x) == expected; }))
-            << NativeIcons(x).size() << " icon windows";
+        EXPECT_TRUE(AppHarness::WaitFor([&] { return barcmds::NativeIconBoxes(x) == expected; }))
+            << barcmds::NativeIconBoxes(x).size() << " icon windows";
 
         // The slider has the focus now; each arrow key moves it by 4 and commits.
         ASSERT_TRUE(AppHarness::WaitFor([&] { return barcmds::HasKeyboard(x, opened.native); }));
@@ -338,7 +263,7 @@ TEST_F(DockTest, ChangeOpensTheBackgroundSettingsOnlyWhereTheDesktopHasThem)
     Environment environment(dock.Home().Path());
     dock.Run([&](VuvezApplication* app) {
         XClient x;
-        const Opened opened = OpenPreferences(x, app);
+        const Opened opened = barcmds::OpenPreferences(x, app);
         ASSERT_NE(opened.window, nullptr);
         const ScreenPoint change = barcmds::ViewCentre(x, opened.native, opened.window,
                                                        "change_background");
@@ -351,11 +276,7 @@ TEST_F(DockTest, ChangeOpensTheBackgroundSettingsOnlyWhereTheDesktopHasThem)
         barcmds::ClickAt(x, change);
         barcmds::ClickAt(x, barcmds::ViewCentre(x, opened.native, opened.window,
                                                 "not_always_front_radiobutton"));
-        ASSERT_TRUE(AppHarness::WaitFor([&] {
-            bool front = true;
-            dock::Locked(app->backWindow, [&] { front = app->backWindow->alwaysFront; });
-            return !front;
-        }));
+        ASSERT_TRUE(AppHarness::WaitFor([&] { return !barcmds::AlwaysFront(app->backWindow); }));
         ASSERT_TRUE(dock::Barrier(app));
         EXPECT_TRUE(RecordedCalls(environment.record).empty());
         EXPECT_EQ(StartedChildren(), 0);

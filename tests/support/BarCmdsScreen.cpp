@@ -103,19 +103,25 @@ barcmds::ScreenPoint barcmds::OnScreen(XClient& x, xcb_window_t native, BPoint p
 barcmds::ScreenPoint barcmds::ViewCentre(XClient& x, xcb_window_t native, BWindow* window,
                                          const char* name)
 {
-    BPoint centre(-1, -1);
+    BView* view = nullptr;
+    if (window->Lock()) {
+        view = window->FindView(name);
+        window->Unlock();
+    }
+    return view != nullptr ? ViewCentre(x, native, window, view) : ScreenPoint{-1, -1};
+}
+
+barcmds::ScreenPoint barcmds::ViewCentre(XClient& x, xcb_window_t native, BWindow* window,
+                                         BView* view)
+{
     if (!window->Lock())
         return {-1, -1};
-    if (BView* view = window->FindView(name)) {
-        const BRect frame = view->ConvertToScreen(view->Bounds());
-        const BRect client = window->Frame();
-        centre.Set((frame.left + frame.right) / 2 - client.left,
-                   (frame.top + frame.bottom) / 2 - client.top);
-    }
+    const BRect frame = view->ConvertToScreen(view->Bounds());
+    const BRect client = window->Frame();
     window->Unlock();
-    if (centre.x < 0)
-        return {-1, -1};
-    return OnScreen(x, native, centre);
+    return OnScreen(x, native,
+                    BPoint((frame.left + frame.right) / 2 - client.left,
+                           (frame.top + frame.bottom) / 2 - client.top));
 }
 
 bool barcmds::HasKeyboard(XClient& x, xcb_window_t window, bool inProcess)

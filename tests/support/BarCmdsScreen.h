@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class BView;
 class BWindow;
 
 namespace barcmds {
@@ -39,6 +40,8 @@ ScreenPoint OnScreen(XClient& x, xcb_window_t native, BPoint point);
 // The screen point at the centre of the window's view named `name` (the window is locked for the
 // look-up); (-1, -1) when there is no such view.
 ScreenPoint ViewCentre(XClient& x, xcb_window_t native, BWindow* window, const char* name);
+// The same for a view of the window given by pointer.
+ScreenPoint ViewCentre(XClient& x, xcb_window_t native, BWindow* window, BView* view);
 
 // Whether typed keys reach the window: the X server's focus is in it and, when `inProcess`, Qt
 // in this process (which hands keys to the window it last saw activated) agrees.
