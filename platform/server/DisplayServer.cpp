@@ -3,8 +3,8 @@
 #include <server/DisplayServer.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,6 +17,7 @@
 #include <app/AppDefs.h>
 #include <app/Message.h>
 #include <server/EventLoop.h>
+#include <server/InputState.h>
 #include <server/NativeWindow.h>
 #include <server/ServerWindow.h>
 #include <server/X11.h>
@@ -127,15 +128,8 @@ public:
             auto* crossing = reinterpret_cast<xcb_enter_notify_event_t*>(event);
             auto found = sNativeIds.find(crossing->event);
             if (found != sNativeIds.end() && crossing->detail != XCB_NOTIFY_DETAIL_INFERIOR) {
-                uint32 buttons = 0;
-                if (crossing->state & XCB_BUTTON_MASK_1)
-                    buttons |= B_PRIMARY_MOUSE_BUTTON;
-                if (crossing->state & XCB_BUTTON_MASK_3)
-                    buttons |= B_SECONDARY_MOUSE_BUTTON;
-                if (crossing->state & XCB_BUTTON_MASK_2)
-                    buttons |= B_TERTIARY_MOUSE_BUTTON;
-                found->second->HandleCrossing(
-                    kind == XCB_ENTER_NOTIFY, crossing->root_x, crossing->root_y, buttons);
+                found->second->HandleCrossing(kind == XCB_ENTER_NOTIFY, crossing->root_x,
+                    crossing->root_y, ButtonsOfMask(crossing->state));
             }
         }
         if (kind == XCB_PROPERTY_NOTIFY) {
@@ -233,30 +227,15 @@ void Sync()
         X11::RoundTrip();
         return;
     }
-    // Posted in order behind every earlier command, so once it has run they all have. Its
-    // holder signals when destroyed: after it ran, or when a stopped loop dropped it.
-    struct Done {
-        std::mutex lock;
-        std::condition_variable signal;
-        bool done = false;
-    };
-    struct Signal {
-        std::shared_ptr<Done> done;
-        ~Signal()
-        {
-            std::lock_guard<std::mutex> guard(done->lock);
-            done->done = true;
-            done->signal.notify_all();
-        }
-    };
-    auto done = std::make_shared<Done>();
-    {
-        auto signal = std::make_shared<Signal>();
-        signal->done = done;
-        EventLoop::Post([signal] { X11::RoundTrip(); });
-    }
-    std::unique_lock<std::mutex> guard(done->lock);
-    done->signal.wait(guard, [&] { return done->done; });
+    // Posted in order behind every earlier command, so once it has run they all have. A loop
+    // that stopped drops it, which breaks the promise and ends the wait as well.
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    EventLoop::Post([done] {
+        X11::RoundTrip();
+        done->set_value();
+    });
+    finished.wait();
 }
 
 int32 CurrentWorkspace()

@@ -55,6 +55,18 @@ void SetCurrentModifiers(uint32 modifiers)
     sModifiers.store(modifiers, std::memory_order_relaxed);
 }
 
+uint32 ButtonsOfMask(uint16 mask)
+{
+    uint32 buttons = 0;
+    if (mask & XCB_BUTTON_MASK_1)
+        buttons |= B_PRIMARY_MOUSE_BUTTON;
+    if (mask & XCB_BUTTON_MASK_3)
+        buttons |= B_SECONDARY_MOUSE_BUTTON;
+    if (mask & XCB_BUTTON_MASK_2)
+        buttons |= B_TERTIARY_MOUSE_BUTTON;
+    return buttons;
+}
+
 bool QueryPointer(BPoint* screenWhere, uint32* buttons)
 {
     xcb_window_t root = 0;
@@ -67,16 +79,8 @@ bool QueryPointer(BPoint* screenWhere, uint32* buttons)
         return false;
     if (screenWhere != nullptr)
         *screenWhere = BPoint(reply->root_x, reply->root_y);
-    if (buttons != nullptr) {
-        uint32 b = 0;
-        if (reply->mask & XCB_BUTTON_MASK_1)
-            b |= B_PRIMARY_MOUSE_BUTTON;
-        if (reply->mask & XCB_BUTTON_MASK_3)
-            b |= B_SECONDARY_MOUSE_BUTTON;
-        if (reply->mask & XCB_BUTTON_MASK_2)
-            b |= B_TERTIARY_MOUSE_BUTTON;
-        *buttons = b;
-    }
+    if (buttons != nullptr)
+        *buttons = ButtonsOfMask(reply->mask);
     free(reply);
     return true;
 }
