@@ -215,3 +215,64 @@ TEST(WindowManager, HoverNeverTakesFocusButAClickOnATypingWindowDoes)
         }));
     });
 }
+
+namespace {
+
+class RefusingWindow : public BWindow {
+public:
+    RefusingWindow()
+        : BWindow(BRect(200, 200, 399, 349), "titled", B_TITLED_WINDOW, B_NOT_ZOOMABLE)
+    {
+    }
+    bool QuitRequested() override
+    {
+        fAsked++;
+        return false;
+    }
+    std::atomic<int> fAsked{0};
+};
+
+}  // namespace
+
+TEST(WindowManager, TitledWindowsAreDecoratedAndTheCloseButtonAsksTheWindow)
+{
+    TempHome home;
+    XServer server;
+    server.StartWindowManager();
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        RefusingWindow* window = new RefusingWindow;
+        window->Show();
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        xcb_window_t native = 0;
+        ASSERT_TRUE(AppHarness::WaitFor([&] {
+            native = x.FindWindow("titled");
+            return native != 0 && x.IsViewable(native) && x.TopLevel(native) != native;
+        }));
+        // The window manager's frame holds the content and a title bar above it.
+        const XBox frame = x.Geometry(x.TopLevel(native));
+        const XBox content = x.Geometry(native);
+        EXPECT_EQ(content.width, 200);
+        EXPECT_EQ(content.height, 150);
+        EXPECT_LT(frame.y, content.y);
+        EXPECT_GT(frame.height, content.height);
+
+        // What the close button does: the window manager asks the client to close.
+        xcb_client_message_event_t event = {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = native;
+        event.type = x.Atom("_NET_CLOSE_WINDOW");
+        event.data.data32[1] = 2;
+        xcb_send_event(x.Connection(), 0, x.Root(),
+            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+            reinterpret_cast<const char*>(&event));
+        x.Sync();
+        EXPECT_TRUE(AppHarness::WaitFor([&] { return window->fAsked == 1; }));
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        EXPECT_TRUE(x.IsViewable(native));
+        ASSERT_TRUE(window->Lock());
+        window->Quit();
+    });
+}
