@@ -82,7 +82,8 @@ std::string LastIconFolder(VuvezApplication* app)
 // Presses "Add" and waits for its panel to have the keyboard.
 xcb_window_t OpenAddPanel(XClient& x, const std::vector<xcb_window_t>& others = {})
 {
-    barcmds::ClickAt(x, barcmds::kAdd);
+    if (!barcmds::PressBarButton(x, barcmds::kAdd))
+        return 0;
     return barcmds::WaitForNewDialog(x, others);
 }
 
@@ -145,7 +146,7 @@ TEST_F(BarCommands, SettingsOpensOnePreferencesWindowOnTheBarAndAFreshOneOnceItI
 
         // A second press does nothing. The Add panel that the next press opens shows when the
         // bar has handled it.
-        barcmds::ClickAt(x, barcmds::kSettings);
+        ASSERT_TRUE(barcmds::PressBarButton(x, barcmds::kSettings));
         const xcb_window_t panel = OpenAddPanel(x);
         ASSERT_NE(panel, 0u);
         EXPECT_EQ(barcmds::WindowsTitled("Preferences").size(), 1u);
@@ -454,7 +455,7 @@ TEST_F(BarCommands, CloseSavesTheIconsInTheirOrderOnScreen)
         std::sort(onScreen.begin(), onScreen.end(),
                   [](const Icon& l, const Icon& r) { return l.frame.left < r.frame.left; });
 
-        barcmds::ClickAt(x, barcmds::kClose);
+        ASSERT_TRUE(barcmds::PressBarButton(x, barcmds::kClose));
         ASSERT_TRUE(AppHarness::WaitFor(
             [&] {
                 BMessage saved;
@@ -494,14 +495,14 @@ TEST_F(BarCommands, TheDockProgramAddsThroughItsPanelAndEndsWithStatusZero)
     XClient client;
     ASSERT_TRUE(AppHarness::WaitFor([&] { return barcmds::NativeIcons(client).size() == 1; },
                                     std::chrono::milliseconds(10000)));
-    barcmds::ClickAt(client, barcmds::kAdd);
+    ASSERT_TRUE(barcmds::PressBarButton(client, barcmds::kAdd));
     ASSERT_NE(barcmds::WaitForNewDialog(client, {}, false), 0u);
     barcmds::TypeLine(client, added);
     const std::vector<XBox> row = {{412, 632, 101, 101}, {511, 632, 101, 101}};
     EXPECT_TRUE(AppHarness::WaitFor([&] { return barcmds::NativeIconBoxes(client) == row; },
                                     std::chrono::milliseconds(10000)));
 
-    barcmds::ClickAt(client, barcmds::kClose);
+    ASSERT_TRUE(barcmds::PressBarButton(client, barcmds::kClose));
     ASSERT_TRUE(program.WaitForExit(10));
     EXPECT_EQ(program.ExitStatus(), 0);
     BMessage saved;

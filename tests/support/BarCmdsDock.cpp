@@ -15,8 +15,9 @@
 barcmds::Opened barcmds::OpenPreferences(XClient& x, VuvezApplication* app)
 {
     BackWindow* bar = app->backWindow;
-    ClickAt(x, kSettings);
     Opened opened;
+    if (!PressBarButton(x, kSettings))
+        return opened;
     AppHarness::WaitFor([&] {
         const std::vector<xcb_window_t> natives = NativeTitled(x, "Preferences");
         if (!bar->preferencesOpen || natives.size() != 1)

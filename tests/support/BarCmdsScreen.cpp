@@ -77,6 +77,21 @@ void barcmds::ClickAt(XClient& x, ScreenPoint point)
     x.Sync();
 }
 
+bool barcmds::PressBarButton(XClient& x, ScreenPoint button)
+{
+    const bool shown = AppHarness::WaitFor(
+        [&] {
+            for (xcb_window_t window : NativeTitled(x, "Vuvez"))
+                if (x.Geometry(window) == XBox{0, 617, 71, 151} && x.IsShaped(window))
+                    return true;
+            return false;
+        },
+        std::chrono::milliseconds(10000));
+    if (shown)
+        ClickAt(x, button);
+    return shown;
+}
+
 std::vector<BWindow*> barcmds::WindowsTitled(const char* title)
 {
     std::vector<BWindow*> windows;

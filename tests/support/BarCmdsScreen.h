@@ -26,6 +26,9 @@ constexpr ScreenPoint kSettings{33, 716};
 constexpr ScreenPoint kClose{33, 746};
 
 void ClickAt(XClient& x, ScreenPoint point);
+// Clicks one of the bar's buttons once the bar is on screen with its shape (a click before that
+// would go to the root window); false when the bar did not show.
+bool PressBarButton(XClient& x, ScreenPoint button);
 
 // The dock's windows in this process titled `title`.
 std::vector<BWindow*> WindowsTitled(const char* title);
