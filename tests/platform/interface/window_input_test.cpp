@@ -1,6 +1,7 @@
 // Real pointer input through XTest: transit codes per view, clicks, and GetMouse answering for
 // a pointer outside our windows.
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,8 +20,8 @@ namespace {
 // Records what the window thread tells it, for the test thread to read.
 class RecordingView : public BView {
 public:
-    explicit RecordingView(BRect frame)
-        : BView(frame, "recording", B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
+    explicit RecordingView(BRect frame, uint32 flags = B_WILL_DRAW)
+        : BView(frame, "recording", B_FOLLOW_ALL_SIDES, flags)
     {
     }
 
@@ -39,6 +40,18 @@ public:
         GetMouse(&pointer, &buttons);
         std::lock_guard<std::mutex> guard(fLock);
         fDowns.push_back({where, buttons});
+    }
+
+    void KeyDown(const char* bytes, int32 numBytes) override
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        fKeys.emplace_back(bytes, size_t(numBytes));
+    }
+
+    std::vector<std::string> Keys()
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        return fKeys;
     }
 
     std::vector<uint32> Transits()
@@ -62,6 +75,7 @@ private:
     std::vector<uint32> fTransits;
     BPoint fLastWhere;
     std::vector<std::pair<BPoint, uint32>> fDowns;
+    std::vector<std::string> fKeys;
 };
 
 }  // namespace
@@ -144,6 +158,40 @@ TEST(WindowInput, GetMouseAsksTheServerForAPointerOutsideOurWindows)
             EXPECT_EQ(where, c.expected);
             EXPECT_EQ(buttons, c.buttons);
         }
+        ASSERT_TRUE(window->Lock());
+        window->Quit();
+    });
+}
+
+TEST(WindowInput, KeysReachTheFocusViewOfAWindowThatTakesTyping)
+{
+    TempHome home;
+    XServer server;
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        BWindow* window = new BWindow(BRect(100, 100, 199, 199), "keys", B_NO_BORDER_WINDOW_LOOK,
+            B_NORMAL_WINDOW_FEEL, 0);
+        RecordingView* view = new RecordingView(window->Bounds(), B_WILL_DRAW | B_NAVIGABLE);
+        window->AddChild(view);
+        view->MakeFocus();
+        window->Show();
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        // A click gives the window the keyboard.
+        x.MovePointer(150, 150);
+        x.Click(1);
+        const xcb_window_t native = x.FindWindow("keys");
+        ASSERT_TRUE(AppHarness::WaitFor([&] { return x.Focus() == native; }));
+        struct {
+            uint32_t keysym;
+            std::string bytes;
+        } keys[] = {{'a', "a"}, {0xff51, std::string(1, B_LEFT_ARROW)},
+            {0xff0d, std::string(1, B_ENTER)}, {' ', " "}};
+        for (const auto& key : keys)
+            x.Key(x.KeycodeOf(key.keysym));
+        ASSERT_TRUE(AppHarness::WaitFor([&] { return view->Keys().size() == 4; }));
+        for (size_t i = 0; i < 4; i++)
+            EXPECT_EQ(view->Keys()[i], keys[i].bytes) << i;
         ASSERT_TRUE(window->Lock());
         window->Quit();
     });
