@@ -130,16 +130,21 @@ void BackWindow::_OpenPreferences()
 void BackWindow::_SetIconSize(BMessage* message)
 {
     // The slider's value as it was committed travels in the message; the preferences window may
-    // have closed (and its slider gone) before the bar reads it.
-    int32 value;
+    // have closed (and its slider gone) before the bar reads it. Without one the slider is read,
+    // under rowLock: the window clears preferencesOpen under it before it goes.
+    VuvezApplication* app = dock_app();
+    int32 value = 0;
     if (message->FindInt32("be:value", &value) != B_OK) {
-        if (!preferencesOpen)
+        app->rowLock.Lock();
+        const bool open = preferencesOpen;
+        if (open)
+            value = preferencesWindow->iconSizeSlider->Value();
+        app->rowLock.Unlock();
+        if (!open)
             return;
-        value = preferencesWindow->iconSizeSlider->Value();
     }
     iconSize = value;
     printf("icon size = %f\n", double(iconSize));
-    VuvezApplication* app = dock_app();
     app->iconSize = iconSize;
     expandedIconSize = (iconSize * 3) / 2;
     app->expandedIconSize = expandedIconSize;

@@ -7,6 +7,8 @@
 #include <support/DockHarness.h>
 #include <support/XClient.h>
 
+#include <app/DockCodes.h>
+#include <app/Messenger.h>
 #include <app/VuvezApplication.h>
 #include <bar/BackWindow.h>
 #include <settings/DockPreferencesWindow.h>
@@ -102,6 +104,22 @@ TEST_F(DockTest, TheSliderCommitsOnReleaseAndPerArrowKeyAndResizesTheRow)
         const Opened opened = barcmds::OpenPreferences(x, app);
         ASSERT_NE(opened.window, nullptr);
         ASSERT_EQ(SliderValue(opened.window), 100);
+        // The round blue thumb over the bar, which is filled red up to it.
+        ScreenPoint thumb, fill;
+        dock::Locked(opened.window, [&] {
+            DockSlider* slider = opened.window->iconSizeSlider;
+            const BRect frame = slider->ThumbFrame();
+            const BRect client = opened.window->Frame();
+            const BPoint centre = slider->ConvertToScreen(
+                BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
+            const BPoint filled = slider->ConvertToScreen(
+                BPoint(slider->BarFrame().left + 3, (frame.top + frame.bottom) / 2));
+            thumb = barcmds::OnScreen(x, opened.native, centre - client.LeftTop());
+            fill = barcmds::OnScreen(x, opened.native, filled - client.LeftTop());
+        });
+        EXPECT_TRUE(AppHarness::WaitFor([&] {
+            return x.PixelAt(thumb.x, thumb.y) == 0x509DCD && x.PixelAt(fill.x, fill.y) == 0xFF0000;
+        })) << std::hex << x.PixelAt(thumb.x, thumb.y) << " " << x.PixelAt(fill.x, fill.y);
         const ScreenPoint points[] = {barcmds::SliderPoint(x, opened, 73),
                                       barcmds::SliderPoint(x, opened, 120)};
         ASSERT_GE(points[0].x, 0);
@@ -172,6 +190,29 @@ TEST_F(DockTest, TheSliderCommitsOnReleaseAndPerArrowKeyAndResizesTheRow)
     EXPECT_EQ(saved.FindInt32("exp_icon_size", &expanded), B_OK);
     EXPECT_EQ(size, 77);
     EXPECT_EQ(expanded, 115);
+}
+
+TEST_F(DockTest, AnIconSizeMessageWithoutAValueTakesTheSlidersUntilTheWindowCloses)
+{
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true, {{"", Image("a.png", 64, 64)}}));
+    dock.Run([&](VuvezApplication* app) {
+        XClient x;
+        BackWindow* bar = app->backWindow;
+        const Opened opened = barcmds::OpenPreferences(x, app);
+        ASSERT_NE(opened.window, nullptr);
+        dock::Locked(opened.window, [&] { opened.window->iconSizeSlider->SetValue(90); });
+        BMessenger(bar).SendMessage(kMsgIconSize);
+        ASSERT_TRUE(dock::Barrier(bar));
+        EXPECT_EQ(app->iconSize, 90);
+        EXPECT_EQ(app->expandedIconSize, 135);
+
+        BMessenger(opened.window).SendMessage(B_QUIT_REQUESTED);
+        ASSERT_TRUE(AppHarness::WaitFor([&] { return !bar->preferencesOpen; }));
+        BMessenger(bar).SendMessage(kMsgIconSize);
+        ASSERT_TRUE(dock::Barrier(bar));
+        EXPECT_EQ(app->iconSize, 90);
+    });
+    EXPECT_EQ(IconSizeTraces(dock.Output()), std::vector<std::string>{"90.000000"});
 }
 
 // Our children other than the X server: the programs the dock started and has not yet reaped.
