@@ -113,6 +113,43 @@ int64 blend_colour_rgba32(uint8* row, int64 w, uint32 color_word, uint32 amount)
     return x;
 }
 
+namespace {
+
+template <bool Five, bool AlphaTop>
+int64 narrow(const uint8* s, uint8* d, int64 n)
+{
+    auto word = [&](__m256i w) {
+        __m256i r;
+        if (Five) {
+            r = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(w, 9), _mm256_set1_epi32(0x7c00)),
+                                _mm256_and_si256(_mm256_srli_epi32(w, 6), _mm256_set1_epi32(0x03e0)));
+            const __m256i top = _mm256_set1_epi32(0x8000);
+            r = _mm256_or_si256(r, AlphaTop ? _mm256_and_si256(_mm256_srli_epi32(w, 16), top) : top);
+        } else {
+            r = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(w, 8), _mm256_set1_epi32(0xf800)),
+                                _mm256_and_si256(_mm256_srli_epi32(w, 5), _mm256_set1_epi32(0x07e0)));
+        }
+        r = _mm256_or_si256(r, _mm256_and_si256(_mm256_srli_epi32(w, 3), _mm256_set1_epi32(0x001f)));
+        // Sign-extended, so that the signed pack keeps every bit pattern.
+        return _mm256_srai_epi32(_mm256_slli_epi32(r, 16), 16);
+    };
+    int64 i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i packed = _mm256_packs_epi32(word(load(s + 4 * i)), word(load(s + 4 * i + 32)));
+        store(d + 2 * i, _mm256_permute4x64_epi64(packed, 0xd8));  // halves back in pixel order
+    }
+    return i;
+}
+
+}  // namespace
+
+int64 narrow_rgba32(const uint8* s, uint8* d, int64 n, bool five, bool alpha_top)
+{
+    if (!five)
+        return narrow<false, false>(s, d, n);
+    return alpha_top ? narrow<true, true>(s, d, n) : narrow<true, false>(s, d, n);
+}
+
 int64 blend_zero_rgba32(uint8* row, int64 w, uint32 color_word)
 {
     // A transparent pixel becomes the colour itself when that is opaque, else the transparent
@@ -187,6 +224,11 @@ int64 blend_mask_rgba32(const uint8*, uint8*, const uint8*, int64)
 }
 
 int64 blend_colour_rgba32(uint8*, int64, uint32, uint32)
+{
+    return 0;
+}
+
+int64 narrow_rgba32(const uint8*, uint8*, int64, bool, bool)
 {
     return 0;
 }

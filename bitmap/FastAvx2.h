@@ -14,6 +14,10 @@ int64 mix_bytes(const uint8* a, const uint8* b, uint8* d, int64 n, uint32 amount
 int64 blend_rgba32(const uint8* s, uint8* d, int64 n);
 int64 blend_mask_rgba32(const uint8* s, uint8* d, const uint8* mask, int64 n);
 int64 blend_colour_rgba32(uint8* row, int64 w, uint32 color_word, uint32 amount);
+// B_RGBA32 words narrowed to 16-bit words, sixteen a step: 5-6-5 (top unused), or 5-5-5 with the
+// top bit fixed (alpha_top false, top 0x8000) or taken from alpha's top bit (alpha_top true).
+int64 narrow_rgba32(const uint8* s, uint8* d, int64 n, bool five, bool alpha_top);
+
 // Amount 0: only pixels whose alpha is not 255 are written (masked stores), opaque ones never.
 int64 blend_zero_rgba32(uint8* row, int64 w, uint32 color_word);
 int64 stencil_rgba32(const uint8* row, uint8* out, int64 w, uint32 key_word, uint32 below, uint32 scale);

@@ -3,6 +3,7 @@
 #include <bitmap/FastKernels.h>
 
 #include <bitmap/Arithmetic.h>
+#include <bitmap/FastAvx2.h>
 #include <bitmap/Simd.h>
 
 namespace BExperimental::fast {
@@ -41,19 +42,19 @@ inline uint16 swap16(uint32 v)
 
 VOVURERU_HOT void rgba32_to_rgb16(const uint8* s, uint8* d, int64 n, const color_map*)
 {
-    for (int64 i = 0; i < n; i++)
+    for (int64 i = avx2::available() ? avx2::narrow_rgba32(s, d, n, false, false) : 0; i < n; i++)
         store16le(d + 2 * i, to565(load32(s + 4 * i)));
 }
 
 VOVURERU_HOT void rgba32_to_rgb15(const uint8* s, uint8* d, int64 n, const color_map*)
 {
-    for (int64 i = 0; i < n; i++)
+    for (int64 i = avx2::available() ? avx2::narrow_rgba32(s, d, n, true, false) : 0; i < n; i++)
         store16le(d + 2 * i, to555(load32(s + 4 * i), 0x8000));
 }
 
 VOVURERU_HOT void rgba32_to_rgba15(const uint8* s, uint8* d, int64 n, const color_map*)
 {
-    for (int64 i = 0; i < n; i++) {
+    for (int64 i = avx2::available() ? avx2::narrow_rgba32(s, d, n, true, true) : 0; i < n; i++) {
         const uint32 w = load32(s + 4 * i);
         store16le(d + 2 * i, to555(w, (w >> 16) & 0x8000));
     }
