@@ -143,6 +143,9 @@ TEST_F(BarCommands, SettingsOpensOnePreferencesWindowOnTheBarAndAFreshOneOnceItI
             [&] { return x.Geometry(first.native) == XBox{5, 420, 166, 198}; }))
             << x.Geometry(first.native);
         EXPECT_TRUE(barcmds::IsOn(first.window, "always_front_radiobutton"));
+        uint32_t desktop = 0;
+        EXPECT_TRUE(x.Cardinal(first.native, "_NET_WM_DESKTOP", &desktop));
+        EXPECT_EQ(desktop, 0xFFFFFFFFu); // on every workspace
 
         // A second press does nothing. The Add panel that the next press opens shows when the
         // bar has handled it.
@@ -237,44 +240,50 @@ TEST_F(BarCommands, AddAppendsTheTypedImageWithoutATargetAndTheNextPanelOpensInI
 {
     const std::string a = Image("a.png", 64, 64);
     const std::string b = Image("b.png", 64, 64);
-    Image("same.png", 80, 80);
+    const std::string inHome = Image("same.png", 80, 80);
     const std::string chosen = Picture("chosen.png", 151, 151);
-    const std::string same = Picture("same.png", 40, 40);
+    const std::string inPictures = Picture("same.png", 40, 40);
     dockfiles::WriteSettings(dockfiles::Settings(100, 150, false, {{"/bin", a}, {"/etc", b}}));
     dock.Run([&](VuvezApplication* app) {
         XClient x;
         ASSERT_EQ(dock::Icons(app).size(), 2u);
+        // The stored folder, "/boot/home", is the home: a bare name is taken there.
+        ASSERT_NE(OpenAddPanel(x), 0u);
+        barcmds::TypeLine(x, "same.png");
+        ASSERT_TRUE(WaitForIcons(app, 3));
+        EXPECT_EQ(Row(app)[2].image, inHome);
+
         ASSERT_NE(OpenAddPanel(x), 0u);
         barcmds::TypeLine(x, chosen);
-        ASSERT_TRUE(WaitForIcons(app, 3));
+        ASSERT_TRUE(WaitForIcons(app, 4));
         ASSERT_TRUE(dock::Barrier(app->backWindow));
         std::vector<Icon> row = Row(app);
-        // The row moved left by 50; the new icon starts at the truncated right edge of the last.
-        EXPECT_TRUE(dock::SameFrame(row[0].frame, BRect(361.5, 632, 461.5, 732)));
-        EXPECT_TRUE(dock::SameFrame(row[1].frame, BRect(461, 632, 561, 732)));
-        EXPECT_TRUE(dock::SameFrame(row[2].frame, BRect(561, 632, 661, 732)));
-        EXPECT_EQ(row[2].image, chosen);
-        EXPECT_EQ(row[2].shortcut, "");
-        EXPECT_TRUE(row[2].transparent);
-        EXPECT_EQ(row[2].feel, B_NORMAL_WINDOW_FEEL);
+        // Each addition moves the row left by 50; the new icon starts at the truncated right
+        // edge of the last one.
+        const float lefts[] = {311.5, 411, 511, 611};
+        for (int i = 0; i < 4; i++)
+            EXPECT_TRUE(dock::SameFrame(row[i].frame, BRect(lefts[i], 632, lefts[i] + 100, 732)));
+        EXPECT_EQ(row[3].image, chosen);
+        EXPECT_EQ(row[3].shortcut, "");
+        EXPECT_TRUE(row[3].transparent);
+        EXPECT_EQ(row[3].feel, B_NORMAL_WINDOW_FEEL);
         EXPECT_EQ(LastIconFolder(app), pictures);
         EXPECT_TRUE(barcmds::WindowsTitled("Transprency").empty());
 
-        // A bare name typed into the next panel is taken in the folder of the last image.
+        // Now the same bare name is taken in the folder of the last image.
         ASSERT_NE(OpenAddPanel(x), 0u);
         barcmds::TypeLine(x, "same.png");
-        ASSERT_TRUE(WaitForIcons(app, 4));
-        row = Row(app);
-        EXPECT_EQ(row[3].image, same);
+        ASSERT_TRUE(WaitForIcons(app, 5));
+        EXPECT_EQ(Row(app)[4].image, inPictures);
     });
-    EXPECT_NE(dock.Output().find("items in list 3 \n"), std::string::npos);
     EXPECT_NE(dock.Output().find("items in list 4 \n"), std::string::npos);
+    EXPECT_NE(dock.Output().find("items in list 5 \n"), std::string::npos);
     BMessage saved;
     ASSERT_TRUE(dockfiles::ReadSettings(&saved));
     const char* text = nullptr;
-    ASSERT_EQ(saved.FindString("icon_2", &text), B_OK);
+    ASSERT_EQ(saved.FindString("icon_3", &text), B_OK);
     EXPECT_EQ(std::string(text), chosen);
-    ASSERT_EQ(saved.FindString("shortcut_2", &text), B_OK);
+    ASSERT_EQ(saved.FindString("shortcut_3", &text), B_OK);
     EXPECT_STREQ(text, "");
     ASSERT_EQ(saved.FindString("derniers_icones", &text), B_OK);
     EXPECT_EQ(std::string(text), pictures);
@@ -486,7 +495,7 @@ TEST_F(BarCommands, CloseSavesTheIconsInTheirOrderOnScreen)
     EXPECT_EQ(output.find("number of iconview saved", at + 1), std::string::npos);
 }
 
-TEST_F(BarCommands, TheDockProgramAddsThroughItsPanelAndEndsWithStatusZero)
+TEST_F(BarCommands, TheDockProgramAddsThroughItsPanelAndClosesWithStatusZeroWhateverIsOpen)
 {
     const std::string a = Image("a.png", 64, 64);
     const std::string added = Picture("added.png", 64, 64);
@@ -502,6 +511,12 @@ TEST_F(BarCommands, TheDockProgramAddsThroughItsPanelAndEndsWithStatusZero)
     EXPECT_TRUE(AppHarness::WaitFor([&] { return barcmds::NativeIconBoxes(client) == row; },
                                     std::chrono::milliseconds(10000)));
 
+    // The preferences window and a new Add panel are still open when "Close" is pressed.
+    ASSERT_TRUE(barcmds::PressBarButton(client, barcmds::kSettings));
+    ASSERT_TRUE(AppHarness::WaitFor(
+        [&] { return barcmds::NativeTitled(client, "Preferences").size() == 1; }));
+    ASSERT_TRUE(barcmds::PressBarButton(client, barcmds::kAdd));
+    ASSERT_NE(barcmds::WaitForNewDialog(client, {}, false), 0u);
     ASSERT_TRUE(barcmds::PressBarButton(client, barcmds::kClose));
     ASSERT_TRUE(program.WaitForExit(10));
     EXPECT_EQ(program.ExitStatus(), 0);
