@@ -126,8 +126,12 @@ void PointerToMouseMoved(benchmark::State& state)
 {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    // Full size with its full-size shape, so that every point the pointer visits is on it.
     sWindow->Lock();
     sWindow->ResizeTo(kSize - 1, kSize - 1);
+    BPicture* picture = ShapeOf(sWindow->Bounds());
+    sWindow->ClipWindowToPicture(picture, BPoint(0, 0), 0);
+    delete picture;
     const BRect frame = sWindow->Frame();
     sWindow->Unlock();
     BPrivate::DisplayServer::Sync();
