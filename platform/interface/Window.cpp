@@ -9,6 +9,7 @@
 #include <app/AppDefs.h>
 #include <app/Message.h>
 #include <app/Messenger.h>
+#include <interface/DrawingOps.h>
 #include <interface/Picture.h>
 #include <interface/View.h>
 #include <server/NativeGeometry.h>
@@ -635,8 +636,20 @@ status_t BWindow::ClipWindowToPicture(BPicture* picture, BPoint offset, uint32)
     Locked locked(this);
     if (!locked)
         return B_ERROR;
+    // The shape is what the picture paints and stays so when the window grows later: the mask
+    // reaches as far as the picture's shapes and bitmaps do (up to 4096 pixels), not only to the
+    // window's size now.
     const PixelBox box = ContentPixels(fFrame);
-    BPrivate::ShapeMask mask = BPrivate::RenderPictureMask(*picture, offset, box.width, box.height);
+    int32 width = box.width;
+    int32 height = box.height;
+    const int32 kLargestShape = 4096;
+    for (const BPrivate::DrawOp& op : BPrivate::PictureDataOf(*picture).ops) {
+        if (op.kind == BPrivate::OpKind::DrawString || op.kind == BPrivate::OpKind::StrokeLine)
+            continue;
+        width = std::max(width, std::min(PixelCoord(op.rect.right + offset.x) + 1, kLargestShape));
+        height = std::max(height, std::min(PixelCoord(op.rect.bottom + offset.y) + 1, kLargestShape));
+    }
+    BPrivate::ShapeMask mask = BPrivate::RenderPictureMask(*picture, offset, width, height);
     auto shape = std::make_shared<const std::vector<BPrivate::MaskRect>>(
         BPrivate::MaskRectangles(mask));
     fShape = shape;
