@@ -216,6 +216,22 @@ xcb_window_t XClient::CreatePlainWindow(int x, int y, int width, int height)
     return window;
 }
 
+void XClient::SendWindowManagerRequest(xcb_window_t window, const char* type, uint32_t d0,
+    uint32_t d1)
+{
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = Atom(type);
+    event.data.data32[0] = d0;
+    event.data.data32[1] = d1;
+    xcb_send_event(fConnection, 0, fRoot,
+        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        reinterpret_cast<const char*>(&event));
+    Sync();
+}
+
 void XClient::SetFocus(xcb_window_t window)
 {
     xcb_set_input_focus(fConnection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);

@@ -48,6 +48,10 @@ public:
     // The top-level frame (child of the root) that holds `window`.
     xcb_window_t TopLevel(xcb_window_t window);
 
+    // An EWMH request to the window manager (a client message to the root) about `window`.
+    void SendWindowManagerRequest(xcb_window_t window, const char* type, uint32_t d0,
+        uint32_t d1 = 0);
+
     // A plain mapped window of another program, for focus tests.
     xcb_window_t CreatePlainWindow(int x, int y, int width, int height);
     void SetFocus(xcb_window_t window);

@@ -141,16 +141,7 @@ TEST(WindowManager, FloatingAllStaysAboveANormalWindowAndOnEveryDesktop)
         EXPECT_EQ(desktop, 0xFFFFFFFFu);
 
         // Another desktop: the floating window stays, the normal one goes, both are told.
-        xcb_client_message_event_t event = {};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = x.Root();
-        event.type = x.Atom("_NET_CURRENT_DESKTOP");
-        event.data.data32[0] = 1;
-        xcb_send_event(x.Connection(), 0, x.Root(),
-            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-            reinterpret_cast<const char*>(&event));
-        x.Sync();
+        x.SendWindowManagerRequest(x.Root(), "_NET_CURRENT_DESKTOP", 1);
         EXPECT_TRUE(AppHarness::WaitFor([&] { return floating->fActivated == 1; }));
         EXPECT_TRUE(AppHarness::WaitFor([&] { return normal->fActivated == 1; }));
         EXPECT_TRUE(AppHarness::WaitFor([&] { return !x.IsViewable(n); }));
@@ -259,16 +250,7 @@ TEST(WindowManager, TitledWindowsAreDecoratedAndTheCloseButtonAsksTheWindow)
         EXPECT_GT(frame.height, content.height);
 
         // What the close button does: the window manager asks the client to close.
-        xcb_client_message_event_t event = {};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = native;
-        event.type = x.Atom("_NET_CLOSE_WINDOW");
-        event.data.data32[1] = 2;
-        xcb_send_event(x.Connection(), 0, x.Root(),
-            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-            reinterpret_cast<const char*>(&event));
-        x.Sync();
+        x.SendWindowManagerRequest(native, "_NET_CLOSE_WINDOW", 0, 2);
         EXPECT_TRUE(AppHarness::WaitFor([&] { return window->fAsked == 1; }));
         ASSERT_TRUE(AppHarness::Barrier(window));
         EXPECT_TRUE(x.IsViewable(native));
