@@ -205,7 +205,7 @@ void NativeWindow::_ApplyFlags()
     setFlags(wanted);
     if (handle() != nullptr && uint32(winId()) != fXId) {
         _SetXId(uint32(winId()));
-        _ApplyXState(!isVisible() ? false : true);
+        _ApplyXState(isVisible());
         _ApplyShape();
     }
 }
