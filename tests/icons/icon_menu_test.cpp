@@ -17,7 +17,6 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -62,22 +61,6 @@ TEST(IconMenu, HasSevenRowsInOrderWithTwoSeparatorsAndNoShortcuts)
     }
 }
 
-// The native menu: a viewable top-level window with its top-left corner at the point, or its
-// bottom-left one where the screen has no room below (give or take the host's frame); 0 while
-// there is none.
-xcb_window_t MenuWindowAt(XClient& x, int px, int py)
-{
-    for (xcb_window_t window : x.Stacking()) {
-        if (!x.IsViewable(window))
-            continue;
-        const XBox box = x.Geometry(window);
-        if (std::abs(box.x - px) <= 4 &&
-            (std::abs(box.y - py) <= 4 || std::abs(box.y + box.height - py) <= 4))
-            return window;
-    }
-    return 0;
-}
-
 class IconMenuOnScreen : public DockTest {
 protected:
     void WriteRowOfThree()
@@ -103,7 +86,7 @@ protected:
         x.Click(3);
         x.Sync();
         xcb_window_t menu = 0;
-        AppHarness::WaitFor([&] { return (menu = MenuWindowAt(x, box.x + 51, box.y + 51)) != 0; });
+        AppHarness::WaitFor([&] { return (menu = icons::MenuWindowAt(x, box.x + 51, box.y + 51)) != 0; });
         return menu;
     }
 

@@ -14,6 +14,7 @@
 #include <QPolygonF>
 
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 
@@ -53,6 +54,19 @@ xcb_window_t icons::WaitForWindowAt(XClient& x, const XBox& box)
     xcb_window_t found = 0;
     AppHarness::WaitFor([&] { return (found = WindowAt(x, box)) != 0; });
     return found;
+}
+
+xcb_window_t icons::MenuWindowAt(XClient& x, int px, int py)
+{
+    for (xcb_window_t window : x.Stacking()) {
+        if (!x.IsViewable(window))
+            continue;
+        const XBox box = x.Geometry(window);
+        if (std::abs(box.x - px) <= 4 &&
+            (std::abs(box.y - py) <= 4 || std::abs(box.y + box.height - py) <= 4))
+            return window;
+    }
+    return 0;
 }
 
 void icons::Hover(XClient& x, int px, int py)

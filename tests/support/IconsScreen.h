@@ -30,6 +30,11 @@ void Hover(XClient& x, int px, int py);
 // Waits until the window is active (its view has handled a move inside it).
 bool WaitUntilActive(BWindow* window);
 
+// The native pop-up menu opened at (px, py): a viewable top-level window with its top-left
+// corner there, or its bottom-left one where the screen has no room below (give or take the
+// host's frame); 0 while there is none.
+xcb_window_t MenuWindowAt(XClient& x, int px, int py);
+
 // Which pixels of an image file are opaque (alpha 255), row by row.
 struct Opacity {
     int width = 0;
