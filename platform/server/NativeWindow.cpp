@@ -178,6 +178,9 @@ void NativeWindow::Apply(const WindowSpec& spec)
 
     if (reshape)
         _ApplyShape();
+    if (isVisible() && (sizeChanged || decorationChanged || old.frame != spec.frame
+            || old.shape != spec.shape))
+        _ResyncPointer();
     if (sizeChanged || decorationChanged)
         _Paint();
     if (xcb_connection_t* c = X11::Connection())
@@ -302,6 +305,36 @@ void NativeWindow::_ApplyShape()
     }
     xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
         fXId, 0, 0, uint32_t(rects.size()), rects.data());
+}
+
+// X reports crossings when windows move but not when shapes change, so a window reshaped in
+// steps under a resting pointer can leave X believing the pointer is elsewhere, and the real
+// leave never comes. When X's idea differs from the window's own, warping the pointer onto
+// itself makes X look again and report the crossing.
+void NativeWindow::_ResyncPointer()
+{
+    xcb_connection_t* c = X11::Connection();
+    if (c == nullptr || fXId == 0)
+        return;
+    xcb_query_pointer_reply_t* reply
+        = xcb_query_pointer_reply(c, xcb_query_pointer(c, fXId), nullptr);
+    if (reply == nullptr)
+        return;
+    const bool xInside = X11::PointerIsIn(fXId);
+    bool shaped = false;
+    std::vector<xcb_rectangle_t> rects = _ShapeRects(&shaped);
+    const PixelBox box = NativePixels(fSpec.frame, fSpec.look);
+    const int32 x = reply->win_x;
+    const int32 y = reply->win_y;
+    bool inside = x >= 0 && y >= 0 && x < box.width && y < box.height;
+    if (inside && shaped) {
+        inside = false;
+        for (const xcb_rectangle_t& r : rects)
+            inside = inside || (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height);
+    }
+    if (inside != xInside)
+        xcb_warp_pointer(c, XCB_NONE, X11::Root(), 0, 0, 0, 0, reply->root_x, reply->root_y);
+    free(reply);
 }
 
 void NativeWindow::ShowFrame(const FrameBuffer& frame)

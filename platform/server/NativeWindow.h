@@ -47,6 +47,7 @@ private:
     void _SetXId(uint32 xid);
     void _ApplyXState(bool mapped);
     void _ApplyShape();
+    void _ResyncPointer();
     std::vector<xcb_rectangle_t> _ShapeRects(bool* shaped) const;
     void _Paint();
     void _DrawDecoration(class QPainter& painter);

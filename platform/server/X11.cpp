@@ -122,6 +122,30 @@ void SendRootMessage(xcb_window_t window, xcb_atom_t type, uint32_t d0, uint32_t
         reinterpret_cast<const char*>(&event));
 }
 
+bool PointerIsIn(xcb_window_t window)
+{
+    xcb_connection_t* c = Connection();
+    if (c == nullptr)
+        return false;
+    xcb_query_pointer_reply_t* pointer
+        = xcb_query_pointer_reply(c, xcb_query_pointer(c, Root()), nullptr);
+    if (pointer == nullptr)
+        return false;
+    const xcb_window_t top = pointer->child;
+    free(pointer);
+    // Walk up from the window to the root: the pointer's top-level is one of its ancestors.
+    while (window != 0 && window != Root()) {
+        if (window == top)
+            return true;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        if (tree == nullptr)
+            return false;
+        window = tree->parent;
+        free(tree);
+    }
+    return false;
+}
+
 void RoundTrip()
 {
     xcb_connection_t* c = Connection();
