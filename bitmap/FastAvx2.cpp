@@ -49,9 +49,12 @@ __m256i replace_clear(__m256i pixels, __m256i word)
     return _mm256_blendv_epi8(pixels, word, clear_lanes(pixels));
 }
 
+// Each pixel's byte 3 (alpha) copied into its four bytes.
 __m256i spread_alpha(__m256i pixels)
 {
-    return _mm256_mullo_epi32(_mm256_srli_epi32(pixels, 24), _mm256_set1_epi32(0x01010101));
+    const __m256i top = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3,
+                                         7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    return _mm256_shuffle_epi8(pixels, top);
 }
 
 }  // namespace
@@ -87,9 +90,10 @@ int64 blend_mask_rgba32(const uint8* s, uint8* d, const uint8* mask, int64 n)
     const __m256i clear = _mm256_set1_epi32(kTransparentWord);
     int64 i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i m = _mm256_mullo_epi32(
-            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + i))),
-            _mm256_set1_epi32(0x01010101));
+        const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0,
+                                                0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+        const __m256i m = _mm256_shuffle_epi8(
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + i))), spread);
         store(d + 4 * i, replace_clear(mix(load(d + 4 * i), load(s + 4 * i), m), clear));
     }
     return i;
