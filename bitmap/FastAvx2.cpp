@@ -145,7 +145,45 @@ int64 narrow(const uint8* s, uint8* d, int64 n)
     return i;
 }
 
+// Fields widened in 16-bit lanes: (v * 1053) >> 7 for five bits, (v * 259 + 3) >> 6 for six.
+template <bool Green6, bool AlphaBit>
+int64 widen(const uint8* s, uint8* d, int64 n)
+{
+    const __m256i five = _mm256_set1_epi16(31), w5 = _mm256_set1_epi16(1053);
+    const __m256i opaque = _mm256_set1_epi16(short(0xff00));
+    auto widen5 = [&](__m256i v) { return _mm256_srli_epi16(_mm256_mullo_epi16(v, w5), 7); };
+    int64 i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i w = load(s + 2 * i);
+        __m256i red, green;
+        if (Green6) {
+            red = widen5(_mm256_srli_epi16(w, 11));
+            const __m256i g = _mm256_and_si256(_mm256_srli_epi16(w, 5), _mm256_set1_epi16(63));
+            green = _mm256_srli_epi16(
+                _mm256_add_epi16(_mm256_mullo_epi16(g, _mm256_set1_epi16(259)), _mm256_set1_epi16(3)), 6);
+        } else {
+            red = widen5(_mm256_and_si256(_mm256_srli_epi16(w, 10), five));
+            green = widen5(_mm256_and_si256(_mm256_srli_epi16(w, 5), five));
+        }
+        const __m256i alpha = AlphaBit ? _mm256_and_si256(_mm256_srai_epi16(w, 15), opaque) : opaque;
+        const __m256i bg = _mm256_or_si256(widen5(_mm256_and_si256(w, five)), _mm256_slli_epi16(green, 8));
+        const __m256i ra = _mm256_or_si256(red, alpha);
+        const __m256i lo = _mm256_unpacklo_epi16(bg, ra), hi = _mm256_unpackhi_epi16(bg, ra);
+        // Unpacking works within 128-bit halves: put the pixels back in order.
+        store(d + 4 * i, _mm256_permute2x128_si256(lo, hi, 0x20));
+        store(d + 4 * i + 32, _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    return i;
+}
+
 }  // namespace
+
+int64 widen_words(const uint8* s, uint8* d, int64 n, bool green6, bool alpha_bit)
+{
+    if (green6)
+        return widen<true, false>(s, d, n);
+    return alpha_bit ? widen<false, true>(s, d, n) : widen<false, false>(s, d, n);
+}
 
 int64 narrow_rgba32(const uint8* s, uint8* d, int64 n, bool five, bool alpha_top)
 {
@@ -233,6 +271,11 @@ int64 blend_colour_rgba32(uint8*, int64, uint32, uint32)
 }
 
 int64 narrow_rgba32(const uint8*, uint8*, int64, bool, bool)
+{
+    return 0;
+}
+
+int64 widen_words(const uint8*, uint8*, int64, bool, bool)
 {
     return 0;
 }

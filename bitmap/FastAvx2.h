@@ -18,6 +18,10 @@ int64 blend_colour_rgba32(uint8* row, int64 w, uint32 color_word, uint32 amount)
 // top bit fixed (alpha_top false, top 0x8000) or taken from alpha's top bit (alpha_top true).
 int64 narrow_rgba32(const uint8* s, uint8* d, int64 n, bool five, bool alpha_top);
 
+// 16-bit words widened to B_RGBA32, sixteen a step: 5-6-5 (green6), else 5-5-5 opaque or, with
+// alpha_bit, with alpha 255 or 0 from bit 15.
+int64 widen_words(const uint8* s, uint8* d, int64 n, bool green6, bool alpha_bit);
+
 // Amount 0: only pixels whose alpha is not 255 are written (masked stores), opaque ones never.
 int64 blend_zero_rgba32(uint8* row, int64 w, uint32 color_word);
 int64 stencil_rgba32(const uint8* row, uint8* out, int64 w, uint32 key_word, uint32 below, uint32 scale);

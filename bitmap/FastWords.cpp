@@ -89,7 +89,7 @@ inline void widen_words(const uint8* s, uint8* d, __m128i alpha)
 
 void rgb16_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map*)
 {
-    int64 i = 0;
+    int64 i = avx2::available() ? avx2::widen_words(s, d, n, true, false) : 0;
 #ifdef VOVURERU_SSE2
     for (; i + 8 <= n; i += 8)
         widen_words<true>(s + 2 * i, d + 4 * i, _mm_set1_epi16(short(0xff00)));
@@ -100,7 +100,7 @@ void rgb16_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map*)
 
 void rgb15_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map*)
 {
-    int64 i = 0;
+    int64 i = avx2::available() ? avx2::widen_words(s, d, n, false, false) : 0;
 #ifdef VOVURERU_SSE2
     for (; i + 8 <= n; i += 8)
         widen_words<false>(s + 2 * i, d + 4 * i, _mm_set1_epi16(short(0xff00)));
@@ -111,7 +111,7 @@ void rgb15_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map*)
 
 void rgba15_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map*)
 {
-    int64 i = 0;
+    int64 i = avx2::available() ? avx2::widen_words(s, d, n, false, true) : 0;
 #ifdef VOVURERU_SSE2
     for (; i + 8 <= n; i += 8) {
         const __m128i alpha = _mm_and_si128(_mm_srai_epi16(simd::load(s + 2 * i), 15), _mm_set1_epi16(short(0xff00)));
