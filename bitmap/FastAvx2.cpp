@@ -74,6 +74,26 @@ int64 mix_bytes(const uint8* a, const uint8* b, uint8* d, int64 n, uint32 amount
     return i;
 }
 
+// Sixteen 5-6-5 words a step, each field mixed in its own 16-bit lanes.
+int64 mix_565(const uint8* a, const uint8* b, uint8* d, int64 words, uint32 amount)
+{
+    const __m256i k = _mm256_set1_epi16(short(255 - amount)), m = _mm256_set1_epi16(short(amount));
+    const __m256i five = _mm256_set1_epi16(31), six = _mm256_set1_epi16(63);
+    auto field = [&](__m256i p, __m256i q) {
+        return div255(_mm256_add_epi16(_mm256_mullo_epi16(p, k), _mm256_mullo_epi16(q, m)));
+    };
+    int64 i = 0;
+    for (; i + 16 <= words; i += 16) {
+        const __m256i p = load(a + 2 * i), q = load(b + 2 * i);
+        const __m256i blue = field(_mm256_and_si256(p, five), _mm256_and_si256(q, five));
+        const __m256i green = field(_mm256_and_si256(_mm256_srli_epi16(p, 5), six),
+                                    _mm256_and_si256(_mm256_srli_epi16(q, 5), six));
+        const __m256i red = field(_mm256_srli_epi16(p, 11), _mm256_srli_epi16(q, 11));
+        store(d + 2 * i, _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(red, 11), _mm256_slli_epi16(green, 5)), blue));
+    }
+    return i;
+}
+
 int64 blend_rgba32(const uint8* s, uint8* d, int64 n)
 {
     const __m256i clear = _mm256_set1_epi32(kTransparentWord);
@@ -251,6 +271,11 @@ bool available()
 }
 
 int64 mix_bytes(const uint8*, const uint8*, uint8*, int64, uint32)
+{
+    return 0;
+}
+
+int64 mix_565(const uint8*, const uint8*, uint8*, int64, uint32)
 {
     return 0;
 }

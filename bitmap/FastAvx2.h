@@ -11,6 +11,7 @@ namespace BExperimental::fast::avx2 {
 bool available();
 
 int64 mix_bytes(const uint8* a, const uint8* b, uint8* d, int64 n, uint32 amount);
+int64 mix_565(const uint8* a, const uint8* b, uint8* d, int64 words, uint32 amount);
 int64 blend_rgba32(const uint8* s, uint8* d, int64 n);
 int64 blend_mask_rgba32(const uint8* s, uint8* d, const uint8* mask, int64 n);
 int64 blend_colour_rgba32(uint8* row, int64 w, uint32 color_word, uint32 amount);

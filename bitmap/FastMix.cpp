@@ -31,7 +31,7 @@ void mix_bytes(const uint8* a, const uint8* b, uint8* d, int64 n, uint32 amount)
 void mix_565(const uint8* a, const uint8* b, uint8* d, int64 words, uint32 amount)
 {
     const uint32 keep = 255 - amount;
-    int64 i = 0;
+    int64 i = avx2::available() ? avx2::mix_565(a, b, d, words, amount) : 0;
 #ifdef VOVURERU_SSE2
     // Eight words a step, each field in its own 16-bit lanes: products stay below 63 * 255.
     const __m128i k = _mm_set1_epi16(short(keep)), m = _mm_set1_epi16(short(amount));
