@@ -40,23 +40,20 @@ void dither_row(const uint8* s, uint8* d, int64 n, const color_map* map)
     }
 }
 
-// One dithering step of a channel narrowed to Bits bits, for every accumulator value it can hold:
-// the field stored (the clamped value's top bits) and what is carried on (the accumulator less
-// the field widened back). A remainder is within the widening's step, so a source byte plus it
-// stays within [-Step, 255 + Step].
-template <int Bits>
+// One dithering step of a channel narrowed to Bits bits and stored at bit Shift of the word, for
+// every accumulator value it can hold: the low half of an entry is the field in place (the
+// clamped value's top bits), the high half what is carried on (the accumulator less the field
+// widened back). A remainder is within the widening's step, so a source byte plus it stays
+// within [-Step, 255 + Step].
+template <int Bits, int Shift>
 struct dither_step {
     static constexpr int32 kStep = Bits == 5 ? 7 : 3;
-    struct entry {
-        uint8 field;
-        int8 carry;
-    };
-    static constexpr std::array<entry, 256 + 2 * kStep> table = [] {
-        std::array<entry, 256 + 2 * kStep> t{};
+    static constexpr std::array<int32, 256 + 2 * kStep> table = [] {
+        std::array<int32, 256 + 2 * kStep> t{};
         for (int32 acc = -kStep; acc <= 255 + kStep; acc++) {
             const uint32 field = uint32(std::clamp(acc, 0, 255)) >> (8 - Bits);
             const int32 back = int32(Bits == 5 ? field * 255 / 31 : field * 255 / 63);
-            t[size_t(acc + kStep)] = {uint8(field), int8(acc - back)};
+            t[size_t(acc + kStep)] = int32(uint32(acc - back) << 16 | field << Shift);
         }
         return t;
     }();
@@ -68,17 +65,22 @@ struct dither_step {
 template <int Rows>
 void dither_rows_rgba32_to_rgb16(const uint8* const* s, uint8* const* d, int64 n)
 {
-    using five = dither_step<5>;
-    using six = dither_step<6>;
-    int32 red[Rows] = {}, green[Rows] = {}, blue[Rows] = {};
+    using red_step = dither_step<5, 11>;
+    using green_step = dither_step<6, 5>;
+    using blue_step = dither_step<5, 0>;
+    // Carries start at 0 and are kept with the step added, ready to index the next table.
+    int32 red[Rows], green[Rows], blue[Rows];
+    for (int k = 0; k < Rows; k++)
+        red[k] = red_step::kStep, green[k] = green_step::kStep, blue[k] = blue_step::kStep;
     for (int64 i = 0; i < n; i++) {
         for (int k = 0; k < Rows; k++) {
             const uint32 w = load32(s[k] + 4 * i);
-            const auto r = five::table[size_t(red[k] + int32((w >> 16) & 0xff) + five::kStep)];
-            const auto g = six::table[size_t(green[k] + int32((w >> 8) & 0xff) + six::kStep)];
-            const auto b = five::table[size_t(blue[k] + int32(w & 0xff) + five::kStep)];
-            store16le(d[k] + 2 * i, uint16(r.field << 11 | g.field << 5 | b.field));
-            red[k] = r.carry, green[k] = g.carry, blue[k] = b.carry;
+            const int32 r = red_step::table[size_t(red[k] + int32((w >> 16) & 0xff))];
+            const int32 g = green_step::table[size_t(green[k] + int32((w >> 8) & 0xff))];
+            const int32 b = blue_step::table[size_t(blue[k] + int32(w & 0xff))];
+            store16le(d[k] + 2 * i, uint16(r | g | b));
+            red[k] = (r >> 16) + red_step::kStep, green[k] = (g >> 16) + green_step::kStep;
+            blue[k] = (b >> 16) + blue_step::kStep;
         }
     }
 }
