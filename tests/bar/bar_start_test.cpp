@@ -86,7 +86,14 @@ TEST_P(RowOfThree, StandsWhereTheFormulasSay)
             EXPECT_TRUE(
                 dock::SameFrame(frames[i], BRect(c.layout[i], c.top, c.layout[i] + s, c.top + s)));
     });
-    EXPECT_NE(dock.Output().find("items in list 3 \n"), std::string::npos);
+    const std::string& out = dock.Output();
+    for (const std::string& line :
+         {std::string("icon_size = ") + std::to_string(c.size) + "\n", std::string("found : 3 icons\n"),
+          std::string("shortcut '/bin' loaded in 'shortcut_0'\n'"),
+          std::string("shortcut '' loaded in 'shortcut_1'\n'"),
+          "icon '" + dock.Home().Path() + "/c.png' loaded in 'icon_2'\n'",
+          dock.Home().Path() + "/c.png\nitems in list 3 \n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RowOfThree,
