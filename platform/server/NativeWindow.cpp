@@ -332,8 +332,10 @@ void NativeWindow::_ResyncPointer()
         for (const xcb_rectangle_t& r : rects)
             inside = inside || (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height);
     }
+    // A warp by nothing from wherever the pointer is by then: the position read above may be
+    // stale already, and warping there would undo the user's latest move.
     if (inside != xInside)
-        xcb_warp_pointer(c, XCB_NONE, X11::Root(), 0, 0, 0, 0, reply->root_x, reply->root_y);
+        xcb_warp_pointer(c, XCB_NONE, XCB_NONE, 0, 0, 0, 0, 0, 0);
     free(reply);
 }
 
