@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <future>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -223,19 +221,8 @@ void Unregister(ServerWindow* window)
 
 void Sync()
 {
-    if (EventLoop::IsMainThread()) {
-        X11::RoundTrip();
-        return;
-    }
-    // Posted in order behind every earlier command, so once it has run they all have. A loop
-    // that stopped drops it, which breaks the promise and ends the wait as well.
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    EventLoop::Post([done] {
-        X11::RoundTrip();
-        done->set_value();
-    });
-    finished.wait();
+    // RunAndWait keeps its turn behind every earlier command, so once it has run they all have.
+    EventLoop::RunAndWait([] { X11::RoundTrip(); });
 }
 
 int32 CurrentWorkspace()
