@@ -146,6 +146,7 @@ TEST_F(IconLaunch, TheOpenerGetsExactlyTheTargetAndAnIconWithoutOneOpensNothing)
         ASSERT_TRUE(AppHarness::WaitFor(
             [&] { return icons::MenuWindowAt(x, first.x + 51, first.y + 51) != 0; }))
             << "no menu";
+        ASSERT_TRUE(AppHarness::WaitFor([&] { return icons::PointerGrabbedElsewhere(x); }));
         x.Key(x.KeycodeOf(XK_Escape));
         ASSERT_TRUE(dock::Locked(row[0], [] {})); // back from the menu
         EXPECT_EQ(PrintedSince(output, before), "");

@@ -86,14 +86,21 @@ protected:
         x.Click(3);
         x.Sync();
         xcb_window_t menu = 0;
-        AppHarness::WaitFor([&] { return (menu = icons::MenuWindowAt(x, box.x + 51, box.y + 51)) != 0; });
+        AppHarness::WaitFor(
+            [&] { return (menu = icons::MenuWindowAt(x, box.x + 51, box.y + 51)) != 0; });
+        // Shown is not yet taking input: clicks and keys count once the menu holds the pointer.
+        if (menu != 0 && !AppHarness::WaitFor([&] { return icons::PointerGrabbedElsewhere(x); }))
+            return 0;
         return menu;
     }
 
     // Waits until the icon's thread is back from its menu and has handled what it sent itself.
     static void WaitForMenuToEnd(XClient& x, VuvezWindow* icon, xcb_window_t menu)
     {
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return !x.IsViewable(menu); }));
+        if (!AppHarness::WaitFor([&] { return !x.IsViewable(menu); })) {
+            x.Key(x.KeycodeOf(XK_Escape)); // so that the dock can still quit
+            FAIL() << "the menu stayed open";
+        }
         // The window's thread holds its lock while its menu is open.
         ASSERT_TRUE(dock::Locked(icon, [] {}));
         ASSERT_TRUE(dock::Barrier(icon));

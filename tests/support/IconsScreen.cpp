@@ -69,6 +69,23 @@ xcb_window_t icons::MenuWindowAt(XClient& x, int px, int py)
     return 0;
 }
 
+bool icons::PointerGrabbedElsewhere(XClient& x)
+{
+    xcb_connection_t* c = x.Connection();
+    xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
+        c,
+        xcb_grab_pointer(c, 0, x.Root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                         XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    const bool grabbed = reply != nullptr && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    if (reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+        xcb_flush(c);
+    }
+    free(reply);
+    return grabbed;
+}
+
 void icons::Hover(XClient& x, int px, int py)
 {
     x.MovePointer(px, py);

@@ -34,6 +34,9 @@ bool WaitUntilActive(BWindow* window);
 // corner there, or its bottom-left one where the screen has no room below (give or take the
 // host's frame); 0 while there is none.
 xcb_window_t MenuWindowAt(XClient& x, int px, int py);
+// Whether another client holds the pointer grabbed (an open pop-up menu does once it takes
+// input); tried by grabbing it, and letting go at once when that succeeds.
+bool PointerGrabbedElsewhere(XClient& x);
 
 // Which pixels of an image file are opaque (alpha 255), row by row.
 struct Opacity {
