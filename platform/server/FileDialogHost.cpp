@@ -184,7 +184,12 @@ QLineEdit* PanelDialog::NameField() const
 void PanelDialog::CloseCompletions()
 {
     QLineEdit* name = NameField();
-    if (name != nullptr && name->completer() != nullptr && name->completer()->popup() != nullptr)
+    if (name == nullptr || name->completer() == nullptr)
+        return;
+    // A folder that finishes loading later restarts the completion of the last prefix, even in a
+    // hidden dialog; without a prefix there is nothing to restart.
+    name->completer()->setCompletionPrefix(QString());
+    if (name->completer()->popup() != nullptr)
         name->completer()->popup()->hide();
 }
 
@@ -211,7 +216,9 @@ void PanelDialog::AcceptSave(const QString& file)
 
 void PanelDialog::Done()
 {
-    // Hidden without finishing the dialog: that would report a dismissal.
+    // Hidden without finishing the dialog: that would report a dismissal. The completions close
+    // first: closed only once the dialog is hidden, the list keeps taking the next click or key.
+    CloseCompletions();
     if (fSettings.hideWhenDone)
         hide();
 }
