@@ -19,14 +19,14 @@ namespace {
 
 const char* const kHome = "/boot/home";
 
-struct ButtonSpec {
+struct ButtonPlace {
     const char* label;
     uint32 code;
     float top; // distance of the top edge above the bounds' bottom
 };
 
 // In the order the buttons are added; each covers (5, B - top) to (61, B - top + 21).
-const ButtonSpec kButtons[] = {
+const ButtonPlace kButtons[] = {
     {"Add", kMsgAddIconPressed, 91},
     {"Settings", kMsgSettingsPressed, 61},
     {"Close", kMsgClosePressed, 31},
@@ -67,10 +67,10 @@ BackWindow::BackWindow(BRect frame)
     delete shapeView;
     ClipWindowToPicture(fShape, BPoint(0, 0), 0);
 
-    for (const ButtonSpec& spec : kButtons) {
-        const float top = bottom - spec.top;
-        BButton* button = new BButton(BRect(5, top, 61, top + 21), "", spec.label,
-                                      new BMessage(spec.code), B_FOLLOW_NONE,
+    for (const ButtonPlace& place : kButtons) {
+        const float top = bottom - place.top;
+        BButton* button = new BButton(BRect(5, top, 61, top + 21), "", place.label,
+                                      new BMessage(place.code), B_FOLLOW_NONE,
                                       B_WILL_DRAW | B_NAVIGABLE);
         background->AddChild(button);
         button->SetTarget(this);

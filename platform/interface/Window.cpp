@@ -141,14 +141,14 @@ void BWindow::_Init(const char* title, uint32 workspace)
     fTopView->_Attach(this);
     RegisterAsWindow(this);
 
-    BPrivate::WindowSpec spec;
-    spec.frame = fFrame;
-    spec.title = fTitle;
-    spec.look = fLook;
-    spec.feel = fFeel;
-    spec.flags = fFlags;
-    spec.workspaces = fWorkspaces;
-    fServer = BPrivate::ServerWindow::Create(BMessenger(this), spec);
+    BPrivate::WindowTraits traits;
+    traits.frame = fFrame;
+    traits.title = fTitle;
+    traits.look = fLook;
+    traits.feel = fFeel;
+    traits.flags = fFlags;
+    traits.workspaces = fWorkspaces;
+    fServer = BPrivate::ServerWindow::Create(BMessenger(this), traits);
 }
 
 BWindow::~BWindow()
@@ -181,9 +181,9 @@ void BWindow::Show()
         return;
     if (--fShowLevel == 0) {
         const bool typing = fTakesTyping = _TakesTyping();
-        fServer->Update([typing](BPrivate::WindowSpec& spec) {
-            spec.visible = true;
-            spec.takesTyping = typing;
+        fServer->Update([typing](BPrivate::WindowTraits& traits) {
+            traits.visible = true;
+            traits.takesTyping = typing;
         });
         _Invalidate(Bounds());
     }
@@ -200,7 +200,7 @@ void BWindow::Hide()
     if (!locked)
         return;
     if (++fShowLevel == 1) {
-        fServer->Update([](BPrivate::WindowSpec& spec) { spec.visible = false; });
+        fServer->Update([](BPrivate::WindowTraits& traits) { traits.visible = false; });
         Activate(false);
     }
 }
@@ -289,7 +289,7 @@ void BWindow::MoveTo(float x, float y)
         std::lock_guard<std::mutex> guard(fStateLock);
         fFrame = frame;
     }
-    fServer->Update([frame](BPrivate::WindowSpec& spec) { spec.frame = frame; });
+    fServer->Update([frame](BPrivate::WindowTraits& traits) { traits.frame = frame; });
     BMessage message(B_WINDOW_MOVED);
     message.AddPoint("where", frame.LeftTop());
     PostMessage(&message, this);
@@ -320,7 +320,7 @@ void BWindow::ResizeTo(float width, float height)
     const PixelBox box = ContentPixels(frame);
     fBuffer->Resize(box.width, box.height, _BackgroundPixel());
     _Invalidate(Bounds());
-    fServer->Update([frame](BPrivate::WindowSpec& spec) { spec.frame = frame; });
+    fServer->Update([frame](BPrivate::WindowTraits& traits) { traits.frame = frame; });
     BMessage message(B_WINDOW_RESIZED);
     message.AddFloat("width", width);
     message.AddFloat("height", height);
@@ -375,7 +375,7 @@ void BWindow::SetTitle(const char* title)
         fTitle = text;
     }
     SetName(text.c_str());
-    fServer->Update([text](BPrivate::WindowSpec& spec) { spec.title = text; });
+    fServer->Update([text](BPrivate::WindowTraits& traits) { traits.title = text; });
 }
 
 const char* BWindow::Title() const
@@ -395,7 +395,7 @@ status_t BWindow::SetLook(window_look look)
         std::lock_guard<std::mutex> guard(fStateLock);
         fLook = look;
     }
-    fServer->Update([look](BPrivate::WindowSpec& spec) { spec.look = look; });
+    fServer->Update([look](BPrivate::WindowTraits& traits) { traits.look = look; });
     return B_OK;
 }
 
@@ -416,7 +416,7 @@ status_t BWindow::SetFeel(window_feel feel)
         std::lock_guard<std::mutex> guard(fStateLock);
         fFeel = feel;
     }
-    fServer->Update([feel](BPrivate::WindowSpec& spec) { spec.feel = feel; });
+    fServer->Update([feel](BPrivate::WindowTraits& traits) { traits.feel = feel; });
     return B_OK;
 }
 
@@ -451,9 +451,9 @@ status_t BWindow::SetFlags(uint32 flags)
         fFlags = flags;
     }
     const bool typing = fTakesTyping = _TakesTyping();
-    fServer->Update([flags, typing](BPrivate::WindowSpec& spec) {
-        spec.flags = flags;
-        spec.takesTyping = typing;
+    fServer->Update([flags, typing](BPrivate::WindowTraits& traits) {
+        traits.flags = flags;
+        traits.takesTyping = typing;
     });
     return B_OK;
 }
@@ -471,7 +471,7 @@ void BWindow::SetWorkspaces(uint32 workspaces)
         return;
     const uint32 old = fWorkspaces;
     fWorkspaces = workspaces;
-    fServer->Update([workspaces](BPrivate::WindowSpec& spec) { spec.workspaces = workspaces; });
+    fServer->Update([workspaces](BPrivate::WindowTraits& traits) { traits.workspaces = workspaces; });
     BMessage message(B_WORKSPACES_CHANGED);
     message.AddInt32("old", int32(old));
     message.AddInt32("new", int32(workspaces));
@@ -598,7 +598,7 @@ void BWindow::_ViewFlagsChanged()
     if (typing == fTakesTyping)
         return;
     fTakesTyping = typing;
-    fServer->Update([typing](BPrivate::WindowSpec& spec) { spec.takesTyping = typing; });
+    fServer->Update([typing](BPrivate::WindowTraits& traits) { traits.takesTyping = typing; });
 }
 
 void BWindow::_PostFrameCheck()
@@ -653,7 +653,7 @@ status_t BWindow::ClipWindowToPicture(BPicture* picture, BPoint offset, uint32)
     auto shape = std::make_shared<const std::vector<BPrivate::MaskRect>>(
         BPrivate::MaskRectangles(mask));
     fShape = shape;
-    fServer->Update([shape](BPrivate::WindowSpec& spec) { spec.shape = shape; });
+    fServer->Update([shape](BPrivate::WindowTraits& traits) { traits.shape = shape; });
     return B_OK;
 }
 

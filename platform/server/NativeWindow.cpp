@@ -120,20 +120,20 @@ void NativeWindow::_SetXId(uint32 xid)
     DisplayServer::SetNativeId(this, xid);
 }
 
-void NativeWindow::Apply(const WindowSpec& spec)
+void NativeWindow::Apply(const WindowTraits& traits)
 {
-    const WindowSpec old = fSpec;
+    const WindowTraits old = fTraits;
     const bool first = !fHaveSpec;
-    fSpec = spec;
+    fTraits = traits;
     fHaveSpec = true;
 
     _ApplyFlags();
-    if (first || old.title != spec.title)
-        setTitle(QString::fromStdString(spec.title));
+    if (first || old.title != traits.title)
+        setTitle(QString::fromStdString(traits.title));
 
-    const PixelBox box = NativePixels(spec.frame, spec.look);
+    const PixelBox box = NativePixels(traits.frame, traits.look);
     const QRect rect(box.x, box.y, box.width, box.height);
-    if (IsManagerDecorated(spec.look) && (spec.flags & B_NOT_RESIZABLE) != 0) {
+    if (IsManagerDecorated(traits.look) && (traits.flags & B_NOT_RESIZABLE) != 0) {
         setMinimumSize(rect.size());
         setMaximumSize(rect.size());
     } else {
@@ -142,8 +142,8 @@ void NativeWindow::Apply(const WindowSpec& spec)
     }
     const bool sizeChanged = first || NativePixels(old.frame, old.look).width != box.width
         || NativePixels(old.frame, old.look).height != box.height;
-    const bool decorationChanged = first || old.look != spec.look || old.title != spec.title;
-    bool reshape = sizeChanged || decorationChanged || old.shape != spec.shape;
+    const bool decorationChanged = first || old.look != traits.look || old.title != traits.title;
+    bool reshape = sizeChanged || decorationChanged || old.shape != traits.shape;
     // The new shape goes first: X does not report crossings when a shape changes, only when
     // the window moves, so a window growing under the pointer must already have the shape
     // that holds the pointer when it moves, or X decides the pointer has left it for good.
@@ -154,32 +154,32 @@ void NativeWindow::Apply(const WindowSpec& spec)
     if (first || geometry() != rect)
         setGeometry(rect);
 
-    if (spec.visible && !isVisible()) {
+    if (traits.visible && !isVisible()) {
         create();
         _SetXId(uint32(winId()));
         _ApplyXState(false);
         // Only dialogs that take typing are focused when they appear.
         setProperty("_q_showWithoutActivating",
-            !(spec.takesTyping && IsManagerDecorated(spec.look)));
+            !(traits.takesTyping && IsManagerDecorated(traits.look)));
         setVisible(true);
         _SetXId(uint32(winId()));
-        if (spec.feel == B_FLOATING_ALL_WINDOW_FEEL)
+        if (traits.feel == B_FLOATING_ALL_WINDOW_FEEL)
             raise();
         // Qt may have made a new X window: the shape never survives a show.
         reshape = true;
-    } else if (!spec.visible && isVisible()) {
+    } else if (!traits.visible && isVisible()) {
         setVisible(false);
-    } else if (isVisible() && (old.feel != spec.feel || old.workspaces != spec.workspaces)) {
+    } else if (isVisible() && (old.feel != traits.feel || old.workspaces != traits.workspaces)) {
         _ApplyXState(true);
     } else if (!isVisible() && handle() != nullptr
-        && (old.feel != spec.feel || old.workspaces != spec.workspaces)) {
+        && (old.feel != traits.feel || old.workspaces != traits.workspaces)) {
         _ApplyXState(false);
     }
 
     if (reshape)
         _ApplyShape();
-    if (isVisible() && (sizeChanged || decorationChanged || old.frame != spec.frame
-            || old.shape != spec.shape))
+    if (isVisible() && (sizeChanged || decorationChanged || old.frame != traits.frame
+            || old.shape != traits.shape))
         _ResyncPointer();
     if (sizeChanged || decorationChanged)
         _Paint();
@@ -190,18 +190,18 @@ void NativeWindow::Apply(const WindowSpec& spec)
 void NativeWindow::_ApplyFlags()
 {
     Qt::WindowFlags wanted = Qt::Window;
-    if (IsManagerDecorated(fSpec.look)) {
+    if (IsManagerDecorated(fTraits.look)) {
         wanted |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
-        if ((fSpec.flags & B_NOT_CLOSABLE) == 0)
+        if ((fTraits.flags & B_NOT_CLOSABLE) == 0)
             wanted |= Qt::WindowCloseButtonHint;
-        if ((fSpec.flags & B_NOT_MINIMIZABLE) == 0)
+        if ((fTraits.flags & B_NOT_MINIMIZABLE) == 0)
             wanted |= Qt::WindowMinimizeButtonHint;
-        if ((fSpec.flags & B_NOT_ZOOMABLE) == 0)
+        if ((fTraits.flags & B_NOT_ZOOMABLE) == 0)
             wanted |= Qt::WindowMaximizeButtonHint;
     } else {
         wanted |= Qt::FramelessWindowHint;
     }
-    if (!fSpec.takesTyping)
+    if (!fTraits.takesTyping)
         wanted |= Qt::WindowDoesNotAcceptFocus;
     if (flags() == wanted)
         return;
@@ -221,8 +221,8 @@ void NativeWindow::_ApplyXState(bool mapped)
 {
     if (X11::Connection() == nullptr || fXId == 0)
         return;
-    const bool floatAll = fSpec.feel == B_FLOATING_ALL_WINDOW_FEEL;
-    const bool allDesktops = floatAll || fSpec.workspaces == B_ALL_WORKSPACES;
+    const bool floatAll = fTraits.feel == B_FLOATING_ALL_WINDOW_FEEL;
+    const bool allDesktops = floatAll || fTraits.workspaces == B_ALL_WORKSPACES;
     const uint32 desktop = allDesktops ? 0xFFFFFFFF : uint32(DisplayServer::CurrentWorkspace());
     const xcb_atom_t state = X11::Atom("_NET_WM_STATE");
     const xcb_atom_t above = X11::Atom("_NET_WM_STATE_ABOVE");
@@ -257,30 +257,30 @@ void NativeWindow::_ApplyXState(bool mapped)
 
 int32 NativeWindow::_TabWidth() const
 {
-    const PixelBox box = NativePixels(fSpec.frame, fSpec.look);
+    const PixelBox box = NativePixels(fTraits.frame, fTraits.look);
     QFontMetrics metrics(TabFont());
-    int32 width = metrics.horizontalAdvance(QString::fromStdString(fSpec.title)) + 16;
+    int32 width = metrics.horizontalAdvance(QString::fromStdString(fTraits.title)) + 16;
     return std::clamp(width, std::min<int32>(24, box.width), box.width);
 }
 
 // The visible parts of the native window, in its own pixels; empty when it is not shaped at all.
 std::vector<xcb_rectangle_t> NativeWindow::_ShapeRects(bool* shaped) const
 {
-    const Decoration d = DecorationOf(fSpec.look);
-    const PixelBox box = NativePixels(fSpec.frame, fSpec.look);
-    const PixelBox content = ContentPixels(fSpec.frame);
+    const Decoration d = DecorationOf(fTraits.look);
+    const PixelBox box = NativePixels(fTraits.frame, fTraits.look);
+    const PixelBox content = ContentPixels(fTraits.frame);
     std::vector<xcb_rectangle_t> rects;
-    *shaped = fSpec.shape != nullptr || d.tabHeight > 0;
+    *shaped = fTraits.shape != nullptr || d.tabHeight > 0;
     if (!*shaped)
         return rects;
     if (d.tabHeight > 0)
         rects.push_back({0, 0, uint16_t(_TabWidth()), uint16_t(d.tabHeight)});
-    if (fSpec.shape == nullptr) {
+    if (fTraits.shape == nullptr) {
         rects.push_back({0, int16_t(d.tabHeight), uint16_t(box.width),
             uint16_t(box.height - d.tabHeight)});
         return rects;
     }
-    for (const MaskRect& r : *fSpec.shape) {
+    for (const MaskRect& r : *fTraits.shape) {
         int32 left = std::max<int32>(r.x, 0);
         int32 top = std::max<int32>(r.y, 0);
         int32 right = std::min<int32>(r.x + r.width, content.width);
@@ -323,7 +323,7 @@ void NativeWindow::_ResyncPointer()
     const bool xInside = X11::PointerIsIn(fXId);
     bool shaped = false;
     std::vector<xcb_rectangle_t> rects = _ShapeRects(&shaped);
-    const PixelBox box = NativePixels(fSpec.frame, fSpec.look);
+    const PixelBox box = NativePixels(fTraits.frame, fTraits.look);
     const int32 x = reply->win_x;
     const int32 y = reply->win_y;
     bool inside = x >= 0 && y >= 0 && x < box.width && y < box.height;
@@ -353,8 +353,8 @@ void NativeWindow::_Paint()
 {
     if (!isExposed())
         return;
-    const PixelBox box = NativePixels(fSpec.frame, fSpec.look);
-    const Decoration d = DecorationOf(fSpec.look);
+    const PixelBox box = NativePixels(fTraits.frame, fTraits.look);
+    const Decoration d = DecorationOf(fTraits.look);
     const QSize size(box.width, box.height);
     const QRect all(QPoint(0, 0), size);
     if (fStore.size() != size)
@@ -374,10 +374,10 @@ void NativeWindow::_Paint()
 
 void NativeWindow::_DrawDecoration(QPainter& painter)
 {
-    const Decoration d = DecorationOf(fSpec.look);
+    const Decoration d = DecorationOf(fTraits.look);
     if (d.left == 0 && d.top == 0)
         return;
-    const PixelBox box = NativePixels(fSpec.frame, fSpec.look);
+    const PixelBox box = NativePixels(fTraits.frame, fTraits.look);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setPen(kBorderColor);
     painter.setBrush(Qt::NoBrush);
@@ -389,7 +389,7 @@ void NativeWindow::_DrawDecoration(QPainter& painter)
         painter.setPen(Qt::black);
         painter.setFont(TabFont());
         painter.drawText(tab.adjusted(8, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-            QString::fromStdString(fSpec.title));
+            QString::fromStdString(fTraits.title));
     }
 }
 
@@ -423,8 +423,8 @@ bool NativeWindow::event(QEvent* event)
 // X reported a passing one while the window was reconfigured under the pointer).
 void NativeWindow::HandleCrossing(bool entered, int32 rootX, int32 rootY, uint32 buttons)
 {
-    const PixelBox box = NativePixels(fSpec.frame, fSpec.look);
-    const Decoration d = DecorationOf(fSpec.look);
+    const PixelBox box = NativePixels(fTraits.frame, fTraits.look);
+    const Decoration d = DecorationOf(fTraits.look);
     BMessage message(B_MOUSE_MOVED);
     message.AddInt64("when", system_time());
     message.AddPoint("where", BPoint(rootX - box.x - d.left, rootY - box.y - d.top));
@@ -444,7 +444,7 @@ void NativeWindow::exposeEvent(QExposeEvent*)
 
 void NativeWindow::_SendMouse(uint32 what, QMouseEvent* event, int32 clicks)
 {
-    const Decoration d = DecorationOf(fSpec.look);
+    const Decoration d = DecorationOf(fTraits.look);
     SetCurrentModifiers(ModifiersOf(event->modifiers()));
     BMessage message(what);
     message.AddInt64("when", system_time());
@@ -541,10 +541,10 @@ void NativeWindow::resizeEvent(QResizeEvent*)
 // windows it decorates: tell the client their new content frame.
 void NativeWindow::_ReportManagerGeometry()
 {
-    if (!fHaveSpec || !isVisible() || !IsManagerDecorated(fSpec.look))
+    if (!fHaveSpec || !isVisible() || !IsManagerDecorated(fTraits.look))
         return;
     const QRect g = geometry();
-    const PixelBox box = NativePixels(fSpec.frame, fSpec.look);
+    const PixelBox box = NativePixels(fTraits.frame, fTraits.look);
     if (g == QRect(box.x, box.y, box.width, box.height))
         return;
     BMessage message(kMsgServerFrame);

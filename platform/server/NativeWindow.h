@@ -19,7 +19,7 @@ public:
     explicit NativeWindow(const BMessenger& target);
     ~NativeWindow() override;
 
-    void Apply(const WindowSpec& spec);
+    void Apply(const WindowTraits& traits);
     // Copies the frame and puts it on screen now.
     void ShowFrame(const FrameBuffer& frame);
     void RaiseWindow();
@@ -57,7 +57,7 @@ private:
     void _ReportManagerGeometry();
 
     const BMessenger fTarget;
-    WindowSpec fSpec;
+    WindowTraits fTraits;
     bool fHaveSpec = false;
     QBackingStore fStore;
     QImage fContent;

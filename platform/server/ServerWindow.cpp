@@ -24,9 +24,9 @@ void RunOnMain(std::function<void()> function)
 
 }  // namespace
 
-std::shared_ptr<ServerWindow> ServerWindow::Create(const BMessenger& target, const WindowSpec& spec)
+std::shared_ptr<ServerWindow> ServerWindow::Create(const BMessenger& target, const WindowTraits& traits)
 {
-    std::shared_ptr<ServerWindow> window(new ServerWindow(target, spec));
+    std::shared_ptr<ServerWindow> window(new ServerWindow(target, traits));
     {
         std::lock_guard<std::mutex> guard(window->fLock);
         window->fApplyPosted = true;
@@ -35,21 +35,21 @@ std::shared_ptr<ServerWindow> ServerWindow::Create(const BMessenger& target, con
     return window;
 }
 
-ServerWindow::ServerWindow(const BMessenger& target, const WindowSpec& spec)
-    : fTarget(target), fSpec(spec)
+ServerWindow::ServerWindow(const BMessenger& target, const WindowTraits& traits)
+    : fTarget(target), fTraits(traits)
 {
 }
 
 // The native window was deleted on the main thread by Destroy().
 ServerWindow::~ServerWindow() = default;
 
-void ServerWindow::Update(const std::function<void(WindowSpec&)>& change)
+void ServerWindow::Update(const std::function<void(WindowTraits&)>& change)
 {
     {
         std::lock_guard<std::mutex> guard(fLock);
         if (fDestroyed)
             return;
-        change(fSpec);
+        change(fTraits);
         if (fApplyPosted && !EventLoop::IsMainThread())
             return;
         fApplyPosted = true;
@@ -65,19 +65,19 @@ void ServerWindow::_PostApply()
 
 void ServerWindow::_Apply()
 {
-    WindowSpec spec;
+    WindowTraits traits;
     {
         std::lock_guard<std::mutex> guard(fLock);
         fApplyPosted = false;
         if (fDestroyed)
             return;
-        spec = fSpec;
+        traits = fTraits;
     }
     if (fNative == nullptr) {
         fNative = new NativeWindow(fTarget);
         DisplayServer::Register(this);
     }
-    fNative->Apply(spec);
+    fNative->Apply(traits);
 }
 
 void ServerWindow::Present(const FrameBuffer& frame)

@@ -20,7 +20,7 @@ class NativeWindow;
 
 // What the client wants the native window to be. The server mirrors it; the client's copy
 // is the truth.
-struct WindowSpec {
+struct WindowTraits {
     BRect frame;
     std::string title;
     window_look look = B_TITLED_WINDOW_LOOK;
@@ -37,14 +37,14 @@ class ServerWindow : public std::enable_shared_from_this<ServerWindow> {
 public:
     // `target` receives the server's messages (input, activation, quit requests, screen and
     // workspace changes).
-    static std::shared_ptr<ServerWindow> Create(const BMessenger& target, const WindowSpec& spec);
+    static std::shared_ptr<ServerWindow> Create(const BMessenger& target, const WindowTraits& traits);
     ~ServerWindow();
 
     ServerWindow(const ServerWindow&) = delete;
     ServerWindow& operator=(const ServerWindow&) = delete;
 
     // Changes the wanted state; the server applies the newest one soon after. Any thread.
-    void Update(const std::function<void(WindowSpec&)>& change);
+    void Update(const std::function<void(WindowTraits&)>& change);
     // Hands a copy of the frame's pixels to the server, to be put on screen at once.
     void Present(const FrameBuffer& frame);
     // Brings the window to the front of the stacking order; takes no keyboard focus.
@@ -57,14 +57,14 @@ public:
     const BMessenger& Target() const { return fTarget; }
 
 private:
-    ServerWindow(const BMessenger& target, const WindowSpec& spec);
+    ServerWindow(const BMessenger& target, const WindowTraits& traits);
     void _PostApply();
     void _Apply();
     void _ApplyFrame();
 
     const BMessenger fTarget;
     std::mutex fLock;
-    WindowSpec fSpec;
+    WindowTraits fTraits;
     bool fApplyPosted = false;
     FrameBuffer fFrame;
     bool fFramePosted = false;
