@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
 
@@ -46,6 +47,9 @@ protected:
     // The name field's completion list closes with the dialog: left open, it would take the next
     // key typed anywhere.
     void hideEvent(QHideEvent* event) override;
+    // Enter in the completion list with no completion chosen takes the name as typed: Qt would only
+    // close the list, and a list that shows up as its folder loads would swallow the user's Enter.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Proxy : public QSortFilterProxyModel {
@@ -96,6 +100,24 @@ PanelDialog::PanelDialog(FileDialogClient* client)
         fClient->DirectoryChanged(path.toStdString());
     });
     connect(this, &QDialog::rejected, this, [this] { fClient->Dismissed(); });
+    QLineEdit* name = NameField();
+    if (name != nullptr && name->completer() != nullptr && name->completer()->popup() != nullptr)
+        name->completer()->popup()->installEventFilter(this);
+}
+
+bool PanelDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto list = qobject_cast<QAbstractItemView*>(watched);
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && list != nullptr &&
+            !list->currentIndex().isValid()) {
+            CloseCompletions();
+            accept();
+            return true;
+        }
+    }
+    return QFileDialog::eventFilter(watched, event);
 }
 
 void PanelDialog::Apply(const FileDialogSettings& settings)
