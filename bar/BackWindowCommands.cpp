@@ -10,6 +10,7 @@
 #include <app/Messenger.h>
 #include <app/VuvezApplication.h>
 #include <icons/DockImageFilter.h>
+#include <icons/FilePanels.h>
 #include <icons/VuvezWindow.h>
 #include <interface/Alert.h>
 #include <interface/Bitmap.h>
@@ -74,18 +75,9 @@ void BackWindow::_OpenImagePanel()
         delete it->second;
         it = fPanels.erase(it);
     }
-    BMessenger target(this);
-    BMessage chosen(kMsgIconChosen);
     DockImageFilter* filter = new DockImageFilter;
-    BFilePanel* panel =
-        new BFilePanel(B_OPEN_PANEL, &target, nullptr, 0, false, &chosen, filter, false, true);
-    fPanels.emplace_back(panel, filter);
-    VuvezApplication* app = dock_app();
-    app->rowLock.Lock();
-    const BString folder = lastIconFolder;
-    app->rowLock.Unlock();
-    panel->SetPanelDirectory(folder.String());
-    panel->Show();
+    fPanels.emplace_back(
+        panels::Show(this, kMsgIconChosen, 0, filter, panels::LastFolder(true)), filter);
 }
 
 void BackWindow::_AddChosenIcon(BMessage* message)

@@ -2,6 +2,7 @@
 #include "VuvezView.h"
 
 #include "DockImageFilter.h"
+#include "FilePanels.h"
 #include "VuvezWindow.h"
 
 #include <app/DockCodes.h>
@@ -80,36 +81,17 @@ void VuvezView::_Swap(int32 direction)
 
 void VuvezView::_OpenShortcutPanel()
 {
-    BMessenger target(this);
-    BMessage chosen(kMsgShortcutChosen);
-    BFilePanel* panel = new BFilePanel(B_OPEN_PANEL, &target, nullptr, B_ANY_NODE, false, &chosen,
-                                       nullptr, false, true);
-    shortcutPanel = panel;
-    fPanels.push_back(panel);
-    VuvezApplication* app = dock_app();
-    app->rowLock.Lock();
-    const BString folder = app->backWindow != nullptr ? app->backWindow->lastShortcutFolder : "";
-    app->rowLock.Unlock();
-    panel->SetPanelDirectory(folder.String());
-    panel->Show();
+    shortcutPanel =
+        panels::Show(this, kMsgShortcutChosen, B_ANY_NODE, nullptr, panels::LastFolder(false));
+    fPanels.push_back(shortcutPanel);
 }
 
 void VuvezView::_OpenImagePanel()
 {
-    BMessenger target(this);
-    BMessage chosen(kMsgImageChosen);
     DockImageFilter* filter = new DockImageFilter;
-    BFilePanel* panel =
-        new BFilePanel(B_OPEN_PANEL, &target, nullptr, 0, false, &chosen, filter, false, true);
-    imagePanel = panel;
-    fPanels.push_back(panel);
+    imagePanel = panels::Show(this, kMsgImageChosen, 0, filter, panels::LastFolder(true));
+    fPanels.push_back(imagePanel);
     fFilters.push_back(filter);
-    VuvezApplication* app = dock_app();
-    app->rowLock.Lock();
-    const BString folder = app->backWindow != nullptr ? app->backWindow->lastIconFolder : "";
-    app->rowLock.Unlock();
-    panel->SetPanelDirectory(folder.String());
-    panel->Show();
 }
 
 void VuvezView::_ChangeShortcut(BMessage* message)
