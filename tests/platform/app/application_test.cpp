@@ -241,6 +241,8 @@ TEST(EventLoop, RunAndWaitRunsOnTheMainThreadAndInlineThere)
     EXPECT_TRUE(inlineRan);
 
     std::atomic<bool> workerRanOnMain{false};
+    // Posted before the worker exists, so it comes first.
+    EventLoop::Post([&] { order.push_back(1); });
     std::thread worker([&] {
         EXPECT_TRUE(EventLoop::RunAndWait([&] {
             workerRanOnMain = EventLoop::IsMainThread();
@@ -249,7 +251,6 @@ TEST(EventLoop, RunAndWaitRunsOnTheMainThreadAndInlineThere)
         EventLoop::Post([&] { order.push_back(3); });
         be_app_messenger.SendMessage('last');
     });
-    EventLoop::Post([&] { order.push_back(1); });
     app.Run();
     worker.join();
     EXPECT_TRUE(workerRanOnMain);
