@@ -185,7 +185,9 @@ TEST(ControlSlider, DrawThumbOverrideReplacesTheThumbOnScreen)
         // shows; the plain slider has no such pixel.
         BRect thumb = ThumbOnScreen(green);
         const int area = int((thumb.Width() + 1) * (thumb.Height() + 1));
-        EXPECT_EQ(countPaint(thumb), area);
+        // The frames drawn after the moves may still be on their way to the X server.
+        EXPECT_TRUE(AppHarness::WaitFor([&] { return countPaint(thumb) == area; }))
+            << countPaint(thumb) << " of " << area;
         EXPECT_EQ(countPaint(ThumbOnScreen(plain)), 0);
 
         // The override follows the value: after a change the old place shows the bar again.

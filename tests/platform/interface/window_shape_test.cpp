@@ -68,8 +68,11 @@ TEST(WindowShape, NativeShapeIsThePicturesPaintedAreaAtTwoSizes)
                     wrong += covered[size_t(y * size + px)] != DiskOpaque(px / scale, y / scale);
             EXPECT_EQ(wrong, 0);
             // The cut-away corner shows the root; the middle shows the image.
-            EXPECT_EQ(x.PixelAt(200, 200), 0u);
-            EXPECT_EQ(x.PixelAt(200 + size / 2, 200 + size / 2), 0xDCA028u);
+            // The frame drawn after the resize may still be on its way to the X server.
+            EXPECT_TRUE(AppHarness::WaitFor([&] {
+                return x.PixelAt(200, 200) == 0u &&
+                       x.PixelAt(200 + size / 2, 200 + size / 2) == 0xDCA028u;
+            }));
         }
         ASSERT_TRUE(window->Lock());
         window->Quit();
