@@ -4,6 +4,8 @@
 #include "DockIconMenu.h"
 #include "VuvezWindow.h"
 
+#include <bar/RowWindows.h>
+
 #include <app/AppDefs.h>
 #include <app/Message.h>
 #include <app/Messenger.h>
@@ -106,13 +108,11 @@ int32 VuvezView::resizeThread(void* data)
 {
     ZoomRequest* request = static_cast<ZoomRequest*>(data);
     // A killed thread cannot take the lock; a removed window fails it too.
-    if (request->window.LockTarget()) {
-        BLooper* looper = nullptr;
-        request->window.Target(&looper);
-        if (request->view->IsAtRest())
-            request->view->_Grow();
-        looper->Unlock();
-    }
+    VuvezView* view = request->view;
+    row::WithWindow(request->window, [view](VuvezWindow*) {
+        if (view->IsAtRest())
+            view->_Grow();
+    });
     delete request;
     return 0;
 }
