@@ -8,8 +8,8 @@
 #include <support/XClient.h>
 #include <support/XServer.h>
 
-#include <app/VuvezApplication.h>
-#include <bar/BackWindow.h>
+#include <dock/app/VuvezApplication.h>
+#include <dock/bar/BackWindow.h>
 
 #include <benchmark/benchmark.h>
 

@@ -4,11 +4,11 @@
 #include "AppHarness.h"
 #include "DockHarness.h"
 
-#include <app/VuvezApplication.h>
-#include <bar/BackWindow.h>
+#include <dock/app/VuvezApplication.h>
+#include <dock/bar/BackWindow.h>
 #include <interface/Control.h>
-#include <settings/DockPreferencesWindow.h>
-#include <settings/DockSlider.h>
+#include <dock/settings/DockPreferencesWindow.h>
+#include <dock/settings/DockSlider.h>
 
 #include <algorithm>
 

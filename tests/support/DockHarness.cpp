@@ -7,10 +7,10 @@
 #include <app/Looper.h>
 #include <app/Message.h>
 #include <app/Messenger.h>
-#include <app/VuvezApplication.h>
-#include <app/DockCodes.h>
-#include <bar/BackWindow.h>
-#include <icons/VuvezWindow.h>
+#include <dock/app/VuvezApplication.h>
+#include <dock/app/DockCodes.h>
+#include <dock/bar/BackWindow.h>
+#include <dock/icons/VuvezWindow.h>
 
 #include <gtest/gtest.h>
 

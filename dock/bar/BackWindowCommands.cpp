@@ -1,0 +1,182 @@
+// The bar's commands: its buttons, the Add panel's choice, the preferences' choices, and the row
+// changes that icon windows hand to the bar's thread.
+#include "BackWindow.h"
+
+#include "RowGeometry.h"
+#include "RowWindows.h"
+
+#include <dock/app/DockCodes.h>
+#include <app/Message.h>
+#include <app/Messenger.h>
+#include <dock/app/VuvezApplication.h>
+#include <dock/icons/DockImageFilter.h>
+#include <dock/icons/FilePanels.h>
+#include <dock/icons/VuvezWindow.h>
+#include <interface/Alert.h>
+#include <interface/Bitmap.h>
+#include <interface/Screen.h>
+#include <dock/settings/DockPreferencesWindow.h>
+#include <dock/settings/DockSlider.h>
+#include <storage/Entry.h>
+#include <storage/FilePanel.h>
+#include <storage/Path.h>
+#include <translation/TranslationUtils.h>
+
+#include <cstdio>
+
+void BackWindow::MessageReceived(BMessage* message)
+{
+    _RefreshMetrics();
+    switch (message->what) {
+    case kMsgAddIconPressed:
+        _OpenImagePanel();
+        break;
+    case kMsgIconChosen:
+        _AddChosenIcon(message);
+        break;
+    case kMsgSettingsPressed:
+        _OpenPreferences();
+        break;
+    case kMsgClosePressed:
+        if (LockLooper()) {
+            QuitRequested();
+            UnlockLooper();
+        }
+        break;
+    case kMsgAlwaysFront:
+        SetFront(true);
+        break;
+    case kMsgNotAlwaysFront:
+        SetFront(false);
+        break;
+    case kMsgIconSize:
+        _SetIconSize(message);
+        break;
+    case kMsgRowRemoved:
+        _RowRemoved(message);
+        break;
+    case kMsgRowSwap:
+        _RowSwap(message);
+        break;
+    default:
+        break;
+    }
+}
+
+void BackWindow::_OpenImagePanel()
+{
+    // Panels the user has finished with go now; open ones stay (each Add opens its own).
+    for (auto it = fPanels.begin(); it != fPanels.end();) {
+        if (it->first->IsShowing()) {
+            ++it;
+            continue;
+        }
+        delete it->first;
+        delete it->second;
+        it = fPanels.erase(it);
+    }
+    DockImageFilter* filter = new DockImageFilter;
+    fPanels.emplace_back(
+        panels::Show(this, kMsgIconChosen, 0, filter, panels::LastFolder(true)), filter);
+}
+
+void BackWindow::_AddChosenIcon(BMessage* message)
+{
+    entry_ref ref;
+    if (message->FindRef("refs", &ref) != B_OK)
+        return;
+    BPath path(&ref);
+    BBitmap* image = BTranslationUtils::GetBitmap(path.Path());
+    if (image == nullptr)
+        return;
+    const bool transparent = row::IsShaped(image->Bounds());
+    if (!transparent) {
+        BAlert* alert = new BAlert("Transprency",
+                                   "image resolution is too high, transparency,\n"
+                                   "\t\t\t\t\t\t\t\t\t\t\t\t\tdisabled for this icon.",
+                                   "Ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+        alert->Show();
+    }
+    _AppendIcon(path.Path(), "", transparent);
+
+    BPath folder;
+    if (path.GetParent(&folder) == B_OK) {
+        VuvezApplication* app = dock_app();
+        app->rowLock.Lock();
+        lastIconFolder = folder.Path();
+        app->rowLock.Unlock();
+    }
+    delete image;
+}
+
+void BackWindow::_OpenPreferences()
+{
+    if (preferencesOpen)
+        return;
+    const BRect frame = Frame();
+    preferencesWindow = new DockPreferencesWindow(BRect(5, frame.top - 197, 170, frame.top));
+    preferencesWindow->Show();
+    preferencesOpen = true;
+}
+
+void BackWindow::_SetIconSize(BMessage* message)
+{
+    // The slider's value as it was committed travels in the message; the preferences window may
+    // have closed (and its slider gone) before the bar reads it. Without one the slider is read,
+    // under rowLock: the window clears preferencesOpen under it before it goes.
+    VuvezApplication* app = dock_app();
+    int32 value = 0;
+    if (message->FindInt32("be:value", &value) != B_OK) {
+        app->rowLock.Lock();
+        const bool open = preferencesOpen;
+        if (open)
+            value = preferencesWindow->iconSizeSlider->Value();
+        app->rowLock.Unlock();
+        if (!open)
+            return;
+    }
+    iconSize = value;
+    printf("icon size = %f\n", double(iconSize));
+    app->iconSize = iconSize;
+    expandedIconSize = (iconSize * 3) / 2;
+    app->expandedIconSize = expandedIconSize;
+    MoveAndResizeAllAtGoodPlace();
+}
+
+void BackWindow::_RowRemoved(BMessage* message)
+{
+    int32 size = iconSize;
+    int32 expanded = expandedIconSize;
+    message->FindInt32("size", &size);
+    message->FindInt32("expanded", &expanded);
+    _LayOutRow(size, expanded);
+}
+
+void BackWindow::_RowSwap(BMessage* message)
+{
+    void* pointer = nullptr;
+    int32 direction = 0;
+    int32 size = iconSize;
+    if (message->FindPointer("window", &pointer) != B_OK ||
+        message->FindInt32("direction", &direction) != B_OK)
+        return;
+    message->FindInt32("size", &size);
+
+    VuvezApplication* app = dock_app();
+    app->rowLock.Lock();
+    const int32 i = iconWindows.IndexOf(pointer);
+    const int32 j = i + (direction < 0 ? -1 : 1);
+    BMessenger self, neighbour;
+    const bool valid = i >= 0 && j >= 0 && j < iconWindows.CountItems();
+    if (valid) {
+        self = BMessenger(static_cast<VuvezWindow*>(iconWindows.ItemAt(i)));
+        neighbour = BMessenger(static_cast<VuvezWindow*>(iconWindows.ItemAt(j)));
+        iconWindows.SwapItems(i, j);
+    }
+    app->rowLock.Unlock();
+    if (!valid)
+        return;
+    const float step = float(direction < 0 ? -size : size);
+    row::WithWindow(self, [step](VuvezWindow* window) { window->MoveBy(step, 0); });
+    row::WithWindow(neighbour, [step](VuvezWindow* window) { window->MoveBy(-step, 0); });
+}

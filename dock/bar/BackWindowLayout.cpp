@@ -1,0 +1,92 @@
+// The icon row: the full layout and the creation of icon windows at the row's right end.
+#include "BackWindow.h"
+
+#include "RowGeometry.h"
+#include "RowWindows.h"
+
+#include <dock/app/VuvezApplication.h>
+#include <dock/icons/VuvezWindow.h>
+#include <interface/Bitmap.h>
+#include <interface/Screen.h>
+#include <translation/TranslationUtils.h>
+
+#include <cstdio>
+
+std::vector<BMessenger> row::Snapshot(BackWindow* bar)
+{
+    VuvezApplication* app = dock_app();
+    std::vector<BMessenger> windows;
+    app->rowLock.Lock();
+    windows.reserve(bar->iconWindows.CountItems());
+    for (int32 i = 0; i < bar->iconWindows.CountItems(); i++)
+        windows.emplace_back(static_cast<VuvezWindow*>(bar->iconWindows.ItemAt(i)));
+    app->rowLock.Unlock();
+    return windows;
+}
+
+void BackWindow::MoveAndResizeAllAtGoodPlace() { _LayOutRow(iconSize, expandedIconSize); }
+
+void BackWindow::_LayOutRow(int32 size, int32 expanded)
+{
+    const std::vector<BMessenger> windows = row::Snapshot(this);
+    const BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
+    const float width = screen.right - screen.left;
+    const float height = screen.bottom - screen.top;
+    const int32 n = int32(windows.size());
+    const float top = row::top(height, size, expanded);
+    for (int32 i = 0; i < n; i++) {
+        row::WithWindow(windows[i], [&](VuvezWindow* window) {
+            window->ResizeTo(size, size);
+            window->MoveTo(row::left(width, n, size, i), top);
+        });
+    }
+}
+
+void BackWindow::AddIcon(const char* shortcutPath, const char* imagePath, int32)
+{
+    _RefreshMetrics();
+    BBitmap* image = BTranslationUtils::GetBitmap(imagePath);
+    if (image == nullptr)
+        return;
+    const bool transparent = row::IsShaped(image->Bounds());
+    _AppendIcon(imagePath, shortcutPath, transparent);
+    delete image;
+}
+
+void BackWindow::_AppendIcon(const char* imagePath, const char* shortcutPath, bool transparent)
+{
+    const int32 s = iconSize;
+    const std::vector<BMessenger> windows = row::Snapshot(this);
+    BRect last;
+    bool haveLast = false;
+    for (const BMessenger& icon : windows) {
+        haveLast = row::WithWindow(icon, [&](VuvezWindow* window) {
+            window->MoveBy(-row::half(s), 0);
+            last = window->Frame();
+        }) || haveLast;
+    }
+
+    const BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
+    const float width = screen.right - screen.left;
+    const float top = row::top(screen.bottom - screen.top, s, expandedIconSize);
+    BRect frame;
+    if (!haveLast) {
+        frame.Set(width * 0.5f - row::half(s), top, width * 0.5f + row::half(s), top + s);
+    } else {
+        const float left = float(int32(last.right));
+        frame.Set(left, top, left + s, top + s);
+    }
+
+    VuvezWindow* window = new VuvezWindow(frame, imagePath, shortcutPath, transparent);
+    window->Show();
+    if (window->LockLooper()) {
+        window->SetFeel(alwaysFront ? B_FLOATING_ALL_WINDOW_FEEL : B_NORMAL_WINDOW_FEEL);
+        window->UnlockLooper();
+    }
+    VuvezApplication* app = dock_app();
+    app->rowLock.Lock();
+    iconWindows.AddItem(window);
+    const int32 count = iconWindows.CountItems();
+    app->rowLock.Unlock();
+    printf("items in list %d \n", int(count));
+}

@@ -1,0 +1,144 @@
+// The icon's commands: remove, move left or right, and choose a new target or image in a panel.
+#include "VuvezView.h"
+
+#include "DockImageFilter.h"
+#include "FilePanels.h"
+#include "VuvezWindow.h"
+
+#include <dock/app/DockCodes.h>
+#include <app/Message.h>
+#include <app/Messenger.h>
+#include <dock/app/VuvezApplication.h>
+#include <dock/bar/BackWindow.h>
+#include <dock/bar/RowGeometry.h>
+#include <interface/Bitmap.h>
+#include <storage/Entry.h>
+#include <storage/FilePanel.h>
+#include <storage/Path.h>
+#include <translation/TranslationUtils.h>
+
+void VuvezView::MessageReceived(BMessage* message)
+{
+    switch (message->what) {
+    case kMsgRemove:
+        _Remove();
+        break;
+    case kMsgMoveToRight:
+        _Swap(+1);
+        break;
+    case kMsgMoveToLeft:
+        _Swap(-1);
+        break;
+    case kMsgModifyShortcut:
+        _OpenShortcutPanel();
+        break;
+    case kMsgModifyIcon:
+        _OpenImagePanel();
+        break;
+    case kMsgShortcutChosen:
+        _ChangeShortcut(message);
+        break;
+    case kMsgImageChosen:
+        _ChangeImage(message);
+        break;
+    default:
+        break;
+    }
+}
+
+// Row changes run on the bar's thread: an icon never waits for the bar's lock or for another
+// icon's, since the bar may at that moment be waiting for this very window.
+void VuvezView::_PostToBar(BMessage* message)
+{
+    VuvezApplication* app = dock_app();
+    app->rowLock.Lock();
+    BMessenger bar(app->backWindow);
+    app->rowLock.Unlock();
+    message->AddInt32("size", iconSize);
+    message->AddInt32("expanded", expandedIconSize);
+    bar.SendMessage(message, (BHandler*)nullptr, B_INFINITE_TIMEOUT);
+}
+
+void VuvezView::_Remove()
+{
+    VuvezApplication* app = dock_app();
+    app->rowLock.Lock();
+    if (app->backWindow != nullptr)
+        app->backWindow->iconWindows.RemoveItem(_Window());
+    app->rowLock.Unlock();
+    BMessage layout(kMsgRowRemoved);
+    _PostToBar(&layout);
+    Window()->Quit();
+}
+
+void VuvezView::_Swap(int32 direction)
+{
+    BMessage swap(kMsgRowSwap);
+    swap.AddPointer("window", _Window());
+    swap.AddInt32("direction", direction);
+    _PostToBar(&swap);
+}
+
+void VuvezView::_OpenShortcutPanel()
+{
+    shortcutPanel =
+        panels::Show(this, kMsgShortcutChosen, B_ANY_NODE, nullptr, panels::LastFolder(false));
+    fPanels.push_back(shortcutPanel);
+}
+
+void VuvezView::_OpenImagePanel()
+{
+    DockImageFilter* filter = new DockImageFilter;
+    imagePanel = panels::Show(this, kMsgImageChosen, 0, filter, panels::LastFolder(true));
+    fPanels.push_back(imagePanel);
+    fFilters.push_back(filter);
+}
+
+void VuvezView::_ChangeShortcut(BMessage* message)
+{
+    entry_ref ref;
+    if (message->FindRef("refs", &ref) != B_OK)
+        return;
+    BPath path(&ref);
+    shortcutPath = path.Path();
+    BPath parent;
+    path.GetParent(&parent);
+    VuvezApplication* app = dock_app();
+    app->rowLock.Lock();
+    if (app->backWindow != nullptr && parent.InitCheck() == B_OK)
+        app->backWindow->lastShortcutFolder = parent.Path();
+    _Window()->shortcutPath = shortcutPath;
+    app->rowLock.Unlock();
+}
+
+void VuvezView::_ChangeImage(BMessage* message)
+{
+    entry_ref ref;
+    if (message->FindRef("refs", &ref) != B_OK)
+        return;
+    BPath path(&ref);
+    BBitmap* image = BTranslationUtils::GetBitmap(path.Path());
+    if (image == nullptr)
+        return;
+    imagePath = path.Path();
+    delete bitmap;
+    bitmap = image;
+
+    VuvezWindow* window = _Window();
+    if (!row::IsShaped(image->Bounds())) {
+        window->transparent = false;
+        window->ClipToImage(BRect(0, 0, expandedIconSize, expandedIconSize), path.Path());
+    } else {
+        window->transparent = true;
+    }
+    window->ResizeOnScaledView(Bounds());
+
+    BPath parent;
+    path.GetParent(&parent);
+    VuvezApplication* app = dock_app();
+    app->rowLock.Lock();
+    window->imagePath = imagePath;
+    if (app->backWindow != nullptr && parent.InitCheck() == B_OK)
+        app->backWindow->lastIconFolder = parent.Path();
+    app->rowLock.Unlock();
+}
