@@ -67,7 +67,7 @@ void IconShapeMaskAndRectangles(benchmark::State& state)
     PictureDataOf(picture).ops.push_back(BitmapOp(B_OP_OVER, size));
     size_t rects = 0;
     for (auto _ : state) {
-        ShapeMask mask = RenderPictureMask(picture, B_ORIGIN, size + 1, size + 1);
+        ShapeMask mask = RenderPictureMask(PictureDataOf(picture), B_ORIGIN, size + 1, size + 1);
         rects = MaskRectangles(mask).size();
         benchmark::DoNotOptimize(rects);
     }
@@ -87,7 +87,7 @@ void BarShapeMask(benchmark::State& state)
         PictureDataOf(picture).ops.push_back(op);
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(MaskRectangles(RenderPictureMask(picture, B_ORIGIN, 71, 151)));
+        benchmark::DoNotOptimize(MaskRectangles(RenderPictureMask(PictureDataOf(picture), B_ORIGIN, 71, 151)));
 }
 BENCHMARK(BarShapeMask);
 

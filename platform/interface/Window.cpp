@@ -649,7 +649,8 @@ status_t BWindow::ClipWindowToPicture(BPicture* picture, BPoint offset, uint32)
         width = std::max(width, std::min(PixelCoord(op.rect.right + offset.x) + 1, kLargestShape));
         height = std::max(height, std::min(PixelCoord(op.rect.bottom + offset.y) + 1, kLargestShape));
     }
-    BPrivate::ShapeMask mask = BPrivate::RenderPictureMask(*picture, offset, width, height);
+    BPrivate::ShapeMask mask =
+        BPrivate::RenderPictureMask(BPrivate::PictureDataOf(*picture), offset, width, height);
     auto shape = std::make_shared<const std::vector<BPrivate::MaskRect>>(
         BPrivate::MaskRectangles(mask));
     fShape = shape;

@@ -14,7 +14,6 @@
 #include <QSortFilterProxyModel>
 
 #include <server/EventLoop.h>
-#include <storage/FilePanel.h>
 
 namespace BPrivate {
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <storage/NodeFlavor.h>
 #include <support/SupportDefs.h>
 
 namespace BPrivate {
@@ -16,7 +17,7 @@ struct FileDialogSettings {
     bool multiple = true;
     bool modal = false;
     bool hideWhenDone = true;
-    uint32 flavors = 0x01;  // node_flavor bits: which kinds of entry may be chosen
+    uint32 flavors = B_FILE_NODE;  // node_flavor bits: which kinds of entry may be chosen
     std::string defaultLabel;  // "" keeps the host's label
     std::string cancelLabel;
     // Applied only when set, so that a later update does not undo the user's navigation or typing.

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include <interface/DrawingOps.h>
-#include <interface/Picture.h>
 #include <server/FontEngine.h>
 
 namespace BPrivate {
@@ -543,7 +542,7 @@ PixelRect Paint(FrameBuffer& target, const DrawOp& op, int32 originX, int32 orig
     return frame.Touched();
 }
 
-ShapeMask RenderPictureMask(const BPicture& picture, BPoint offset, int32 width, int32 height)
+ShapeMask RenderPictureMask(const PictureData& picture, BPoint offset, int32 width, int32 height)
 {
     ShapeMask mask;
     mask.width = std::max(width, int32(0));
@@ -551,7 +550,7 @@ ShapeMask RenderPictureMask(const BPicture& picture, BPoint offset, int32 width,
     mask.bits.assign(size_t(mask.width) * size_t(mask.height), 0);
     MaskTarget target(mask);
     PixelRect all{0, 0, mask.width - 1, mask.height - 1};
-    for (const DrawOp& op : PictureDataOf(picture).ops)
+    for (const DrawOp& op : picture.ops)
         Renderer<MaskTarget>(target, op, PixelOf(offset.x), PixelOf(offset.y), all).Run();
     return mask;
 }

@@ -5,12 +5,12 @@
 
 #include <support/SupportDefs.h>
 
-class BPicture;
 class BPoint;
 
 namespace BPrivate {
 
 struct DrawOp;
+struct PictureData;
 
 // A window's pixels: Width() x Height() words 0xAARRGGBB, premultiplied (the layout of Qt's
 // ARGB32_Premultiplied), rows BytesPerRow() apart, top row first. The painter keeps alpha at 255.
@@ -72,7 +72,7 @@ struct MaskRect {
 
 // The painted area of `picture` drawn with its origin at `offset`, within width x height pixels.
 // Shapes are not antialiased and text is rendered without antialiasing, so the mask is exact.
-ShapeMask RenderPictureMask(const BPicture& picture, BPoint offset, int32 width, int32 height);
+ShapeMask RenderPictureMask(const PictureData& picture, BPoint offset, int32 width, int32 height);
 
 // The mask as rectangles in y-x bands (X's YXBanded order): each row's runs, with runs of
 // consecutive rows that are identical merged into one band.

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include <storage/NodeFlavor.h>
 #include <support/SupportDefs.h>
 
 class BEntry;
@@ -13,14 +14,6 @@ class BMessage;
 class BMessenger;
 class BNode;
 struct entry_ref;
-
-// Kinds of entries that an open panel lets the user choose.
-enum node_flavor {
-    B_FILE_NODE = 0x01,
-    B_SYMLINK_NODE = 0x02,
-    B_DIRECTORY_NODE = 0x04,
-    B_ANY_NODE = 0x07
-};
 
 enum file_panel_mode {
     B_OPEN_PANEL,

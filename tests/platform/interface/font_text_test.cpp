@@ -171,7 +171,7 @@ TEST(FontText, TextPaintsInsideItsBoxOnAnyThread)
     // A shape made of text is its unsmoothed glyphs, inside the same box.
     BPicture picture;
     PictureDataOf(picture).ops.push_back(op);
-    ShapeMask mask = RenderPictureMask(picture, B_ORIGIN, 120, 50);
+    ShapeMask mask = RenderPictureMask(PictureDataOf(picture), B_ORIGIN, 120, 50);
     int32 covered = 0;
     for (int32 y = 0; y < 50; y++)
         for (int32 x = 0; x < 120; x++)

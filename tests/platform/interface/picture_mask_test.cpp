@@ -117,7 +117,7 @@ TEST(PictureMask, BarShapeIsThreeRoundedRectangles)
 {
     BPicture bar = PictureOf({RoundRect(BRect(5, 119, 60, 140), 6), RoundRect(BRect(5, 89, 60, 110), 6),
         RoundRect(BRect(5, 59, 60, 80), 6)});
-    ShapeMask mask = RenderPictureMask(bar, B_ORIGIN, 71, 151);
+    ShapeMask mask = RenderPictureMask(PictureDataOf(bar), B_ORIGIN, 71, 151);
     EXPECT_EQ(mask.bits, PaintedPixels(bar, 71, 151).bits);
 
     std::vector<int32> firstOfRow(151, -1);
@@ -184,7 +184,7 @@ TEST(PictureMask, IconShapeIsTheImageOpaquePixelsAtEverySize)
     for (int32 size : {100, 150, 7}) {
         SCOPED_TRACE(size);
         BPicture picture = PictureOf({IconOp(image, BRect(0, 0, size, size))});
-        ShapeMask mask = RenderPictureMask(picture, B_ORIGIN, size + 1, size + 1);
+        ShapeMask mask = RenderPictureMask(PictureDataOf(picture), B_ORIGIN, size + 1, size + 1);
         EXPECT_EQ(mask.bits, PaintedPixels(picture, size + 1, size + 1).bits);
         // Nearest neighbour: each pixel of the rectangle shows the image pixel under its centre.
         for (int32 y = 0; y <= size; y++)
@@ -198,14 +198,16 @@ TEST(PictureMask, IconShapeIsTheImageOpaquePixelsAtEverySize)
 
     // In an image without alpha only the transparent colour is cut out.
     ImagePixels rgb = Image(2, 1, [](int32 x, int32) { return x == 0 ? 0x00777477u : 0x00000000u; }, false);
-    ShapeMask mask = RenderPictureMask(PictureOf({IconOp(rgb, BRect(0, 0, 3, 1))}), B_ORIGIN, 4, 2);
+    ShapeMask mask =
+        RenderPictureMask(PictureDataOf(PictureOf({IconOp(rgb, BRect(0, 0, 3, 1))})), B_ORIGIN, 4, 2);
     EXPECT_EQ(mask.bits, (std::vector<uint8>{0, 0, 1, 1, 0, 0, 1, 1}));
 }
 
 TEST(PictureMask, OpaqueImageCoversTheWholeRectangle)
 {
     ImagePixels opaque = Image(37, 23, [](int32 x, int32 y) { return 0xFF000000u | uint32(x * 7 + y); });
-    ShapeMask mask = RenderPictureMask(PictureOf({IconOp(opaque, BRect(0, 0, 150, 150))}), B_ORIGIN, 151, 151);
+    ShapeMask mask = RenderPictureMask(
+        PictureDataOf(PictureOf({IconOp(opaque, BRect(0, 0, 150, 150))})), B_ORIGIN, 151, 151);
     EXPECT_EQ(mask.bits, std::vector<uint8>(151 * 151, 1));
     EXPECT_EQ(MaskRectangles(mask), (std::vector<MaskRect>{{0, 0, 151, 151}}));
 }
@@ -213,8 +215,8 @@ TEST(PictureMask, OpaqueImageCoversTheWholeRectangle)
 TEST(PictureMask, OffsetMovesTheShapeAndTheAreaCutsIt)
 {
     BPicture picture = PictureOf({RoundRect(BRect(0, 0, 19, 9), 4, B_OP_COPY)});
-    ShapeMask atOrigin = RenderPictureMask(picture, B_ORIGIN, 20, 10);
-    ShapeMask moved = RenderPictureMask(picture, BPoint(12, 6), 24, 12);
+    ShapeMask atOrigin = RenderPictureMask(PictureDataOf(picture), B_ORIGIN, 20, 10);
+    ShapeMask moved = RenderPictureMask(PictureDataOf(picture), BPoint(12, 6), 24, 12);
     for (int32 y = 0; y < 12; y++)
         for (int32 x = 0; x < 24; x++) {
             bool expected = x >= 12 && y >= 6 && atOrigin.At(x - 12, y - 6);
@@ -223,9 +225,10 @@ TEST(PictureMask, OffsetMovesTheShapeAndTheAreaCutsIt)
     // A solid low-colour pattern paints nothing in OVER mode, and an empty picture nothing at all.
     DrawOp low = RoundRect(BRect(0, 0, 19, 9), 0);
     low.fill = B_SOLID_LOW;
-    EXPECT_EQ(RenderPictureMask(PictureOf({low}), B_ORIGIN, 20, 10).bits, std::vector<uint8>(200, 0));
-    EXPECT_TRUE(MaskRectangles(RenderPictureMask(BPicture(), B_ORIGIN, 20, 10)).empty());
-    EXPECT_TRUE(RenderPictureMask(picture, B_ORIGIN, 0, 0).bits.empty());
+    EXPECT_EQ(RenderPictureMask(PictureDataOf(PictureOf({low})), B_ORIGIN, 20, 10).bits,
+        std::vector<uint8>(200, 0));
+    EXPECT_TRUE(MaskRectangles(RenderPictureMask(PictureDataOf(BPicture()), B_ORIGIN, 20, 10)).empty());
+    EXPECT_TRUE(RenderPictureMask(PictureDataOf(picture), B_ORIGIN, 0, 0).bits.empty());
 }
 
 TEST(PictureMask, CopiesAreDeep)

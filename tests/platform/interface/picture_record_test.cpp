@@ -19,6 +19,7 @@
 #include <support/TempHome.h>
 #include <translation/TranslationUtils.h>
 
+using BPrivate::PictureDataOf;
 using BPrivate::RenderPictureMask;
 using BPrivate::ShapeMask;
 
@@ -74,7 +75,7 @@ TEST(PictureRecord, IconShapeFromAnImageFileAtRestAndZoomed)
         SCOPED_TRACE(size);
         std::unique_ptr<BPicture> picture = IconShape(path, BRect(0, 0, size, size));
         ASSERT_NE(picture, nullptr);
-        ShapeMask mask = RenderPictureMask(*picture, B_ORIGIN, size + 1, size + 1);
+        ShapeMask mask = RenderPictureMask(PictureDataOf(*picture), B_ORIGIN, size + 1, size + 1);
         for (int32 y = 0; y <= size; y++)
             for (int32 x = 0; x <= size; x++) {
                 int sx = int(std::floor((x + 0.5) * 40 / (size + 1)));
@@ -88,7 +89,7 @@ TEST(PictureRecord, IconShapeFromAnImageFileAtRestAndZoomed)
     ASSERT_TRUE(source.convertToFormat(QImage::Format_RGB32).save(QString::fromStdString(photo)));
     std::unique_ptr<BPicture> full = IconShape(photo, BRect(0, 0, 100, 100));
     ASSERT_NE(full, nullptr);
-    EXPECT_EQ(Covered(RenderPictureMask(*full, B_ORIGIN, 101, 101)), 101 * 101);
+    EXPECT_EQ(Covered(RenderPictureMask(PictureDataOf(*full), B_ORIGIN, 101, 101)), 101 * 101);
 
     EXPECT_EQ(IconShape(home.Path() + "/missing.png", BRect(0, 0, 100, 100)), nullptr);
 }
@@ -112,7 +113,7 @@ TEST(PictureRecord, OperationsKeepTheStateTheyWereRecordedWith)
     view.SetPenSize(1);
     view.SetDrawingMode(B_OP_COPY);
 
-    ShapeMask mask = RenderPictureMask(picture, B_ORIGIN, 50, 50);
+    ShapeMask mask = RenderPictureMask(PictureDataOf(picture), B_ORIGIN, 50, 50);
     EXPECT_TRUE(mask.At(0, 0) && mask.At(9, 9));
     EXPECT_FALSE(mask.At(20, 0) || mask.At(29, 9));
     EXPECT_FALSE(mask.At(0, 20) || mask.At(5, 25));
@@ -127,7 +128,7 @@ TEST(PictureRecord, OperationsKeepTheStateTheyWereRecordedWith)
     view.DrawString("text");
     view.DrawBitmap(nullptr);
     view.DrawPicture(&picture);
-    EXPECT_EQ(Covered(RenderPictureMask(picture, B_ORIGIN, 50, 50)), 136);
+    EXPECT_EQ(Covered(RenderPictureMask(PictureDataOf(picture), B_ORIGIN, 50, 50)), 136);
 }
 
 TEST(PictureRecord, PicturesDrawnIntoPicturesMoveByTheirPoint)
@@ -147,8 +148,8 @@ TEST(PictureRecord, PicturesDrawnIntoPicturesMoveByTheirPoint)
     view.DrawPicture(&outer);  // itself: ignored
     view.EndPicture();
 
-    ShapeMask small = RenderPictureMask(inner, B_ORIGIN, 100, 100);
-    ShapeMask big = RenderPictureMask(outer, B_ORIGIN, 100, 100);
+    ShapeMask small = RenderPictureMask(PictureDataOf(inner), B_ORIGIN, 100, 100);
+    ShapeMask big = RenderPictureMask(PictureDataOf(outer), B_ORIGIN, 100, 100);
     for (int32 y = 0; y < 100; y++)
         for (int32 x = 0; x < 100; x++) {
             bool expected = (x >= 30 && y >= 40 && small.At(x - 30, y - 40))
@@ -160,7 +161,7 @@ TEST(PictureRecord, PicturesDrawnIntoPicturesMoveByTheirPoint)
     // Recording again starts the picture afresh.
     view.BeginPicture(&outer);
     view.EndPicture();
-    EXPECT_EQ(Covered(RenderPictureMask(outer, B_ORIGIN, 100, 100)), 0);
+    EXPECT_EQ(Covered(RenderPictureMask(PictureDataOf(outer), B_ORIGIN, 100, 100)), 0);
     EXPECT_EQ(view.EndPicture(), nullptr);
 }
 
@@ -184,7 +185,7 @@ TEST(PictureRecord, BitmapsOfOtherColourSpacesKeepTheirTransparency)
         view.SetDrawingMode(B_OP_OVER);
         view.DrawBitmap(bitmap, BRect(0, 0, 5, 1));
         view.EndPicture();
-        ShapeMask mask = RenderPictureMask(picture, B_ORIGIN, 6, 2);
+        ShapeMask mask = RenderPictureMask(PictureDataOf(picture), B_ORIGIN, 6, 2);
         for (int32 x = 0; x < 6; x++) {
             bool expected = bitmap == &rgb16 || x >= 2;
             EXPECT_EQ(mask.At(x, 0), expected) << x;
