@@ -109,6 +109,10 @@ void Start()
     static char* argv[] = {name, nullptr};
     gApp = new QApplication(argc, argv);
     gApp->setQuitOnLastWindowClosed(false);
+    // Each pointer motion reaches the windows: Qt would merge motions queued while the main
+    // thread was busy, and a view would miss the moves between (its B_INSIDE_VIEW among them).
+    // Set after the application is made, whose constructor turns the merging on.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     gMainThread = std::this_thread::get_id();
     gHasApp = true;
     gStopped = false;

@@ -6,8 +6,8 @@
 namespace EventLoop {
 
 // Makes the QApplication on the calling thread, which becomes the main thread for good. Turns
-// Qt's high-DPI scaling off first and gives Qt a private runtime folder when XDG_RUNTIME_DIR is
-// unusable. Does nothing when already started.
+// Qt's high-DPI scaling and its merging of queued pointer motions off first, and gives Qt a
+// private runtime folder when XDG_RUNTIME_DIR is unusable. Does nothing when already started.
 void Start();
 bool IsStarted();
 // True on the thread that called Start().

@@ -1,5 +1,6 @@
-// Real pointer input through XTest: transit codes per view, clicks, and GetMouse answering for
-// a pointer outside our windows.
+// Real pointer input through XTest: transit codes per view, every motion delivered, clicks, and
+// GetMouse answering for a pointer outside our windows.
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <app/Application.h>
 #include <interface/View.h>
 #include <interface/Window.h>
+#include <server/EventLoop.h>
 
 #include "support/AppHarness.h"
 #include "support/TempHome.h"
@@ -31,6 +33,9 @@ public:
         if (fTransits.empty() || fTransits.back() != transit)
             fTransits.push_back(transit);
         fLastWhere = where;
+        // The crossing into the window and the motion that made it may both report its point.
+        if (fWheres.empty() || fWheres.back() != where)
+            fWheres.push_back(where);
     }
 
     void MouseDown(BPoint where) override
@@ -64,6 +69,11 @@ public:
         std::lock_guard<std::mutex> guard(fLock);
         return fLastWhere;
     }
+    std::vector<BPoint> Wheres()
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        return fWheres;
+    }
     std::vector<std::pair<BPoint, uint32>> Downs()
     {
         std::lock_guard<std::mutex> guard(fLock);
@@ -74,6 +84,7 @@ private:
     std::mutex fLock;
     std::vector<uint32> fTransits;
     BPoint fLastWhere;
+    std::vector<BPoint> fWheres;
     std::vector<std::pair<BPoint, uint32>> fDowns;
     std::vector<std::string> fKeys;
 };
@@ -113,6 +124,44 @@ TEST(WindowInput, RealPointerMovesGiveEnteredInsideExitedInOrder)
         EXPECT_EQ(view->Downs()[0].second, uint32(B_PRIMARY_MOUSE_BUTTON));
         EXPECT_EQ(view->Downs()[1].second, uint32(B_SECONDARY_MOUSE_BUTTON));
         EXPECT_TRUE(window->IsActive());
+
+        ASSERT_TRUE(window->Lock());
+        window->Quit();
+    });
+}
+
+TEST(WindowInput, EveryMotionQueuedWhileTheMainThreadIsBusyReachesTheView)
+{
+    TempHome home;
+    XServer server;
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        x.MovePointer(10, 10);
+        BWindow* window = new BWindow(BRect(100, 100, 199, 199), "motions",
+            B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+        RecordingView* view = new RecordingView(window->Bounds());
+        window->AddChild(view);
+        window->Show();
+        ASSERT_TRUE(AppHarness::Barrier(window));
+
+        // The main thread is held while the X server queues the motions for it, so they are
+        // all waiting at once when it reads them.
+        std::promise<void> held, release;
+        EventLoop::Post([&] {
+            held.set_value();
+            release.get_future().wait();
+        });
+        held.get_future().wait();
+        std::vector<BPoint> expected;
+        for (int i = 0; i < 20; i++) {
+            x.MovePointer(110 + 3 * i, 150);
+            expected.push_back(BPoint(10 + 3 * i, 50));
+        }
+        release.set_value();
+        ASSERT_TRUE(AppHarness::WaitFor([&] { return view->LastWhere() == expected.back(); }));
+        EXPECT_EQ(view->Wheres(), expected);
+        EXPECT_EQ(view->Transits(), (std::vector<uint32>{B_ENTERED_VIEW, B_INSIDE_VIEW}));
 
         ASSERT_TRUE(window->Lock());
         window->Quit();
