@@ -47,6 +47,15 @@ public:
     BString lastIconFolder;
     BString lastShortcutFolder;
     DockPreferencesWindow* preferencesWindow;
+    // Entries of the settings file whose image did not read at start: saved again at their
+    // places (`index` in the file), so a drive that is not mounted yet loses no shortcut.
+    // Written by the loader, read by the save, under the application's rowLock.
+    struct KeptEntry {
+        int32 index;
+        BString shortcutPath;
+        BString imagePath;
+    };
+    std::vector<KeptEntry> keptEntries;
 
 private:
     void _RefreshMetrics();

@@ -8,7 +8,11 @@
 #include <storage/Directory.h>
 #include <storage/File.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -26,13 +30,21 @@ void BackWindow::LoadInitSettings(BMessage* settings)
     if (!LockLooper())
         return;
     VuvezApplication* app = dock_app();
-    BFile file(settings::File().Path(), B_READ_WRITE);
-    if (file.InitCheck() != B_OK) {
+    // Reading only: a file the user may read but not write still loads.
+    BFile file(settings::File().Path(), B_READ_ONLY);
+    const status_t opened = file.InitCheck();
+    if (opened != B_OK) {
+        // A file that is there but does not open is kept, so the first save cannot lose it.
+        if (opened != B_ENTRY_NOT_FOUND)
+            settings::SetAside(settings::File(), opened == B_PERMISSION_DENIED
+                                                     ? strerror(EACCES)
+                                                     : "it cannot be read");
         alwaysFront = true;
         UnlockLooper();
         return;
     }
-    settings->Unflatten(&file);
+    if (settings->Unflatten(&file) != B_OK)
+        settings::SetAside(settings::File(), "not a settings message");
 
     const char* text = nullptr;
     app->rowLock.Lock();
@@ -71,7 +83,21 @@ void BackWindow::LoadInitSettings(BMessage* settings)
         if (settings->FindString(iconKey.String(), &icon) != B_OK)
             icon = "";
         printf("icon '%s' loaded in '%s'\n'", icon, iconKey.String());
+        app->rowLock.Lock();
+        const int32 before = iconWindows.CountItems();
+        app->rowLock.Unlock();
         AddIcon(shortcut, icon, i);
+        app->rowLock.Lock();
+        // An image that does not read now (a drive not mounted yet) may read at a later start:
+        // the entry stays in the file, at its place.
+        if (iconWindows.CountItems() == before) {
+            keptEntries.push_back({i, shortcut, icon});
+            fprintf(stderr,
+                    "vovureru: the image '%s' of shortcut %d cannot be read; the shortcut is "
+                    "kept for a later start\n",
+                    icon, int(i));
+        }
+        app->rowLock.Unlock();
     }
     UnlockLooper();
 }
@@ -95,21 +121,32 @@ void BackWindow::SaveInitSettings(BMessage* settings)
     settings->FindString("derniers_icones", &added);
     printf("dernier raccourcis : %s\n", added);
 
-    const int32 count = iconWindows.CountItems();
-    settings->AddInt32("icon_number", count);
-    printf("number of iconview : '%d'\n'", int(count));
-    printf("number of iconview saved : '%d'\n'", int(count));
-    for (int32 i = 0; i < count; i++) {
+    // The icons shown, with the entries kept from the start put back at their places.
+    const int32 shown = iconWindows.CountItems();
+    std::vector<std::pair<BString, BString>> entries;
+    for (int32 i = 0; i < shown; i++) {
         VuvezWindow* window = static_cast<VuvezWindow*>(iconWindows.ItemAt(i));
-        const BString shortcutKey = Key("shortcut_", i);
-        settings->AddString(shortcutKey.String(), window->shortcutPath.String());
-        printf("shortcut '%s' saved to '%s'\n'", window->shortcutPath.String(),
-               shortcutKey.String());
-        const BString iconKey = Key("icon_", i);
-        settings->AddString(iconKey.String(), window->imagePath.String());
-        printf("icon '%s' saved to '%s'\n'", window->imagePath.String(), iconKey.String());
+        entries.emplace_back(window->shortcutPath, window->imagePath);
+    }
+    for (const KeptEntry& kept : keptEntries) {
+        const size_t place = std::min(size_t(kept.index), entries.size());
+        entries.emplace(entries.begin() + long(place), kept.shortcutPath, kept.imagePath);
     }
     app->rowLock.Unlock();
+
+    const int32 count = int32(entries.size());
+    settings->AddInt32("icon_number", count);
+    printf("number of iconview : '%d'\n'", int(shown));
+    printf("number of iconview saved : '%d'\n'", int(count));
+    for (int32 i = 0; i < count; i++) {
+        const auto& [shortcut, image] = entries[size_t(i)];
+        const BString shortcutKey = Key("shortcut_", i);
+        settings->AddString(shortcutKey.String(), shortcut.String());
+        printf("shortcut '%s' saved to '%s'\n'", shortcut.String(), shortcutKey.String());
+        const BString iconKey = Key("icon_", i);
+        settings->AddString(iconKey.String(), image.String());
+        printf("icon '%s' saved to '%s'\n'", image.String(), iconKey.String());
+    }
 
     create_directory(settings::Folder().Path(), 0777);
     settings::WriteReplacing(settings::File(), *settings);

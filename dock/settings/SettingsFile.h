@@ -1,4 +1,5 @@
-// Where the settings file lives, and writing it so that a failure never loses the old one.
+// Where the settings file lives, writing it so that a failure never loses the old one, and
+// keeping a file that did not load.
 #pragma once
 
 #include <storage/Path.h>
@@ -13,8 +14,24 @@ BPath Folder();
 // Folder() plus "sysinit".
 BPath File();
 
-// Flattens `message` into a new file beside `path`, flushes it to disk and renames it over
-// `path`. On any failure the old file stays as it was and the new one is removed.
+// Writes `message` flattened as the file at `path`, so that the file is always either the old
+// one or the new one, whole:
+// - a symbolic link is followed and its target replaced, in the target's own folder;
+// - a file the user may not write, or that is not a regular file, is left alone;
+// - the new content goes to "NAME.saving-XXXXXX" beside the file, is flushed and renamed over
+//   it; stale ones of a save that was killed are removed first;
+// - when that folder takes no new file but the file itself is writable, the file is rewritten
+//   in place (its room reserved first, so a full disk leaves it as it was);
+// - a new file gets mode 0600; a replaced one keeps its mode when it is a regular file the user
+//   owns, else it gets 0600 too.
+// A failure is reported on standard error with the path and the reason, once until a save
+// succeeds again.
 status_t WriteReplacing(const BPath& path, const BMessage& message);
+
+// Moves a settings file that exists but did not load (`why` says how) out of the way, to
+// "NAME.damaged" beside it (or beside a link's target), never over an earlier one:
+// "NAME.damaged.1", "NAME.damaged.2", ... Reported on standard error. When it cannot be moved,
+// later saves leave it alone. Anything but a regular file is left where it is.
+void SetAside(const BPath& path, const char* why);
 
 } // namespace settings

@@ -98,11 +98,12 @@ TEST_P(DamagedFile, GivesTheFallbacks)
 
 INSTANTIATE_TEST_SUITE_P(Settings, DamagedFile, ::testing::Values("random", "truncated"));
 
-TEST_F(DockTest, AMissingImageDropsItsShortcutAndTheRestAreNumberedAgain)
+TEST_F(DockTest, AMissingImageShowsNoIconButKeepsItsPlaceInTheFile)
 {
     const std::string a = Image("a.png", 32, 32), c = Image("c.png", 32, 32);
-    dockfiles::WriteSettings(dockfiles::Settings(
-        100, 150, true, {{"/bin", a}, {"/usr", dock.Home().Path() + "/gone.png"}, {"/etc", c}}));
+    const std::string gone = dock.Home().Path() + "/gone.png";
+    dockfiles::WriteSettings(
+        dockfiles::Settings(100, 150, true, {{"/bin", a}, {"/usr", gone}, {"/etc", c}}));
     dock.Run([](VuvezApplication* app) {
         const std::vector<BRect> frames = dock::IconFrames(app);
         ASSERT_EQ(frames.size(), 2u);
@@ -111,18 +112,24 @@ TEST_F(DockTest, AMissingImageDropsItsShortcutAndTheRestAreNumberedAgain)
     });
     EXPECT_EQ(dock.Output().find("items in list 3"), std::string::npos);
     EXPECT_EQ(dock.Output().find("gone.png\n"), std::string::npos); // no icon view made for it
+    EXPECT_NE(dock.Output().find("number of iconview : '2'\n'"), std::string::npos);
+    EXPECT_NE(dock.Output().find("number of iconview saved : '3'\n'"), std::string::npos);
 
     BMessage saved;
     ASSERT_TRUE(dockfiles::ReadSettings(&saved));
     int32 number = 0;
-    const char *shortcut = nullptr, *icon = nullptr;
     EXPECT_EQ(saved.FindInt32("icon_number", &number), B_OK);
-    EXPECT_EQ(number, 2);
-    EXPECT_EQ(saved.FindString("shortcut_1", &shortcut), B_OK);
-    EXPECT_STREQ(shortcut, "/etc");
-    EXPECT_EQ(saved.FindString("icon_1", &icon), B_OK);
-    EXPECT_EQ(icon, c);
-    EXPECT_FALSE(saved.HasString("shortcut_2"));
+    EXPECT_EQ(number, 3);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"/bin", a}, {"/usr", gone}, {"/etc", c}};
+    for (size_t i = 0; i < expected.size(); i++) {
+        const char *shortcut = nullptr, *icon = nullptr;
+        EXPECT_EQ(saved.FindString(("shortcut_" + std::to_string(i)).c_str(), &shortcut), B_OK);
+        EXPECT_EQ(saved.FindString(("icon_" + std::to_string(i)).c_str(), &icon), B_OK);
+        EXPECT_EQ(shortcut, expected[i].first) << i;
+        EXPECT_EQ(icon, expected[i].second) << i;
+    }
+    EXPECT_FALSE(saved.HasString("shortcut_3"));
 }
 
 TEST_F(DockTest, SavingWritesBackWhatWasLoaded)
