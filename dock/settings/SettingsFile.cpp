@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -74,6 +75,18 @@ std::string LeafOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The path with its folder written without links or "..", for messages; as it is when the
+// folder does not exist.
+std::string Plain(const std::string& path)
+{
+    char* folder = realpath(FolderOf(path).c_str(), nullptr);
+    if (folder == nullptr)
+        return path;
+    std::string plain = std::string(folder) + (strcmp(folder, "/") == 0 ? "" : "/") + LeafOf(path);
+    free(folder);
+    return plain;
+}
+
 // Follows symbolic links until a path that is not one (it may not exist). Returns 0 or errno.
 int Resolve(const std::string& path, std::string* target)
 {
@@ -83,11 +96,11 @@ int Resolve(const std::string& path, std::string* target)
         if (lstat(current.c_str(), &st) != 0) {
             if (errno != ENOENT)
                 return errno;
-            *target = current;
+            *target = Plain(current);
             return 0;
         }
         if (!S_ISLNK(st.st_mode)) {
-            *target = current;
+            *target = Plain(current);
             return 0;
         }
         char buffer[4096];
