@@ -499,8 +499,9 @@ rgb_color BWindow::WindowColor() const
 
 uint32 BWindow::_BackgroundPixel() const
 {
+    // Transparent: the desktop shows through where nothing is drawn (black without a compositor).
     if (fWindowColor == B_TRANSPARENT_32_BIT)
-        return 0xFF000000;
+        return 0x00000000;
     return 0xFF000000 | uint32(fWindowColor.red) << 16 | uint32(fWindowColor.green) << 8
         | fWindowColor.blue;
 }

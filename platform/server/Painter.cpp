@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <pixman.h>
+
 #include <interface/DrawingOps.h>
 #include <server/FontEngine.h>
 
@@ -236,11 +238,13 @@ rgb_color ColorOf(uint32 word, bool hasAlpha)
 }
 
 // What one source pixel offers: its colour, whether it is the pattern's high colour (or a painted
-// pixel of an image), and how much of the pixel it covers.
+// pixel of an image), how much of the pixel it covers, and whether it is an image's pixel (whose
+// alpha is its own) rather than a shape's colour (which paints opaque).
 struct Source {
     rgb_color color;
     bool high;
     uint8 coverage;
+    bool image = false;
 };
 
 uint8 Mix(uint8 from, uint8 to, uint32 amount)
@@ -248,17 +252,36 @@ uint8 Mix(uint8 from, uint8 to, uint32 amount)
     return uint8((from * (255 - amount) + to * amount + 127) / 255);
 }
 
-uint32 MixPixel(uint32 dst, rgb_color to, uint32 amount)
+uint32 Word(rgb_color color, uint32 alpha)
 {
-    uint8 r = Mix(uint8(dst >> 16), to.red, amount);
-    uint8 g = Mix(uint8(dst >> 8), to.green, amount);
-    uint8 b = Mix(uint8(dst), to.blue, amount);
-    return 0xFF000000u | (uint32(r) << 16) | (uint32(g) << 8) | b;
+    return (alpha << 24) | (uint32(color.red) << 16) | (uint32(color.green) << 8) | color.blue;
+}
+
+// `to` over the pixel `dst` (straight alpha) with the strength `amount`, as Porter and Duff's
+// "over": the result's alpha is amount + dst's alpha × (1 − amount). Over an opaque pixel this is
+// the plain mix of the colours.
+uint32 OverPixel(uint32 dst, rgb_color to, uint32 amount)
+{
+    const uint32 dstAlpha = dst >> 24;
+    if (dstAlpha == 255) {
+        return 0xFF000000u | (uint32(Mix(uint8(dst >> 16), to.red, amount)) << 16)
+            | (uint32(Mix(uint8(dst >> 8), to.green, amount)) << 8) | Mix(uint8(dst), to.blue, amount);
+    }
+    // Weights in 1/65025ths: the source's amount × 255 and what shows of the destination.
+    const uint32 fromSource = amount * 255;
+    const uint32 fromDst = dstAlpha * (255 - amount);
+    const uint32 total = fromSource + fromDst;
+    if (total == 0)
+        return 0;
+    auto channel = [&](uint8 d, uint8 s) { return (d * fromDst + s * fromSource + total / 2) / total; };
+    const uint32 alpha = (total + 127) / 255;
+    return (alpha << 24) | (channel(uint8(dst >> 16), to.red) << 16)
+        | (channel(uint8(dst >> 8), to.green) << 8) | channel(uint8(dst), to.blue);
 }
 
 rgb_color ColorOfPixel(uint32 pixel)
 {
-    return rgb_color{uint8(pixel >> 16), uint8(pixel >> 8), uint8(pixel), 255};
+    return rgb_color{uint8(pixel >> 16), uint8(pixel >> 8), uint8(pixel), uint8(pixel >> 24)};
 }
 
 template<typename Channel>
@@ -288,20 +311,25 @@ bool Paints(const DrawOp& op, const Source& source)
     }
 }
 
-// The new pixel for a source pixel the mode paints.
+// The new pixel for a source pixel the mode paints. The frame buffer's alpha: COPY writes an
+// image's pixel with its alpha and a shape's or text's colour opaque; OVER and ALPHA lay the
+// source over the destination by its alpha; the other modes paint opaque results.
 uint32 Compose(const DrawOp& op, uint32 dst, const Source& source)
 {
-    if (source.coverage == 255 && (op.mode == B_OP_COPY || op.mode == B_OP_OVER)) {
-        const rgb_color& s = source.color;
-        return 0xFF000000u | (uint32(s.red) << 16) | (uint32(s.green) << 8) | s.blue;
-    }
+    const rgb_color& s = source.color;
+    const uint32 ownAlpha = source.image ? s.alpha : 255;
+    if (source.coverage == 255 && op.mode == B_OP_COPY)
+        return Word(s, ownAlpha);
+    if (source.coverage == 255 && op.mode == B_OP_OVER && ownAlpha == 255)
+        return Word(s, 255);
     rgb_color d = ColorOfPixel(dst);
-    rgb_color s = source.color;
     uint32 amount = source.coverage;
     rgb_color result = s;
     switch (op.mode) {
-        case B_OP_COPY:
+        case B_OP_COPY:  // text's edges: the colour laid on by its coverage
+            break;
         case B_OP_OVER:
+            amount = amount * ownAlpha / 255;
             break;
         case B_OP_ERASE:
             result = op.low;
@@ -338,7 +366,7 @@ uint32 Compose(const DrawOp& op, uint32 dst, const Source& source)
         default:
             break;
     }
-    return MixPixel(dst, result, amount);
+    return OverPixel(dst, result, amount);
 }
 
 // Where the painter's pixels land: a frame buffer composes them, a mask records that they are painted.
@@ -466,7 +494,7 @@ private:
             return;
         for (int32 x = span.left; x <= span.right; x++) {
             bool high = HighBit(fOp.fill, x, span.y);
-            Emit(x, span.y, Source{high ? fOp.high : fOp.low, high, 255});
+            Emit(x, span.y, Source{high ? fOp.high : fOp.low, high, 255, false});
         }
     }
 
@@ -485,12 +513,13 @@ private:
                 continue;
             const uint8* alpha = text.alpha.data() + size_t(row) * size_t(text.width);
             for (int32 x = left; x <= right; x++)
-                Emit(x, baseY + row, Source{fOp.high, true, alpha[x - baseX]});
+                Emit(x, baseY + row, Source{fOp.high, true, alpha[x - baseX], false});
         }
     }
 
-    // Nearest neighbour: destination pixel i of n samples source pixel floor((i + 1/2) * m / n),
-    // in integers, so results are the same everywhere.
+    // Unscaled bitmaps are copied pixel for pixel. Scaled ones are filtered on screen (see
+    // RunFilteredBitmap); in a mask, and so in a window's shape, destination pixel i of n shows
+    // source pixel floor((i + 1/2) * m / n), in integers, so shapes are exact on every machine.
     void RunBitmap()
     {
         const ImagePixels& image = fOp.image;
@@ -502,26 +531,116 @@ private:
         src.bottom = std::min(src.bottom, image.height - 1);
         if (dst.IsEmpty() || src.IsEmpty() || image.pixels == nullptr)
             return;
-        int64 dstWidth = dst.right - dst.left + 1, dstHeight = dst.bottom - dst.top + 1;
+        int64 dstWidth = int64(dst.right) - dst.left + 1, dstHeight = int64(dst.bottom) - dst.top + 1;
         int64 srcWidth = src.right - src.left + 1, srcHeight = src.bottom - src.top + 1;
-        // Source columns of the destination columns that the clip leaves.
-        int32 first = std::max(dst.left, fClip.left - fOriginX);
-        int32 last = std::min(dst.right, fClip.right - fOriginX);
-        if (first > last)
+        // The destination pixels that the clip leaves.
+        PixelBox visible{std::max(dst.left, fClip.left - fOriginX), std::max(dst.top, fClip.top - fOriginY),
+            std::min(dst.right, fClip.right - fOriginX), std::min(dst.bottom, fClip.bottom - fOriginY)};
+        if (visible.IsEmpty())
             return;
-        std::vector<int32> columns(static_cast<size_t>(last - first + 1));
-        for (int32 x = first; x <= last; x++) {
-            int64 i = x - dst.left;
-            columns[size_t(x - first)] = src.left + int32(((2 * i + 1) * srcWidth) / (2 * dstWidth));
+        const bool scaled = dstWidth != srcWidth || dstHeight != srcHeight;
+        if (scaled && fTarget.Antialias() && srcWidth <= kLargestFiltered && srcHeight <= kLargestFiltered) {
+            RunFilteredBitmap(dst, src, visible);
+            return;
         }
-        for (int32 y = std::max(dst.top, fClip.top - fOriginY); y <= std::min(dst.bottom, fClip.bottom - fOriginY); y++) {
-            int32 left = first, right = last;
-            if (!ClipRun(y, left, right))
-                continue;
+        std::vector<int32> columns(static_cast<size_t>(visible.right - visible.left + 1));
+        for (int32 x = visible.left; x <= visible.right; x++) {
+            int64 i = x - dst.left;
+            columns[size_t(x - visible.left)] = src.left + int32(((2 * i + 1) * srcWidth) / (2 * dstWidth));
+        }
+        for (int32 y = visible.top; y <= visible.bottom; y++) {
             int32 sy = src.top + int32(((2 * int64(y - dst.top) + 1) * srcHeight) / (2 * dstHeight));
+            for (int32 x = visible.left; x <= visible.right; x++) {
+                rgb_color color = ColorOf(image.At(columns[size_t(x - visible.left)], sy), image.hasAlpha);
+                Emit(x, y, Source{color, true, 255, true});
+            }
+        }
+    }
+
+    // pixman's fixed-point coordinates hold 15 bits of pixels.
+    static constexpr int64 kLargestFiltered = 16384;
+
+    // The source part scaled by pixman on premultiplied pixels, so colours of transparent pixels
+    // never bleed into their neighbours: area averaging (a box as wide as one destination pixel)
+    // along an axis that shrinks, bilinear interpolation along one that grows. The image's border
+    // pixels extend outwards. Only the visible pixels are computed.
+    void RunFilteredBitmap(const PixelBox& dst, const PixelBox& src, const PixelBox& visible)
+    {
+        const ImagePixels& image = fOp.image;
+        const int32 srcWidth = src.right - src.left + 1, srcHeight = src.bottom - src.top + 1;
+        // Outside COPY the transparent colour marks unpainted pixels: they take part as alpha 0.
+        const bool keyed = fOp.mode != B_OP_COPY;
+        std::vector<uint32> premultiplied(size_t(srcWidth) * size_t(srcHeight));
+        for (int32 y = 0; y < srcHeight; y++) {
+            for (int32 x = 0; x < srcWidth; x++) {
+                rgb_color c = ColorOf(image.At(src.left + x, src.top + y), image.hasAlpha);
+                uint32 a = keyed && IsTransparent(c) ? 0 : c.alpha;
+                auto times = [a](uint8 v) { return (uint32(v) * a + 127) / 255; };
+                premultiplied[size_t(y) * size_t(srcWidth) + size_t(x)]
+                    = (a << 24) | (times(c.red) << 16) | (times(c.green) << 8) | times(c.blue);
+            }
+        }
+        const int32 outWidth = visible.right - visible.left + 1, outHeight = visible.bottom - visible.top + 1;
+        std::vector<uint32> out(size_t(outWidth) * size_t(outHeight));
+        pixman_image_t* from = pixman_image_create_bits(
+            PIXMAN_a8r8g8b8, srcWidth, srcHeight, premultiplied.data(), srcWidth * 4);
+        pixman_image_t* to = pixman_image_create_bits(PIXMAN_a8r8g8b8, outWidth, outHeight, out.data(), outWidth * 4);
+        if (from == nullptr || to == nullptr) {
+            if (from != nullptr)
+                pixman_image_unref(from);
+            if (to != nullptr)
+                pixman_image_unref(to);
+            return;
+        }
+        // Destination pixel (x, y) of the output shows the source around
+        // ((x + offset + 1/2) * scale); the offset of the visible part goes into the transform
+        // in source pixels, so that fixed point never holds a far destination coordinate.
+        const double scaleX = double(srcWidth) / (double(dst.right) - dst.left + 1);
+        const double scaleY = double(srcHeight) / (double(dst.bottom) - dst.top + 1);
+        pixman_transform_t transform;
+        pixman_transform_init_identity(&transform);
+        transform.matrix[0][0] = pixman_double_to_fixed(scaleX);
+        transform.matrix[1][1] = pixman_double_to_fixed(scaleY);
+        transform.matrix[0][2] = pixman_double_to_fixed((double(visible.left) - dst.left) * scaleX);
+        transform.matrix[1][2] = pixman_double_to_fixed((double(visible.top) - dst.top) * scaleY);
+        pixman_image_set_transform(from, &transform);
+        pixman_image_set_repeat(from, PIXMAN_REPEAT_PAD);
+        // Growing both ways is plain bilinear interpolation. Otherwise separable kernels: a
+        // shrinking axis weighs each source pixel by how much of it the destination pixel covers
+        // (a pixel-wide box seen through a box as wide as the destination pixel); a growing axis
+        // interpolates linearly. Positions are exact to 1/256 of a pixel.
+        if (scaleX <= 1 && scaleY <= 1) {
+            pixman_image_set_filter(from, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        } else {
+            auto reconstruct = [](double scale) { return scale > 1 ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_LINEAR; };
+            auto sample = [](double scale) { return scale > 1 ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_IMPULSE; };
+            int parameterCount = 0;
+            pixman_fixed_t* parameters = pixman_filter_create_separable_convolution(&parameterCount,
+                pixman_double_to_fixed(std::max(scaleX, 1.0)), pixman_double_to_fixed(std::max(scaleY, 1.0)),
+                reconstruct(scaleX), reconstruct(scaleY), sample(scaleX), sample(scaleY), 8, 8);
+            if (parameters == nullptr) {
+                pixman_image_unref(from);
+                pixman_image_unref(to);
+                return;
+            }
+            pixman_image_set_filter(from, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, parameters, parameterCount);
+            free(parameters);
+        }
+        pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, outWidth, outHeight);
+        pixman_image_unref(from);
+        pixman_image_unref(to);
+
+        for (int32 y = 0; y < outHeight; y++) {
+            const int32 viewY = visible.top + y;
+            int32 left = visible.left, right = visible.right;
+            if (!ClipRun(viewY, left, right))
+                continue;
             for (int32 x = left; x <= right; x++) {
-                rgb_color color = ColorOf(image.At(columns[size_t(x - first)], sy), image.hasAlpha);
-                Emit(x, y, Source{color, true, 255});
+                uint32 p = out[size_t(y) * size_t(outWidth) + size_t(x - visible.left)];
+                uint32 a = p >> 24;
+                auto straight = [a](uint32 v) { return a == 0 ? uint8(0) : uint8(std::min<uint32>(255, (v * 255 + a / 2) / a)); };
+                rgb_color color{straight((p >> 16) & 0xFF), straight((p >> 8) & 0xFF), straight(p & 0xFF), uint8(a)};
+                Emit(x, viewY, Source{color, true, 255, true});
             }
         }
     }

@@ -12,8 +12,9 @@ namespace BPrivate {
 struct DrawOp;
 struct PictureData;
 
-// A window's pixels: Width() x Height() words 0xAARRGGBB, premultiplied (the layout of Qt's
-// ARGB32_Premultiplied), rows BytesPerRow() apart, top row first. The painter keeps alpha at 255.
+// A window's pixels: Width() x Height() words 0xAARRGGBB with straight alpha (the layout of Qt's
+// ARGB32), rows BytesPerRow() apart, top row first. Alpha is what a compositing desktop blends
+// by; without one the colours are shown opaque. docs/drawing.md says what each mode writes.
 class FrameBuffer {
 public:
     FrameBuffer() = default;

@@ -268,65 +268,151 @@ TEST(PainterShapes, FrameBufferResizeKeepsTheOverlap)
     EXPECT_EQ(buffer.Width(), 0);
 }
 
-TEST(PainterShapes, BitmapsScaleByNearestNeighbourAndKeepTheirTransparency)
+namespace {
+
+ImagePixels ImageOf(int32 width, int32 height, std::vector<uint32> words, bool hasAlpha = true)
+{
+    auto storage = std::make_shared<std::vector<uint32>>(std::move(words));
+    ImagePixels image;
+    image.width = width;
+    image.height = height;
+    image.wordsPerRow = width;
+    image.pixels = storage->data();
+    image.storage = storage;
+    image.hasAlpha = hasAlpha;
+    return image;
+}
+
+FrameBuffer DrawImage(const ImagePixels& image, drawing_mode mode, BRect source, BRect destination,
+    uint32 background, int32 width = 16, int32 height = 8)
+{
+    FrameBuffer buffer(width, height, background);
+    DrawOp op;
+    op.kind = OpKind::DrawBitmap;
+    op.mode = mode;
+    op.image = image;
+    op.source = source;
+    op.rect = destination;
+    Paint(buffer, op, 0, 0, kAll);
+    return buffer;
+}
+
+int Channel(uint32 word, int shift)
+{
+    return int((word >> shift) & 0xFF);
+}
+
+}  // namespace
+
+TEST(PainterShapes, UnscaledBitmapsKeepEveryPixelAndItsAlpha)
 {
     // 4 x 2 words: the top row red, green, blue, transparent; the bottom row grey, white, half
     // transparent black, and an opaque pixel of the transparent colour.
-    auto words = std::make_shared<std::vector<uint32>>(std::vector<uint32>{
-        0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x00123456, 0xFF808080, 0xFFFFFFFF, 0x80000000, 0xFF777477});
-    ImagePixels image;
-    image.width = 4;
-    image.height = 2;
-    image.wordsPerRow = 4;
-    image.pixels = words->data();
-    image.storage = words;
-    auto draw = [&](drawing_mode mode, BRect source, BRect destination, uint32 background) {
-        FrameBuffer buffer(16, 8, background);
-        DrawOp op;
-        op.kind = OpKind::DrawBitmap;
-        op.mode = mode;
-        op.image = image;
-        op.source = source;
-        op.rect = destination;
-        Paint(buffer, op, 0, 0, kAll);
-        return buffer;
-    };
+    const ImagePixels image = ImageOf(4, 2,
+        {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x00123456, 0xFF808080, 0xFFFFFFFF, 0x80000000, 0xFF777477});
     const uint32 kGrey = 0xFF404040;
 
-    // Twice the size: every source pixel becomes a 2 x 2 block, the transparent colour included.
-    FrameBuffer copy = draw(B_OP_COPY, BRect(0, 0, 3, 1), BRect(0, 0, 7, 3), kGrey);
-    const uint32 expected[2][4] = {{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF123456},
-        {0xFF808080, 0xFFFFFFFF, 0xFF000000, 0xFF777477}};
-    for (int32 y = 0; y < 4; y++)
-        for (int32 x = 0; x < 8; x++)
-            EXPECT_EQ(copy.At(x, y), expected[y / 2][x / 2]) << x << "," << y;
-    EXPECT_EQ(copy.At(8, 0), kGrey);
+    // COPY writes each pixel as it is, alpha included, the transparent colour too.
+    FrameBuffer copy = DrawImage(image, B_OP_COPY, BRect(0, 0, 3, 1), BRect(2, 3, 5, 4), kGrey);
+    for (int32 y = 0; y < 2; y++)
+        for (int32 x = 0; x < 4; x++)
+            EXPECT_EQ(copy.At(x + 2, y + 3), image.At(x, y)) << x << "," << y;
+    EXPECT_EQ(copy.At(6, 3), kGrey);
+    EXPECT_EQ(copy.At(1, 3), kGrey);
 
-    // OVER leaves the fully transparent pixel and the transparent colour unpainted.
-    FrameBuffer over = draw(B_OP_OVER, BRect(0, 0, 3, 1), BRect(0, 0, 3, 1), kGrey);
+    // OVER leaves the fully transparent pixel and the transparent colour unpainted and lays the
+    // half transparent one over what is there.
+    FrameBuffer over = DrawImage(image, B_OP_OVER, BRect(0, 0, 3, 1), BRect(0, 0, 3, 1), kGrey);
     EXPECT_EQ(over.At(0, 0), 0xFFFF0000u);
     EXPECT_EQ(over.At(3, 0), kGrey);
-    EXPECT_EQ(over.At(2, 1), 0xFF000000u);  // half transparent: painted
+    EXPECT_EQ(over.At(2, 1), 0xFF202020u);
     EXPECT_EQ(over.At(3, 1), kGrey);
-    // ALPHA blends by the pixel's alpha.
-    FrameBuffer alpha = draw(B_OP_ALPHA, BRect(0, 0, 3, 1), BRect(0, 0, 3, 1), 0xFFFFFFFF);
+    // ALPHA blends by the pixel's alpha; over a transparent pixel the result keeps that alpha.
+    FrameBuffer alpha = DrawImage(image, B_OP_ALPHA, BRect(0, 0, 3, 1), BRect(0, 0, 3, 1), 0xFFFFFFFF);
     EXPECT_EQ(alpha.At(2, 1), 0xFF7F7F7Fu);
     EXPECT_EQ(alpha.At(3, 0), 0xFFFFFFFFu);
+    FrameBuffer clear = DrawImage(image, B_OP_ALPHA, BRect(0, 0, 3, 1), BRect(0, 0, 3, 1), 0x00000000);
+    EXPECT_EQ(clear.At(2, 1), 0x80000000u);
+    EXPECT_EQ(clear.At(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(clear.At(3, 0), 0x00000000u);
 
-    // Half the width samples the pixel under each destination centre: columns 1 and 3.
-    FrameBuffer half = draw(B_OP_COPY, BRect(0, 0, 3, 0), BRect(0, 0, 1, 0), kGrey);
-    EXPECT_EQ(half.At(0, 0), 0xFF00FF00u);
-    EXPECT_EQ(half.At(1, 0), 0xFF123456u);
-    // A source rectangle picks a part of the image: column 2 stretched over 3 x 2 pixels.
-    FrameBuffer part = draw(B_OP_COPY, BRect(2, 0, 2, 1), BRect(5, 5, 7, 6), kGrey);
-    for (int32 x = 5; x <= 7; x++) {
-        EXPECT_EQ(part.At(x, 5), 0xFF0000FFu);
-        EXPECT_EQ(part.At(x, 6), 0xFF000000u);
-    }
+    // A source rectangle picks a part of the image: column 2 at (5, 5).
+    FrameBuffer part = DrawImage(image, B_OP_COPY, BRect(2, 0, 2, 1), BRect(5, 5, 5, 6), kGrey);
+    EXPECT_EQ(part.At(5, 5), 0xFF0000FFu);
+    EXPECT_EQ(part.At(5, 6), 0x80000000u);
     EXPECT_EQ(part.At(4, 5), kGrey);
+    EXPECT_EQ(part.At(6, 5), kGrey);
     // A source rectangle outside the image draws nothing.
-    FrameBuffer outside = draw(B_OP_COPY, BRect(10, 10, 12, 12), BRect(0, 0, 15, 7), kGrey);
+    FrameBuffer outside = DrawImage(image, B_OP_COPY, BRect(10, 10, 12, 12), BRect(0, 0, 15, 7), kGrey);
     EXPECT_EQ(outside.At(0, 0), kGrey);
+}
+
+TEST(PainterShapes, ScaledBitmapsAreFilteredWithoutFringes)
+{
+    const uint32 kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
+    const ImagePixels checker = ImageOf(2, 2, {kBlack, kWhite, kWhite, kBlack});
+    struct Case {
+        const char* name;
+        BRect destination;
+        int32 row;
+        std::vector<int> grey;  // the row's expected grey levels, ±2
+    };
+    const Case cases[] = {
+        // Growing twice interpolates between pixel centres; the border pixels extend outwards.
+        {"grown twice", BRect(0, 0, 3, 3), 0, {0, 64, 191, 255}},
+        {"grown twice, last row", BRect(0, 0, 3, 3), 3, {255, 191, 64, 0}},
+        // Shrinking averages the area: half black, half white.
+        {"shrunk to one pixel", BRect(0, 0, 0, 0), 0, {128}},
+        {"shrunk in width only", BRect(0, 0, 0, 1), 1, {128}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameBuffer out = DrawImage(checker, B_OP_COPY, BRect(0, 0, 1, 1), c.destination, 0xFF0000FF);
+        for (size_t x = 0; x < c.grey.size(); x++) {
+            const uint32 p = out.At(int32(x), c.row);
+            EXPECT_EQ(p >> 24, 0xFFu) << x;
+            for (int shift : {16, 8, 0})
+                EXPECT_NEAR(Channel(p, shift), c.grey[x], 2) << x;
+        }
+        EXPECT_EQ(out.At(int32(c.grey.size()), c.row), 0xFF0000FFu);
+    }
+
+    // A checker of single pixels shrunk to half averages each 2 x 2 block: grey everywhere,
+    // where sampling would keep only black or white.
+    const ImagePixels fine = ImageOf(4, 4, {kBlack, kWhite, kBlack, kWhite, kWhite, kBlack, kWhite,
+        kBlack, kBlack, kWhite, kBlack, kWhite, kWhite, kBlack, kWhite, kBlack});
+    FrameBuffer half = DrawImage(fine, B_OP_COPY, BRect(0, 0, 3, 3), BRect(0, 0, 1, 1), 0xFF0000FF);
+    for (int32 y = 0; y < 2; y++)
+        for (int32 x = 0; x < 2; x++)
+            EXPECT_NEAR(Channel(half.At(x, y), 8), 128, 2) << x << "," << y;
+
+    // Next to transparent pixels the colour stays the opaque pixel's (no green from the
+    // transparent one's colour channels); only alpha fades.
+    const ImagePixels edge = ImageOf(2, 1, {0xFFFF0000, 0x0000FF00});
+    FrameBuffer grown = DrawImage(edge, B_OP_COPY, BRect(0, 0, 1, 0), BRect(0, 0, 7, 0), 0xFF0000FF);
+    int faded = 0;
+    for (int32 x = 0; x < 8; x++) {
+        const uint32 p = grown.At(x, 0);
+        if (p >> 24 == 0)
+            continue;
+        faded += p >> 24 < 255;
+        EXPECT_EQ(p & 0x00FFFFFF, 0x00FF0000u) << x;
+    }
+    EXPECT_GT(faded, 0);
+    // Laid over white, the same edge goes from red to white through pinks, never darker.
+    FrameBuffer over = DrawImage(edge, B_OP_OVER, BRect(0, 0, 1, 0), BRect(0, 0, 7, 0), kWhite);
+    for (int32 x = 0; x < 8; x++) {
+        const uint32 p = over.At(x, 0);
+        EXPECT_EQ(Channel(p, 16), 255) << x;
+        EXPECT_EQ(Channel(p, 8), Channel(p, 0)) << x;
+    }
+    // In an image without alpha the transparent colour is unpainted under OVER, so it does not
+    // bleed grey into its neighbour either.
+    const ImagePixels keyed = ImageOf(2, 1, {0xFFFF0000, 0xFF777477}, false);
+    FrameBuffer keyedOver = DrawImage(keyed, B_OP_OVER, BRect(0, 0, 1, 0), BRect(0, 0, 7, 0), kWhite);
+    EXPECT_EQ(keyedOver.At(7, 0), kWhite);
+    for (int32 x = 0; x < 8; x++)
+        EXPECT_EQ(Channel(keyedOver.At(x, 0), 8), Channel(keyedOver.At(x, 0), 0)) << x;
 }
 
 TEST(PainterShapes, HugeAndInvalidCoordinatesPaintOnlyWhatIsVisible)

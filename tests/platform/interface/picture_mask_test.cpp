@@ -185,7 +185,11 @@ TEST(PictureMask, IconShapeIsTheImageOpaquePixelsAtEverySize)
         SCOPED_TRACE(size);
         BPicture picture = PictureOf({IconOp(image, BRect(0, 0, size, size))});
         ShapeMask mask = RenderPictureMask(PictureDataOf(picture), B_ORIGIN, size + 1, size + 1);
-        EXPECT_EQ(mask.bits, PaintedPixels(picture, size + 1, size + 1).bits);
+        // On screen the scaled image is filtered, so its soft edge reaches a little beyond the
+        // shape; everything inside the shape is painted.
+        ShapeMask drawn = PaintedPixels(picture, size + 1, size + 1);
+        for (size_t i = 0; i < mask.bits.size(); i++)
+            ASSERT_TRUE(!mask.bits[i] || drawn.bits[i]) << i;
         // Nearest neighbour: each pixel of the rectangle shows the image pixel under its centre.
         for (int32 y = 0; y <= size; y++)
             for (int32 x = 0; x <= size; x++) {
@@ -195,6 +199,10 @@ TEST(PictureMask, IconShapeIsTheImageOpaquePixelsAtEverySize)
             }
         ExpectRectanglesAreTheMask(mask, MaskRectangles(mask));
     }
+
+    // Unscaled, the shape is exactly what the painter paints.
+    BPicture unscaled = PictureOf({IconOp(image, BRect(0, 0, 19, 15))});
+    EXPECT_EQ(RenderPictureMask(PictureDataOf(unscaled), B_ORIGIN, 20, 16).bits, PaintedPixels(unscaled, 20, 16).bits);
 
     // In an image without alpha only the transparent colour is cut out.
     ImagePixels rgb = Image(2, 1, [](int32 x, int32) { return x == 0 ? 0x00777477u : 0x00000000u; }, false);

@@ -136,7 +136,10 @@ TEST(PicturePlayback, PlaybackShowsWhatDirectDrawingShows)
         EXPECT_EQ(a[35 * 100 + 30], 0xFAC800u);                 // the round rectangle
         EXPECT_EQ(a[5 * 100 + 55], 0xFFFFFF - 0x1E3C5Au);         // inverted band
         EXPECT_EQ(a[52 * 100 + 7], 0xC80000u);                  // bitmap pixel (0, 0)
-        EXPECT_EQ(a[72 * 100 + 17], 0xFFFFFFu);                 // its transparent pixel
+        // Near the middle of its transparent pixel the filtered bitmap lets white through
+        // (the bitmap is scaled ten times, so the opaque neighbours tint it a little).
+        for (int shift : {16, 8, 0})
+            EXPECT_GE((a[74 * 100 + 19] >> shift) & 0xFF, 0xD0u) << shift;
         int dark = 0;
         for (int y = 5; y <= 16; y++)
             for (int xx = 8; xx <= 30; xx++)
