@@ -1,12 +1,12 @@
 // Prints a flattened message file field by field (name, type, value): by default the dock's
 // settings file, ~/.config/Vovureru/sysinit.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <app/Message.h>
+#include <storage/File.h>
 #include <support/DataIO.h>
 
 namespace {
@@ -20,18 +20,23 @@ std::string DefaultPath()
     return base + "/Vovureru/sysinit";
 }
 
-bool ReadFile(const std::string& path, std::string* bytes)
+// Message files the dock writes are kilobytes; a larger (or sparse) file is not read whole.
+const size_t kMaxBytes = size_t(64) << 20;
+
+// Reads a regular file (a FIFO or a device is refused without blocking on it).
+status_t ReadFile(const std::string& path, std::string* bytes)
 {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
+    BFile file(path.c_str(), B_READ_ONLY);
+    if (file.InitCheck() != B_OK)
+        return file.InitCheck();
     char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
-        bytes->append(buffer, n);
-    bool ok = ferror(file) == 0;
-    fclose(file);
-    return ok;
+    ssize_t n;
+    while ((n = file.Read(buffer, sizeof(buffer))) > 0) {
+        bytes->append(buffer, size_t(n));
+        if (bytes->size() > kMaxBytes)
+            return B_BAD_DATA;
+    }
+    return n < 0 ? status_t(n) : B_OK;
 }
 
 } // namespace
@@ -45,8 +50,12 @@ int main(int argc, char** argv)
     }
     std::string path = argc == 2 ? argv[1] : DefaultPath();
     std::string bytes;
-    if (!ReadFile(path, &bytes)) {
-        fprintf(stderr, "%s: cannot read %s: %s\n", argv[0], path.c_str(), strerror(errno));
+    const status_t read = ReadFile(path, &bytes);
+    if (read != B_OK) {
+        fprintf(stderr, "%s: cannot read %s: %s\n", argv[0], path.c_str(),
+            read == B_BAD_TYPE ? "not a regular file"
+                : read == B_BAD_DATA ? "larger than any message file"
+                : read == B_ENTRY_NOT_FOUND ? "no such file" : "read error");
         return 1;
     }
     BMemoryIO stream(bytes.data(), bytes.size());

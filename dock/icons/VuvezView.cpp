@@ -10,6 +10,7 @@
 #include <app/Message.h>
 #include <app/Messenger.h>
 #include <app/Roster.h>
+#include <dock/app/TraceText.h>
 #include <dock/app/VuvezApplication.h>
 #include <interface/Bitmap.h>
 #include <interface/MenuItem.h>
@@ -42,7 +43,7 @@ VuvezView::VuvezView(BRect frame, const char* imagePath_, const char* shortcutPa
       imagePanel(nullptr),
       shortcutPanel(nullptr)
 {
-    printf("%s\n", imagePath_);
+    printf("%s\n", TraceText(imagePath_).String());
     shortcutPath = shortcutPath_;
     imagePath = imagePath_;
     iconSize = dock_app()->iconSize;

@@ -2,6 +2,7 @@
 #include "SettingsFile.h"
 
 #include <app/Message.h>
+#include <dock/app/TraceText.h>
 #include <dock/app/VuvezApplication.h>
 #include <dock/bar/BackWindow.h>
 #include <dock/icons/VuvezWindow.h>
@@ -43,7 +44,7 @@ void BackWindow::LoadInitSettings(BMessage* settings)
         UnlockLooper();
         return;
     }
-    if (settings->Unflatten(&file) != B_OK)
+    if (settings::Read(file, settings) != B_OK)
         settings::SetAside(settings::File(), "not a settings message");
 
     const char* text = nullptr;
@@ -56,13 +57,13 @@ void BackWindow::LoadInitSettings(BMessage* settings)
 
     int32 size = 0;
     settings->FindInt32("icon_size", &size);
-    iconSize = size >= 1 ? size : 100;
+    iconSize = settings::IsShowableSize(size) ? size : 100;
     app->iconSize = iconSize;
     printf("icon_size = %d\n", int(size));
 
     int32 expanded = 0;
     settings->FindInt32("exp_icon_size", &expanded);
-    expandedIconSize = expanded >= 1 ? expanded : (iconSize * 3) / 2;
+    expandedIconSize = settings::IsShowableSize(expanded) ? expanded : (iconSize * 3) / 2;
     app->expandedIconSize = expandedIconSize;
 
     bool front = false;
@@ -72,17 +73,19 @@ void BackWindow::LoadInitSettings(BMessage* settings)
     int32 count = 0;
     settings->FindInt32("icon_number", &count);
     printf("found : %d icons\n", int(count));
-    for (int32 i = 0; i < count; i++) {
+    // Entries the file does not hold would only print empty traces and make nothing.
+    for (const int32 i : settings::EntryIndices(*settings, count)) {
         const BString shortcutKey = Key("shortcut_", i);
         const char* shortcut = "";
         if (settings->FindString(shortcutKey.String(), &shortcut) != B_OK)
             shortcut = "";
-        printf("shortcut '%s' loaded in '%s'\n'", shortcut, shortcutKey.String());
+        printf("shortcut '%s' loaded in '%s'\n'", TraceText(shortcut).String(),
+               shortcutKey.String());
         const BString iconKey = Key("icon_", i);
         const char* icon = "";
         if (settings->FindString(iconKey.String(), &icon) != B_OK)
             icon = "";
-        printf("icon '%s' loaded in '%s'\n'", icon, iconKey.String());
+        printf("icon '%s' loaded in '%s'\n'", TraceText(icon).String(), iconKey.String());
         app->rowLock.Lock();
         const int32 before = iconWindows.CountItems();
         app->rowLock.Unlock();
@@ -95,7 +98,7 @@ void BackWindow::LoadInitSettings(BMessage* settings)
             fprintf(stderr,
                     "vovureru: the image '%s' of shortcut %d cannot be read; the shortcut is "
                     "kept for a later start\n",
-                    icon, int(i));
+                    TraceText(icon).String(), int(i));
         }
         app->rowLock.Unlock();
     }
@@ -113,13 +116,13 @@ void BackWindow::SaveInitSettings(BMessage* settings)
     app->rowLock.Lock();
     settings->AddString("derniers_raccourcis", lastShortcutFolder.String());
     settings->AddString("derniers_icones", lastIconFolder.String());
-    printf("dernier raccourcis : %s\n", lastShortcutFolder.String());
-    printf("dernier raccourcis : %s\n", lastIconFolder.String());
+    printf("dernier raccourcis : %s\n", TraceText(lastShortcutFolder.String()).String());
+    printf("dernier raccourcis : %s\n", TraceText(lastIconFolder.String()).String());
     const char* added = "";
     settings->FindString("derniers_raccourcis", &added);
-    printf("dernier raccourcis : %s\n", added);
+    printf("dernier raccourcis : %s\n", TraceText(added).String());
     settings->FindString("derniers_icones", &added);
-    printf("dernier raccourcis : %s\n", added);
+    printf("dernier raccourcis : %s\n", TraceText(added).String());
 
     // The icons shown, with the entries kept from the start put back at their places.
     const int32 shown = iconWindows.CountItems();
@@ -142,10 +145,12 @@ void BackWindow::SaveInitSettings(BMessage* settings)
         const auto& [shortcut, image] = entries[size_t(i)];
         const BString shortcutKey = Key("shortcut_", i);
         settings->AddString(shortcutKey.String(), shortcut.String());
-        printf("shortcut '%s' saved to '%s'\n'", shortcut.String(), shortcutKey.String());
+        printf("shortcut '%s' saved to '%s'\n'", TraceText(shortcut.String()).String(),
+               shortcutKey.String());
         const BString iconKey = Key("icon_", i);
         settings->AddString(iconKey.String(), image.String());
-        printf("icon '%s' saved to '%s'\n'", image.String(), iconKey.String());
+        printf("icon '%s' saved to '%s'\n'", TraceText(image.String()).String(),
+               iconKey.String());
     }
 
     create_directory(settings::Folder().Path(), 0777);

@@ -3,9 +3,11 @@
 #include "SettingsFile.h"
 
 #include <app/Message.h>
+#include <storage/File.h>
 #include <storage/FindDirectory.h>
 #include <support/DataIO.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,73 @@ BPath settings::File()
     BPath path = Folder();
     path.Append("sysinit", false);
     return path;
+}
+
+status_t settings::Read(BFile& file, BMessage* message)
+{
+    // Read by pieces up to one byte past the bound, so a file that grows meanwhile or claims a
+    // size it does not hold (sparse) never costs more than the bound.
+    std::string bytes;
+    for (;;) {
+        const size_t start = bytes.size();
+        bytes.resize(start + 64 * 1024);
+        const ssize_t got = file.Read(bytes.data() + start, bytes.size() - start);
+        bytes.resize(start + size_t(std::max<ssize_t>(got, 0)));
+        if (got <= 0)
+            break;
+        if (off_t(bytes.size()) > kMaxFileBytes) {
+            message->MakeEmpty();
+            message->what = 0;
+            return B_BAD_DATA;
+        }
+    }
+    BMemoryIO stream(bytes.data(), bytes.size());
+    return message->Unflatten(&stream);
+}
+
+bool settings::IsShowableSize(int32 size)
+{
+    return size >= 1 && size <= kMaxIconSize;
+}
+
+namespace {
+
+// The index of a key "PREFIXi", i in decimal without sign or leading zeros, below `count`.
+bool EntryIndex(const char* name, const char* prefix, int32 count, int32* index)
+{
+    const size_t length = strlen(prefix);
+    if (strncmp(name, prefix, length) != 0)
+        return false;
+    const char* digits = name + length;
+    if (digits[0] < '0' || digits[0] > '9' || (digits[0] == '0' && digits[1] != '\0'))
+        return false;
+    int64 value = 0;
+    for (const char* d = digits; *d != '\0'; d++) {
+        if (*d < '0' || *d > '9')
+            return false;
+        value = value * 10 + (*d - '0');
+        if (value >= count)
+            return false;
+    }
+    *index = int32(value);
+    return true;
+}
+
+} // namespace
+
+std::vector<int32> settings::EntryIndices(const BMessage& message, int32 count)
+{
+    std::vector<int32> indices;
+    char* name = nullptr;
+    type_code type = 0;
+    int32 index = 0;
+    for (int32 i = 0; message.GetInfo(B_ANY_TYPE, i, &name, &type) == B_OK; i++) {
+        if (EntryIndex(name, "shortcut_", count, &index) || EntryIndex(name, "icon_", count, &index))
+            indices.push_back(index);
+    }
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    return indices;
 }
 
 namespace {

@@ -5,6 +5,9 @@
 #include <storage/Path.h>
 #include <support/SupportDefs.h>
 
+#include <vector>
+
+class BFile;
 class BMessage;
 
 namespace settings {
@@ -13,6 +16,22 @@ namespace settings {
 BPath Folder();
 // Folder() plus "sysinit".
 BPath File();
+
+// The largest settings file read (docs/dock.md): a real one is a few kilobytes.
+constexpr off_t kMaxFileBytes = off_t(16) << 20;
+// The largest icon edge taken from the file, in pixels; larger sizes fall back as 0 does.
+constexpr int32 kMaxIconSize = 1024;
+
+// Unflattens the whole of `file` into `message`; B_BAD_DATA, with `message` emptied, for a file
+// larger than kMaxFileBytes or one that is not a flattened message.
+status_t Read(BFile& file, BMessage* message);
+
+// Whether a stored icon edge is one the screen can show: 1 to kMaxIconSize.
+bool IsShowableSize(int32 size);
+
+// The indices below `count`, in order, for which `message` holds a "shortcut_" or "icon_" field:
+// the entries the file really holds, whatever count it claims.
+std::vector<int32> EntryIndices(const BMessage& message, int32 count);
 
 // Writes `message` flattened as the file at `path`, so that the file is always either the old
 // one or the new one, whole:

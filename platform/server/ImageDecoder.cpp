@@ -3,14 +3,18 @@
 #include <server/ImageDecoder.h>
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <interface/Bitmap.h>
 
@@ -83,22 +87,70 @@ bool IsSoundPng(const QByteArray& data)
     return false;
 }
 
+// The largest image decoded: 4096 x 4096 pixels (64 MiB as 32-bit pixels), four times the
+// largest icon edge in each direction. Anything larger is refused before any pixel is allocated.
+const qint64 kMaxPixels = qint64(4096) * 4096;
+// The largest image file read: that many pixels stored uncompressed at 32 bits, and room for the
+// headers and metadata around them.
+const qint64 kMaxFileBytes = kMaxPixels * 4 + (qint64(1) << 20);
+
+// The bytes of a regular file of at most kMaxFileBytes; empty for anything else. Opened without
+// blocking and checked on the descriptor, so a FIFO, a device or a folder never stalls the thread.
+QByteArray ReadBounded(const char* path)
+{
+    int fd;
+    do {
+        fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return QByteArray();
+    QByteArray data;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileBytes) {
+        // Read by pieces past the size stated, in case the file grew or lied about it (sparse).
+        const qint64 piece = 1 << 16;
+        for (;;) {
+            const qint64 start = data.size();
+            if (start > kMaxFileBytes) {
+                data.clear();
+                break;
+            }
+            data.resize(start + piece);
+            const ssize_t got = read(fd, data.data() + start, size_t(piece));
+            if (got < 0 && errno == EINTR) {
+                data.resize(start);
+                continue;
+            }
+            data.resize(start + (got > 0 ? got : 0));
+            if (got < 0)
+                data.clear();
+            if (got <= 0)
+                break;
+        }
+    }
+    close(fd);
+    return data;
+}
+
 QImage Read(const char* path)
 {
-    QFile file(QString::fromLocal8Bit(path));
-    // Qt refuses to decode more than 256 MiB of pixels; a file that size is no icon either.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > (qint64(256) << 20))
-        return QImage();
-    QByteArray data = file.readAll();
-    if (!IsSoundPng(data))
+    QByteArray data = ReadBounded(path);
+    if (data.isEmpty() || !IsSoundPng(data))
         return QImage();
     InstallFilterOnce();
     tDecoding = true;
     QBuffer buffer(&data);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    QImage image = reader.read();
+    // The reader's own guard (in MiB) stands for the check below with formats that state no size.
+    reader.setAllocationLimit(int(kMaxPixels * 4 >> 20));
+    const QSize size = reader.size();
+    QImage image;
+    if (!size.isValid() || qint64(size.width()) * size.height() <= kMaxPixels)
+        image = reader.read();
     tDecoding = false;
+    if (qint64(image.width()) * image.height() > kMaxPixels)
+        return QImage();
     return image;
 }
 

@@ -1,6 +1,7 @@
 // BFile: a regular file opened for reading and/or writing, as a seekable stream.
 #include <storage/File.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,12 +98,18 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode)
         fStatus = B_BAD_VALUE;
         return fStatus;
     }
-    if (_Open(*entry, int(openMode)) != B_OK)
+    // Opened without blocking, so a FIFO or a device cannot stall the open; only a regular file
+    // is kept, and it is checked on the descriptor itself, not on a path that may change.
+    if (_Open(*entry, int(openMode) | O_NONBLOCK) != B_OK)
         return fStatus;
     struct stat st;
     status_t status = GetStat(&st);
     if (status == B_OK && S_ISDIR(st.st_mode))
         status = B_IS_A_DIRECTORY;
+    else if (status == B_OK && !S_ISREG(st.st_mode))
+        status = B_BAD_TYPE;
+    if (status == B_OK && fcntl(fFd, F_SETFL, fcntl(fFd, F_GETFL) & ~O_NONBLOCK) != 0)
+        status = status_from_errno(errno);
     if (status != B_OK) {
         Unset();
         fStatus = status;

@@ -7,7 +7,8 @@
 
 // `openMode` combines one of B_READ_ONLY, B_WRITE_ONLY, B_READ_WRITE with B_CREATE_FILE,
 // B_FAIL_IF_EXISTS, B_ERASE_FILE and B_OPEN_AT_END. Paths go through the standard locations and
-// links are followed. A folder cannot be opened as a file (B_IS_A_DIRECTORY).
+// links are followed. Only a regular file opens: a folder gives B_IS_A_DIRECTORY, and a FIFO, a
+// socket or a device B_BAD_TYPE, without blocking on it.
 class BFile : public BNode, public BPositionIO {
 public:
     BFile();
