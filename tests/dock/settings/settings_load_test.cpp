@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -52,7 +55,19 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"negative", true, -5, false, 0, 100, 150, "icon_size = -5\n"},
                       SizeCase{"noExpanded", true, 73, false, 0, 73, 109, "icon_size = 73\n"},
                       SizeCase{"missing", false, 0, false, 0, 100, 150, "icon_size = 0\n"},
-                      SizeCase{"stored", true, 128, true, 200, 128, 200, "icon_size = 128\n"}),
+                      SizeCase{"stored", true, 128, true, 200, 128, 200, "icon_size = 128\n"},
+                      // Sizes no screen shows fall back as 0 does; the trace has the value read.
+                      SizeCase{"largest", true, 1024, true, 1024, 1024, 1024, "icon_size = 1024\n"},
+                      SizeCase{"largestNoExpanded", true, 1024, false, 0, 1024, 1536,
+                               "icon_size = 1024\n"},
+                      SizeCase{"aboveLargest", true, 1025, true, 1025, 100, 150,
+                               "icon_size = 1025\n"},
+                      SizeCase{"million", true, 1000000, false, 0, 100, 150,
+                               "icon_size = 1000000\n"},
+                      SizeCase{"int32Max", true, 2147483647, true, 2147483647, 100, 150,
+                               "icon_size = 2147483647\n"},
+                      SizeCase{"int32Min", true, -2147483647 - 1, true, -2147483647 - 1, 100, 150,
+                               "icon_size = -2147483648\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DockTest, NegativeIconNumberMeansNoIcons)
@@ -63,6 +78,68 @@ TEST_F(DockTest, NegativeIconNumberMeansNoIcons)
     dock.Run([](VuvezApplication* app) { EXPECT_TRUE(dock::Icons(app).empty()); });
     EXPECT_NE(dock.Output().find("found : -3 icons\n"), std::string::npos);
 }
+
+// The loader visits the entries the file holds, whatever "icon_number" claims: each one held and
+// below the count gets its two traces and its icon, and nothing else is printed or made.
+struct CountCase {
+    const char* name;
+    int32 count;
+    std::vector<int> held; // indices with both fields in the file
+    std::vector<int> loaded;
+};
+
+class EntryCount : public DockTest, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(EntryCount, VisitsOnlyTheEntriesTheFileHolds)
+{
+    const CountCase c = GetParam();
+    BMessage settings;
+    settings.AddInt32("icon_number", c.count);
+    std::vector<std::string> images;
+    for (int i : c.held) {
+        images.push_back(Image(("i" + std::to_string(i) + ".png").c_str(), 16 + i, 16));
+        settings.AddString(("shortcut_" + std::to_string(i)).c_str(), "/bin");
+        settings.AddString(("icon_" + std::to_string(i)).c_str(), images.back().c_str());
+    }
+    dockfiles::WriteSettings(settings);
+    dock.Run([&](VuvezApplication* app) {
+        std::vector<std::string> shown;
+        for (VuvezWindow* window : dock::Icons(app))
+            dock::Locked(window, [&] { shown.push_back(window->imagePath.String()); });
+        std::vector<std::string> wanted;
+        for (int i : c.loaded)
+            wanted.push_back(dock.Home().Path() + "/i" + std::to_string(i) + ".png");
+        EXPECT_EQ(shown, wanted);
+    });
+    // The entries' traces, in order (each line after the first begins with the stray "'" of
+    // the line before it; icon views print their image paths in between).
+    std::vector<std::string> wanted;
+    for (int i : c.loaded) {
+        const std::string image = dock.Home().Path() + "/i" + std::to_string(i) + ".png";
+        wanted.push_back("shortcut '/bin' loaded in 'shortcut_" + std::to_string(i) + "'");
+        wanted.push_back("icon '" + image + "' loaded in 'icon_" + std::to_string(i) + "'");
+    }
+    const std::string output = dock.Output();
+    const std::string found = "found : " + std::to_string(c.count) + " icons\n";
+    ASSERT_NE(output.find(found), std::string::npos) << output;
+    std::vector<std::string> printed;
+    std::istringstream lines(output.substr(output.find(found) + found.size()));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(" loaded in '") != std::string::npos)
+            printed.push_back(line[0] == '\'' ? line.substr(1) : line);
+    }
+    EXPECT_EQ(printed, wanted) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, EntryCount,
+    ::testing::Values(CountCase{"asHeld", 2, {0, 1}, {0, 1}},
+                      CountCase{"int32Max", 2147483647, {0, 1}, {0, 1}},
+                      CountCase{"fewerThanHeld", 1, {0, 1}, {0}},
+                      CountCase{"gap", 10, {0, 5}, {0, 5}},
+                      CountCase{"heldBeyondCount", 3, {0, 7}, {0}},
+                      CountCase{"noneHeld", 2147483647, {}, {}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // A file that is not a whole message gives the defaults of an unreadable message: sizes
 // 100/150, not in front, the folders as they were, no icons; and never a crash.
