@@ -80,7 +80,7 @@ void BM_LayOut100(benchmark::State& state)
         // Alternate the size so that every window really moves and resizes.
         size = size == 100 ? 101 : 100;
         bar->LockLooper();
-        bar->iconSize = size;
+        gApp->iconSize = size;
         bar->MoveAndResizeAllAtGoodPlace();
         bar->UnlockLooper();
     }

@@ -29,9 +29,7 @@ VuvezApplication::~VuvezApplication() = default;
 bool VuvezApplication::QuitRequested()
 {
     if (!settingsSavedForQuit) {
-        rowLock.Lock();
-        BMessenger bar(backWindow);
-        rowLock.Unlock();
+        const BMessenger bar = row.WithLocked([this](RowState&) { return BMessenger(backWindow); });
         // "Close" saves and then asks again; only then do the windows close.
         if (bar.SendMessage(kMsgClosePressed) == B_OK)
             return false;

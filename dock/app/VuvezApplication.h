@@ -1,8 +1,9 @@
 // The application object: the two icon metrics, the bar, and the background-settings request.
 #pragma once
 
+#include "Row.h"
+
 #include <app/Application.h>
-#include <support/Locker.h>
 
 #include <atomic>
 
@@ -18,17 +19,17 @@ public:
     // start at the bar goes through the bar first.
     bool QuitRequested() override;
 
-    // The bar; cleared when the bar goes, under rowLock.
+    // The bar; cleared when the bar goes, inside row.WithLocked, so code that holds the row sees a
+    // live bar or none.
     BackWindow* backWindow;
     // 32-bit metrics read by every icon view without a lock (atomic, so a view reads either the
     // old or the new value).
     std::atomic<int32> iconSize;
     std::atomic<int32> expandedIconSize;
 
-    // Guards the bar's icon list, its two folders and every icon window's two paths. It lives as
-    // long as the application, so icon windows may take it even after the bar has gone. It is
-    // only ever held for short work on those members, never while waiting for a window's lock.
-    BLocker rowLock;
+    // The bar's icon list, its two folders and every icon window's two paths, with their lock. It
+    // lives as long as the application, so icon windows may reach it even after the bar has gone.
+    Guarded<RowState> row;
     // Set once the bar has saved for the quit under way.
     std::atomic<bool> settingsSavedForQuit;
 };

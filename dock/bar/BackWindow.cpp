@@ -17,8 +17,6 @@
 
 namespace {
 
-const char* const kHome = "/boot/home";
-
 struct ButtonPlace {
     const char* label;
     uint32 code;
@@ -38,14 +36,10 @@ BackWindow::BackWindow(BRect frame)
     : BWindow(frame, "Vuvez", B_DOCUMENT_WINDOW,
               B_NOT_ZOOMABLE | B_WILL_ACCEPT_FIRST_CLICK | 0x20000000, B_CURRENT_WORKSPACE),
       alwaysFront(false),
-      iconSize(dock_app()->iconSize),
-      expandedIconSize(dock_app()->expandedIconSize),
       preferencesOpen(false),
       preferencesWindow(nullptr),
       fShape(nullptr)
 {
-    lastIconFolder = kHome;
-    lastShortcutFolder = kHome;
     SetLook(B_NO_BORDER_WINDOW_LOOK);
     SetFeel(B_FLOATING_ALL_WINDOW_FEEL);
 
@@ -84,10 +78,10 @@ BackWindow::BackWindow(BRect frame)
 BackWindow::~BackWindow()
 {
     VuvezApplication* app = dock_app();
-    app->rowLock.Lock();
-    if (app->backWindow == this)
-        app->backWindow = nullptr;
-    app->rowLock.Unlock();
+    app->row.WithLocked([&](RowState&) {
+        if (app->backWindow == this)
+            app->backWindow = nullptr;
+    });
     for (auto& [panel, filter] : fPanels) {
         delete panel;
         delete filter;
@@ -130,13 +124,7 @@ void BackWindow::_FollowScreen()
 void BackWindow::SetFront(bool front)
 {
     const window_feel feel = front ? B_FLOATING_ALL_WINDOW_FEEL : B_NORMAL_WINDOW_FEEL;
-    for (const BMessenger& icon : row::Snapshot(this))
+    for (const BMessenger& icon : row::Snapshot())
         row::WithWindow(icon, [feel](VuvezWindow* window) { window->SetFeel(feel); });
     alwaysFront = front;
-}
-
-void BackWindow::_RefreshMetrics()
-{
-    iconSize = dock_app()->iconSize;
-    expandedIconSize = dock_app()->expandedIconSize;
 }

@@ -4,8 +4,6 @@
 
 #include <interface/Rect.h>
 #include <interface/Window.h>
-#include <support/List.h>
-#include <support/String.h>
 
 #include <atomic>
 #include <utility>
@@ -35,30 +33,15 @@ public:
     void SaveInitSettings(BMessage* settings);
     void SetFront(bool front);
 
+    // The row of icon windows and the folders the panels open in are the application's `row`
+    // (dock/app/Row.h), which outlives the bar; the metrics are the application's.
     bool alwaysFront;
-    // Left to right as on screen. Guarded by the application's rowLock together with
-    // lastIconFolder, lastShortcutFolder and every listed window's two paths. Windows in the list
-    // are alive: an icon window leaves the list (under rowLock) before it is destroyed.
-    BList iconWindows;
-    int32 iconSize;
-    int32 expandedIconSize;
-    // Set by the bar, cleared by the preferences window's thread as it quits.
+    // Set by the bar, cleared by the preferences window's thread as it quits (inside the row's
+    // lock, so the bar reads the window's slider only while the window is there).
     std::atomic<bool> preferencesOpen;
-    BString lastIconFolder;
-    BString lastShortcutFolder;
     DockPreferencesWindow* preferencesWindow;
-    // Entries of the settings file whose image did not read at start: saved again at their
-    // places (`index` in the file), so a drive that is not mounted yet loses no shortcut.
-    // Written by the loader, read by the save, under the application's rowLock.
-    struct KeptEntry {
-        int32 index;
-        BString shortcutPath;
-        BString imagePath;
-    };
-    std::vector<KeptEntry> keptEntries;
 
 private:
-    void _RefreshMetrics();
     void _FollowScreen();
     // Places and shows one new icon window at the right end of the row, shifting the others left.
     void _AppendIcon(const char* imagePath, const char* shortcutPath, bool transparent);

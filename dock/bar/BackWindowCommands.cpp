@@ -26,7 +26,6 @@
 
 void BackWindow::MessageReceived(BMessage* message)
 {
-    _RefreshMetrics();
     switch (message->what) {
     case kMsgAddIconPressed:
         _OpenImagePanel();
@@ -101,10 +100,7 @@ void BackWindow::_AddChosenIcon(BMessage* message)
 
     BPath folder;
     if (path.GetParent(&folder) == B_OK) {
-        VuvezApplication* app = dock_app();
-        app->rowLock.Lock();
-        lastIconFolder = folder.Path();
-        app->rowLock.Unlock();
+        dock_app()->row.WithLocked([&](RowState& row) { row.lastIconFolder = folder.Path(); });
     }
     delete image;
 }
@@ -123,30 +119,29 @@ void BackWindow::_SetIconSize(BMessage* message)
 {
     // The slider's value as it was committed travels in the message; the preferences window may
     // have closed (and its slider gone) before the bar reads it. Without one the slider is read,
-    // under rowLock: the window clears preferencesOpen under it before it goes.
+    // inside the row's lock: the window clears preferencesOpen inside it before it goes.
     VuvezApplication* app = dock_app();
     int32 value = 0;
     if (message->FindInt32("be:value", &value) != B_OK) {
-        app->rowLock.Lock();
-        const bool open = preferencesOpen;
-        if (open)
+        const bool open = app->row.WithLocked([&](RowState&) {
+            if (!preferencesOpen)
+                return false;
             value = preferencesWindow->iconSizeSlider->Value();
-        app->rowLock.Unlock();
+            return true;
+        });
         if (!open)
             return;
     }
-    iconSize = value;
-    printf("icon size = %f\n", double(iconSize));
-    app->iconSize = iconSize;
-    expandedIconSize = (iconSize * 3) / 2;
-    app->expandedIconSize = expandedIconSize;
+    printf("icon size = %f\n", double(value));
+    app->iconSize = value;
+    app->expandedIconSize = (value * 3) / 2;
     MoveAndResizeAllAtGoodPlace();
 }
 
 void BackWindow::_RowRemoved(BMessage* message)
 {
-    int32 size = iconSize;
-    int32 expanded = expandedIconSize;
+    int32 size = dock_app()->iconSize;
+    int32 expanded = dock_app()->expandedIconSize;
     message->FindInt32("size", &size);
     message->FindInt32("expanded", &expanded);
     _LayOutRow(size, expanded);
@@ -156,24 +151,23 @@ void BackWindow::_RowSwap(BMessage* message)
 {
     void* pointer = nullptr;
     int32 direction = 0;
-    int32 size = iconSize;
+    int32 size = dock_app()->iconSize;
     if (message->FindPointer("window", &pointer) != B_OK ||
         message->FindInt32("direction", &direction) != B_OK)
         return;
     message->FindInt32("size", &size);
 
-    VuvezApplication* app = dock_app();
-    app->rowLock.Lock();
-    const int32 i = iconWindows.IndexOf(pointer);
-    const int32 j = i + (direction < 0 ? -1 : 1);
     BMessenger self, neighbour;
-    const bool valid = i >= 0 && j >= 0 && j < iconWindows.CountItems();
-    if (valid) {
-        self = BMessenger(static_cast<VuvezWindow*>(iconWindows.ItemAt(i)));
-        neighbour = BMessenger(static_cast<VuvezWindow*>(iconWindows.ItemAt(j)));
-        iconWindows.SwapItems(i, j);
-    }
-    app->rowLock.Unlock();
+    const bool valid = dock_app()->row.WithLocked([&](RowState& row) {
+        const int32 i = row.iconWindows.IndexOf(pointer);
+        const int32 j = i + (direction < 0 ? -1 : 1);
+        if (i < 0 || j < 0 || j >= row.iconWindows.CountItems())
+            return false;
+        self = BMessenger(static_cast<VuvezWindow*>(row.iconWindows.ItemAt(i)));
+        neighbour = BMessenger(static_cast<VuvezWindow*>(row.iconWindows.ItemAt(j)));
+        row.iconWindows.SwapItems(i, j);
+        return true;
+    });
     if (!valid)
         return;
     const float step = float(direction < 0 ? -size : size);

@@ -12,23 +12,25 @@
 
 #include <cstdio>
 
-std::vector<BMessenger> row::Snapshot(BackWindow* bar)
+std::vector<BMessenger> row::Snapshot()
 {
-    VuvezApplication* app = dock_app();
-    std::vector<BMessenger> windows;
-    app->rowLock.Lock();
-    windows.reserve(bar->iconWindows.CountItems());
-    for (int32 i = 0; i < bar->iconWindows.CountItems(); i++)
-        windows.emplace_back(static_cast<VuvezWindow*>(bar->iconWindows.ItemAt(i)));
-    app->rowLock.Unlock();
-    return windows;
+    return dock_app()->row.WithLocked([](RowState& row) {
+        std::vector<BMessenger> windows;
+        windows.reserve(size_t(row.iconWindows.CountItems()));
+        for (int32 i = 0; i < row.iconWindows.CountItems(); i++)
+            windows.emplace_back(static_cast<VuvezWindow*>(row.iconWindows.ItemAt(i)));
+        return windows;
+    });
 }
 
-void BackWindow::MoveAndResizeAllAtGoodPlace() { _LayOutRow(iconSize, expandedIconSize); }
+void BackWindow::MoveAndResizeAllAtGoodPlace()
+{
+    _LayOutRow(dock_app()->iconSize, dock_app()->expandedIconSize);
+}
 
 void BackWindow::_LayOutRow(int32 size, int32 expanded)
 {
-    const std::vector<BMessenger> windows = row::Snapshot(this);
+    const std::vector<BMessenger> windows = row::Snapshot();
     const BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
     const float width = screen.right - screen.left;
     const float height = screen.bottom - screen.top;
@@ -44,7 +46,6 @@ void BackWindow::_LayOutRow(int32 size, int32 expanded)
 
 void BackWindow::AddIcon(const char* shortcutPath, const char* imagePath, int32)
 {
-    _RefreshMetrics();
     BBitmap* image = BTranslationUtils::GetBitmap(imagePath);
     if (image == nullptr)
         return;
@@ -55,8 +56,8 @@ void BackWindow::AddIcon(const char* shortcutPath, const char* imagePath, int32)
 
 void BackWindow::_AppendIcon(const char* imagePath, const char* shortcutPath, bool transparent)
 {
-    const int32 s = iconSize;
-    const std::vector<BMessenger> windows = row::Snapshot(this);
+    const int32 s = dock_app()->iconSize;
+    const std::vector<BMessenger> windows = row::Snapshot();
     BRect last;
     bool haveLast = false;
     for (const BMessenger& icon : windows) {
@@ -68,7 +69,7 @@ void BackWindow::_AppendIcon(const char* imagePath, const char* shortcutPath, bo
 
     const BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
     const float width = screen.right - screen.left;
-    const float top = row::top(screen.bottom - screen.top, s, expandedIconSize);
+    const float top = row::top(screen.bottom - screen.top, s, dock_app()->expandedIconSize);
     BRect frame;
     if (!haveLast) {
         frame.Set(width * 0.5f - row::half(s), top, width * 0.5f + row::half(s), top + s);
@@ -83,10 +84,9 @@ void BackWindow::_AppendIcon(const char* imagePath, const char* shortcutPath, bo
         window->SetFeel(alwaysFront ? B_FLOATING_ALL_WINDOW_FEEL : B_NORMAL_WINDOW_FEEL);
         window->UnlockLooper();
     }
-    VuvezApplication* app = dock_app();
-    app->rowLock.Lock();
-    iconWindows.AddItem(window);
-    const int32 count = iconWindows.CountItems();
-    app->rowLock.Unlock();
+    const int32 count = dock_app()->row.WithLocked([window](RowState& row) {
+        row.iconWindows.AddItem(window);
+        return row.iconWindows.CountItems();
+    });
     printf("items in list %d \n", int(count));
 }

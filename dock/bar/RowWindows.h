@@ -1,5 +1,5 @@
 // Safe access to the icon windows of the bar's row from any thread: the list is read under the
-// application's rowLock into messengers, and each window is then locked through its messenger,
+// row's lock into messengers, and each window is then locked through its messenger,
 // which fails cleanly for a window that has gone in between.
 #pragma once
 
@@ -7,12 +7,10 @@
 
 #include <vector>
 
-class BackWindow;
-
 namespace row {
 
 // The bar's row, left to right, as messengers.
-std::vector<BMessenger> Snapshot(BackWindow* bar);
+std::vector<BMessenger> Snapshot();
 
 // Runs f on the window with its lock held; false when the window has gone.
 template <typename F> bool WithWindow(const BMessenger& messenger, F&& f);

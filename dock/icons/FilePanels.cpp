@@ -4,7 +4,6 @@
 #include <app/Message.h>
 #include <app/Messenger.h>
 #include <dock/app/VuvezApplication.h>
-#include <dock/bar/BackWindow.h>
 #include <storage/FilePanel.h>
 
 BFilePanel* panels::Show(BHandler* target, uint32 code, uint32 nodeFlavors, BRefFilter* filter,
@@ -21,11 +20,6 @@ BFilePanel* panels::Show(BHandler* target, uint32 code, uint32 nodeFlavors, BRef
 
 BString panels::LastFolder(bool images)
 {
-    VuvezApplication* app = dock_app();
-    app->rowLock.Lock();
-    BString folder;
-    if (BackWindow* bar = app->backWindow)
-        folder = images ? bar->lastIconFolder : bar->lastShortcutFolder;
-    app->rowLock.Unlock();
-    return folder;
+    return dock_app()->row.WithLocked(
+        [images](RowState& row) { return images ? row.lastIconFolder : row.lastShortcutFolder; });
 }

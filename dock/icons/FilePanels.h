@@ -15,8 +15,7 @@ namespace panels {
 BFilePanel* Show(BHandler* target, uint32 code, uint32 nodeFlavors, BRefFilter* filter,
                  const BString& folder);
 
-// The bar's last image folder, or its last target folder, read under rowLock ("" once the bar
-// has gone).
+// The row's last image folder, or its last target folder, read inside the row's lock.
 BString LastFolder(bool images);
 
 } // namespace panels

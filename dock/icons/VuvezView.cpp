@@ -44,8 +44,6 @@ VuvezView::VuvezView(BRect frame, const char* imagePath_, const char* shortcutPa
       shortcutPanel(nullptr)
 {
     printf("%s\n", TraceText(imagePath_).String());
-    shortcutPath = shortcutPath_;
-    imagePath = imagePath_;
     iconSize = dock_app()->iconSize;
     expandedIconSize = dock_app()->expandedIconSize;
     bitmap = BTranslationUtils::GetBitmap(imagePath_);
@@ -127,7 +125,7 @@ void VuvezView::_Grow()
     window->ResizeOnScaledView(Bounds());
     window->SetLook(B_FLOATING_WINDOW_LOOK);
     char name[B_FILE_NAME_LENGTH] = "";
-    BEntry entry(shortcutPath.String(), false);
+    BEntry entry(window->Paths().shortcutPath.String(), false);
     entry.GetName(name);
     window->SetTitle(name);
 }
@@ -165,7 +163,7 @@ void VuvezView::MouseDown(BPoint)
 void VuvezView::Launch()
 {
     entry_ref ref;
-    get_ref_for_path(shortcutPath.String(), &ref);
+    get_ref_for_path(_Window()->Paths().shortcutPath.String(), &ref);
     char type[B_MIME_TYPE_LENGTH] = "";
     BEntry entry(&ref, true);
     BNode node(&entry);

@@ -30,8 +30,8 @@ public:
     bool IsAtRest() const;
     bool IsZoomed() const;
 
-    BString shortcutPath;
-    BString imagePath;
+    // The two paths are the window's (VuvezWindow::Paths); the metrics are copies of the
+    // application's, taken at every drawing.
     int32 iconSize;
     int32 expandedIconSize;
     BBitmap* bitmap;

@@ -51,9 +51,7 @@ void VuvezView::MessageReceived(BMessage* message)
 void VuvezView::_PostToBar(BMessage* message)
 {
     VuvezApplication* app = dock_app();
-    app->rowLock.Lock();
-    BMessenger bar(app->backWindow);
-    app->rowLock.Unlock();
+    const BMessenger bar = app->row.WithLocked([app](RowState&) { return BMessenger(app->backWindow); });
     message->AddInt32("size", iconSize);
     message->AddInt32("expanded", expandedIconSize);
     bar.SendMessage(message, (BHandler*)nullptr, B_INFINITE_TIMEOUT);
@@ -61,11 +59,8 @@ void VuvezView::_PostToBar(BMessage* message)
 
 void VuvezView::_Remove()
 {
-    VuvezApplication* app = dock_app();
-    app->rowLock.Lock();
-    if (app->backWindow != nullptr)
-        app->backWindow->iconWindows.RemoveItem(_Window());
-    app->rowLock.Unlock();
+    VuvezWindow* window = _Window();
+    dock_app()->row.WithLocked([window](RowState& row) { row.iconWindows.RemoveItem(window); });
     BMessage layout(kMsgRowRemoved);
     _PostToBar(&layout);
     Window()->Quit();
@@ -100,15 +95,14 @@ void VuvezView::_ChangeShortcut(BMessage* message)
     if (message->FindRef("refs", &ref) != B_OK)
         return;
     BPath path(&ref);
-    shortcutPath = path.Path();
     BPath parent;
     path.GetParent(&parent);
-    VuvezApplication* app = dock_app();
-    app->rowLock.Lock();
-    if (app->backWindow != nullptr && parent.InitCheck() == B_OK)
-        app->backWindow->lastShortcutFolder = parent.Path();
-    _Window()->shortcutPath = shortcutPath;
-    app->rowLock.Unlock();
+    VuvezWindow* window = _Window();
+    dock_app()->row.WithLocked([&](RowState& row) {
+        row.PathsOf(window).shortcutPath = path.Path();
+        if (parent.InitCheck() == B_OK)
+            row.lastShortcutFolder = parent.Path();
+    });
 }
 
 void VuvezView::_ChangeImage(BMessage* message)
@@ -120,7 +114,14 @@ void VuvezView::_ChangeImage(BMessage* message)
     BBitmap* image = BTranslationUtils::GetBitmap(path.Path());
     if (image == nullptr)
         return;
-    imagePath = path.Path();
+    // The window's shape below is taken from the new path.
+    BPath parent;
+    path.GetParent(&parent);
+    dock_app()->row.WithLocked([&](RowState& row) {
+        row.PathsOf(_Window()).imagePath = path.Path();
+        if (parent.InitCheck() == B_OK)
+            row.lastIconFolder = parent.Path();
+    });
     delete bitmap;
     bitmap = image;
 
@@ -132,13 +133,4 @@ void VuvezView::_ChangeImage(BMessage* message)
         window->transparent = true;
     }
     window->ResizeOnScaledView(Bounds());
-
-    BPath parent;
-    path.GetParent(&parent);
-    VuvezApplication* app = dock_app();
-    app->rowLock.Lock();
-    window->imagePath = imagePath;
-    if (app->backWindow != nullptr && parent.InitCheck() == B_OK)
-        app->backWindow->lastIconFolder = parent.Path();
-    app->rowLock.Unlock();
 }

@@ -7,7 +7,6 @@
 #include <app/Message.h>
 #include <app/Messenger.h>
 #include <dock/app/VuvezApplication.h>
-#include <dock/bar/BackWindow.h>
 #include <bitmap/Experimental.h>
 #include <interface/Bitmap.h>
 #include <interface/Picture.h>
@@ -27,18 +26,22 @@ VuvezWindow::VuvezWindow(BRect frame, const char* imagePath_, const char* shortc
     AddChild(iconView);
     if (transparent)
         ClipToImage(Bounds(), imagePath_);
-    shortcutPath = shortcutPath_;
-    imagePath = imagePath_;
+    dock_app()->row.WithLocked([&](RowState& row) {
+        row.PathsOf(this) = IconPaths{shortcutPath_, imagePath_};
+    });
 }
 
 VuvezWindow::~VuvezWindow()
 {
     // Leave the row before going, so that nothing reads this window once it is destroyed.
-    VuvezApplication* app = dock_app();
-    app->rowLock.Lock();
-    if (app->backWindow != nullptr)
-        app->backWindow->iconWindows.RemoveItem(this);
-    app->rowLock.Unlock();
+    dock_app()->row.WithLocked([this](RowState& row) { row.iconWindows.RemoveItem(this); });
+}
+
+IconPaths& RowState::PathsOf(VuvezWindow* window) { return window->fPaths; }
+
+IconPaths VuvezWindow::Paths()
+{
+    return dock_app()->row.WithLocked([this](RowState& row) { return row.PathsOf(this); });
 }
 
 void VuvezWindow::MessageReceived(BMessage*)
@@ -85,7 +88,7 @@ void VuvezWindow::ResizeOnScaledView(BRect rect)
         RefreshShape();
 }
 
-void VuvezWindow::RefreshShape() { ClipToImage(Bounds(), iconView->imagePath.String()); }
+void VuvezWindow::RefreshShape() { ClipToImage(Bounds(), Paths().imagePath.String()); }
 
 void VuvezWindow::ClipToImage(BRect rect, const char* path)
 {

@@ -1,9 +1,9 @@
 // One shortcut's borderless window: its view, its two paths and whether it takes its image's shape.
 #pragma once
 
+#include <dock/app/Row.h>
 #include <interface/Rect.h>
 #include <interface/Window.h>
-#include <support/String.h>
 
 class BPicture;
 class VuvezView;
@@ -27,13 +27,20 @@ public:
     // Shrinks a zoomed icon back to rest; takes the shape again when `reshape` is set.
     void Shrink(bool reshape);
 
+    // A copy of the window's two paths, read inside the row's lock.
+    IconPaths Paths();
+
     VuvezView* iconView;
-    // Saved in the settings. Written and read under the application's rowLock.
-    BString shortcutPath;
-    BString imagePath;
     bool transparent;
 
     // Clips the window to the image at `path` drawn into `rect`; an image that no longer reads
     // leaves the current clip in place.
     void ClipToImage(BRect rect, const char* path);
+
+private:
+    friend struct RowState;
+
+    // The icon's target and image, as used by its view and saved in the settings: part of the
+    // row's state, reached only through RowState::PathsOf.
+    IconPaths fPaths;
 };

@@ -48,23 +48,22 @@ void BackWindow::LoadInitSettings(BMessage* settings)
         settings::SetAside(settings::File(), "not a settings message");
 
     const char* text = nullptr;
-    app->rowLock.Lock();
-    if (settings->FindString("derniers_raccourcis", &text) == B_OK)
-        lastShortcutFolder = text;
-    if (settings->FindString("derniers_icones", &text) == B_OK)
-        lastIconFolder = text;
-    app->rowLock.Unlock();
+    app->row.WithLocked([&](RowState& row) {
+        if (settings->FindString("derniers_raccourcis", &text) == B_OK)
+            row.lastShortcutFolder = text;
+        if (settings->FindString("derniers_icones", &text) == B_OK)
+            row.lastIconFolder = text;
+    });
 
     int32 size = 0;
     settings->FindInt32("icon_size", &size);
-    iconSize = settings::IsShowableSize(size) ? size : 100;
+    const int32 iconSize = settings::IsShowableSize(size) ? size : 100;
     app->iconSize = iconSize;
     printf("icon_size = %d\n", int(size));
 
     int32 expanded = 0;
     settings->FindInt32("exp_icon_size", &expanded);
-    expandedIconSize = settings::IsShowableSize(expanded) ? expanded : (iconSize * 3) / 2;
-    app->expandedIconSize = expandedIconSize;
+    app->expandedIconSize = settings::IsShowableSize(expanded) ? expanded : (iconSize * 3) / 2;
 
     bool front = false;
     settings->FindBool("front_window", &front);
@@ -86,21 +85,20 @@ void BackWindow::LoadInitSettings(BMessage* settings)
         if (settings->FindString(iconKey.String(), &icon) != B_OK)
             icon = "";
         printf("icon '%s' loaded in '%s'\n'", TraceText(icon).String(), iconKey.String());
-        app->rowLock.Lock();
-        const int32 before = iconWindows.CountItems();
-        app->rowLock.Unlock();
+        const int32 before =
+            app->row.WithLocked([](RowState& row) { return row.iconWindows.CountItems(); });
         AddIcon(shortcut, icon, i);
-        app->rowLock.Lock();
         // An image that does not read now (a drive not mounted yet) may read at a later start:
         // the entry stays in the file, at its place.
-        if (iconWindows.CountItems() == before) {
-            keptEntries.push_back({i, shortcut, icon});
+        app->row.WithLocked([&](RowState& row) {
+            if (row.iconWindows.CountItems() != before)
+                return;
+            row.keptEntries.push_back({i, shortcut, icon});
             fprintf(stderr,
                     "vovureru: the image '%s' of shortcut %d cannot be read; the shortcut is "
                     "kept for a later start\n",
                     TraceText(icon).String(), int(i));
-        }
-        app->rowLock.Unlock();
+        });
     }
     UnlockLooper();
 }
@@ -109,33 +107,35 @@ void BackWindow::SaveInitSettings(BMessage* settings)
 {
     VuvezApplication* app = dock_app();
     settings->MakeEmpty();
-    settings->AddInt32("icon_size", iconSize);
-    settings->AddInt32("exp_icon_size", expandedIconSize);
+    settings->AddInt32("icon_size", app->iconSize);
+    settings->AddInt32("exp_icon_size", app->expandedIconSize);
     settings->AddBool("front_window", alwaysFront);
 
-    app->rowLock.Lock();
-    settings->AddString("derniers_raccourcis", lastShortcutFolder.String());
-    settings->AddString("derniers_icones", lastIconFolder.String());
-    printf("dernier raccourcis : %s\n", TraceText(lastShortcutFolder.String()).String());
-    printf("dernier raccourcis : %s\n", TraceText(lastIconFolder.String()).String());
-    const char* added = "";
-    settings->FindString("derniers_raccourcis", &added);
-    printf("dernier raccourcis : %s\n", TraceText(added).String());
-    settings->FindString("derniers_icones", &added);
-    printf("dernier raccourcis : %s\n", TraceText(added).String());
-
-    // The icons shown, with the entries kept from the start put back at their places.
-    const int32 shown = iconWindows.CountItems();
     std::vector<std::pair<BString, BString>> entries;
-    for (int32 i = 0; i < shown; i++) {
-        VuvezWindow* window = static_cast<VuvezWindow*>(iconWindows.ItemAt(i));
-        entries.emplace_back(window->shortcutPath, window->imagePath);
-    }
-    for (const KeptEntry& kept : keptEntries) {
-        const size_t place = std::min(size_t(kept.index), entries.size());
-        entries.emplace(entries.begin() + long(place), kept.shortcutPath, kept.imagePath);
-    }
-    app->rowLock.Unlock();
+    const int32 shown = app->row.WithLocked([&](RowState& row) {
+        settings->AddString("derniers_raccourcis", row.lastShortcutFolder.String());
+        settings->AddString("derniers_icones", row.lastIconFolder.String());
+        printf("dernier raccourcis : %s\n", TraceText(row.lastShortcutFolder.String()).String());
+        printf("dernier raccourcis : %s\n", TraceText(row.lastIconFolder.String()).String());
+        const char* added = "";
+        settings->FindString("derniers_raccourcis", &added);
+        printf("dernier raccourcis : %s\n", TraceText(added).String());
+        settings->FindString("derniers_icones", &added);
+        printf("dernier raccourcis : %s\n", TraceText(added).String());
+
+        // The icons shown, with the entries kept from the start put back at their places.
+        const int32 count = row.iconWindows.CountItems();
+        for (int32 i = 0; i < count; i++) {
+            VuvezWindow* window = static_cast<VuvezWindow*>(row.iconWindows.ItemAt(i));
+            const IconPaths& paths = row.PathsOf(window);
+            entries.emplace_back(paths.shortcutPath, paths.imagePath);
+        }
+        for (const RowState::KeptEntry& kept : row.keptEntries) {
+            const size_t place = std::min(size_t(kept.index), entries.size());
+            entries.emplace(entries.begin() + long(place), kept.shortcutPath, kept.imagePath);
+        }
+        return count;
+    });
 
     const int32 count = int32(entries.size());
     settings->AddInt32("icon_number", count);

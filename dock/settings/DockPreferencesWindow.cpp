@@ -77,9 +77,9 @@ DockPreferencesWindow::~DockPreferencesWindow() = default;
 bool DockPreferencesWindow::QuitRequested()
 {
     VuvezApplication* app = dock_app();
-    app->rowLock.Lock();
-    if (app->backWindow != nullptr)
-        app->backWindow->preferencesOpen = false;
-    app->rowLock.Unlock();
+    app->row.WithLocked([app](RowState&) {
+        if (app->backWindow != nullptr)
+            app->backWindow->preferencesOpen = false;
+    });
     return true;
 }

@@ -38,9 +38,8 @@ void DockHarness::Run(const std::function<void(VuvezApplication*)>& steps)
     VuvezApplication* app = new VuvezApplication;
     std::thread thread([&] {
         steps(app);
-        app->rowLock.Lock();
-        BMessenger bar(app->backWindow);
-        app->rowLock.Unlock();
+        const BMessenger bar =
+            app->row.WithLocked([app](RowState&) { return BMessenger(app->backWindow); });
         bar.SendMessage(kMsgClosePressed);
     });
     app->Run();
@@ -83,13 +82,12 @@ bool dock::Locked(BLooper* looper, const std::function<void()>& f)
 
 std::vector<VuvezWindow*> dock::Icons(VuvezApplication* app)
 {
-    std::vector<VuvezWindow*> windows;
-    BackWindow* bar = app->backWindow;
-    app->rowLock.Lock();
-    for (int32 i = 0; i < bar->iconWindows.CountItems(); i++)
-        windows.push_back(static_cast<VuvezWindow*>(bar->iconWindows.ItemAt(i)));
-    app->rowLock.Unlock();
-    return windows;
+    return app->row.WithLocked([](RowState& row) {
+        std::vector<VuvezWindow*> windows;
+        for (int32 i = 0; i < row.iconWindows.CountItems(); i++)
+            windows.push_back(static_cast<VuvezWindow*>(row.iconWindows.ItemAt(i)));
+        return windows;
+    });
 }
 
 std::vector<BRect> dock::IconFrames(VuvezApplication* app)

@@ -52,10 +52,9 @@ std::vector<Icon> Row(VuvezApplication* app)
     for (VuvezWindow* window : dock::Icons(app)) {
         Icon icon;
         dock::Locked(window, [&] {
-            app->rowLock.Lock();
-            icon.image = window->imagePath.String();
-            icon.shortcut = window->shortcutPath.String();
-            app->rowLock.Unlock();
+            const IconPaths paths = window->Paths();
+            icon.image = paths.imagePath.String();
+            icon.shortcut = paths.shortcutPath.String();
             icon.transparent = window->transparent;
             icon.feel = window->Feel();
             icon.frame = window->Frame();
@@ -73,10 +72,7 @@ bool WaitForIcons(VuvezApplication* app, size_t count)
 
 std::string LastIconFolder(VuvezApplication* app)
 {
-    app->rowLock.Lock();
-    const std::string folder = app->backWindow->lastIconFolder.String();
-    app->rowLock.Unlock();
-    return folder;
+    return app->row.WithLocked([](RowState& row) { return std::string(row.lastIconFolder.String()); });
 }
 
 // Presses "Add" and waits for its panel to have the keyboard.

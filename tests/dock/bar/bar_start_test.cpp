@@ -27,9 +27,11 @@ TEST_F(BarStart, FirstRunHasTheBarAloneAndSavesTheDefaults)
             EXPECT_EQ(bar->Feel(), B_FLOATING_ALL_WINDOW_FEEL);
             EXPECT_STREQ(bar->Title(), "Vuvez");
             EXPECT_TRUE(bar->alwaysFront);
-            EXPECT_EQ(bar->iconWindows.CountItems(), 0);
-            EXPECT_STREQ(bar->lastIconFolder.String(), "/boot/home");
-            EXPECT_STREQ(bar->lastShortcutFolder.String(), "/boot/home");
+        });
+        app->row.WithLocked([](RowState& row) {
+            EXPECT_EQ(row.iconWindows.CountItems(), 0);
+            EXPECT_STREQ(row.lastIconFolder.String(), "/boot/home");
+            EXPECT_STREQ(row.lastShortcutFolder.String(), "/boot/home");
         });
         EXPECT_EQ(app->iconSize, 100);
         EXPECT_EQ(app->expandedIconSize, 150);

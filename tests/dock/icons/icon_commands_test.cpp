@@ -50,33 +50,29 @@ BMessage Chosen(uint32 what, const std::string& path)
 
 // What an icon and the bar hold, read under the locks that guard them.
 struct IconState {
-    std::string viewShortcut, viewImage, windowShortcut, windowImage;
+    std::string shortcut, image;
     bool transparent = false;
     bool operator==(const IconState&) const = default;
 };
 
-IconState StateOf(VuvezApplication* app, VuvezWindow* icon)
+IconState StateOf(VuvezWindow* icon)
 {
     IconState state;
     dock::Locked(icon, [&] {
-        state.viewShortcut = icon->iconView->shortcutPath.String();
-        state.viewImage = icon->iconView->imagePath.String();
+        const IconPaths paths = icon->Paths();
+        state.shortcut = paths.shortcutPath.String();
+        state.image = paths.imagePath.String();
         state.transparent = icon->transparent;
-        app->rowLock.Lock();
-        state.windowShortcut = icon->shortcutPath.String();
-        state.windowImage = icon->imagePath.String();
-        app->rowLock.Unlock();
     });
     return state;
 }
 
 std::pair<std::string, std::string> Folders(VuvezApplication* app)
 {
-    app->rowLock.Lock();
-    std::pair<std::string, std::string> folders(app->backWindow->lastShortcutFolder.String(),
-                                                app->backWindow->lastIconFolder.String());
-    app->rowLock.Unlock();
-    return folders;
+    return app->row.WithLocked([](RowState& row) {
+        return std::pair<std::string, std::string>(row.lastShortcutFolder.String(),
+                                                   row.lastIconFolder.String());
+    });
 }
 
 std::string Saved(const BMessage& settings, const std::string& name)
@@ -195,9 +191,8 @@ TEST_F(IconCommands, ANewTargetIsUsedByTheNextZoomAndSavedWithItsFolder)
         BMessage chosen = Chosen(kMsgShortcutChosen, home + "/Projects/Notes");
         Post(icon, &chosen);
         ASSERT_TRUE(dock::Barrier(icon));
-        const IconState state = StateOf(app, icon);
-        EXPECT_EQ(state.viewShortcut, home + "/Projects/Notes");
-        EXPECT_EQ(state.windowShortcut, home + "/Projects/Notes");
+        const IconState state = StateOf(icon);
+        EXPECT_EQ(state.shortcut, home + "/Projects/Notes");
         EXPECT_EQ(Folders(app).first, home + "/Projects");
 
         // The title changes only with the next zoom.
@@ -268,15 +263,14 @@ TEST_P(IconNewImage, TakesTheNewShapeAndRemembersItsFolder)
         const XBox box = icons::ContentBox(rest);
         const xcb_window_t native = icons::WaitForWindowAt(x, box);
         ASSERT_NE(native, 0u);
-        ASSERT_NE(StateOf(app, icon).transparent, c.transparent);
+        ASSERT_NE(StateOf(icon).transparent, c.transparent);
 
         BMessage message = Chosen(kMsgImageChosen, chosen);
         Post(icon, &message);
         ASSERT_TRUE(dock::Barrier(icon));
-        const IconState state = StateOf(app, icon);
+        const IconState state = StateOf(icon);
         EXPECT_EQ(state.transparent, c.transparent);
-        EXPECT_EQ(state.viewImage, chosen);
-        EXPECT_EQ(state.windowImage, chosen);
+        EXPECT_EQ(state.image, chosen);
         EXPECT_EQ(Folders(app).second, home + "/pictures");
 
         // A shaped icon follows its size; one that stopped being shaped keeps the new image's
@@ -318,7 +312,7 @@ TEST_F(IconCommands, OtherMessagesChangeNothing)
         const std::vector<VuvezWindow*> row = dock::Icons(app);
         ASSERT_EQ(row.size(), 3u);
         VuvezWindow* icon = row[1];
-        const IconState before = StateOf(app, icon);
+        const IconState before = StateOf(icon);
         const auto folders = Folders(app);
         const std::vector<BRect> frames = dock::IconFrames(app);
 
@@ -338,7 +332,7 @@ TEST_F(IconCommands, OtherMessagesChangeNothing)
         ASSERT_TRUE(dock::Barrier(icon));
         ASSERT_TRUE(dock::Barrier(app->backWindow));
 
-        EXPECT_EQ(StateOf(app, icon), before);
+        EXPECT_EQ(StateOf(icon), before);
         EXPECT_EQ(Folders(app), folders);
         EXPECT_EQ(dock::Icons(app), row);
         EXPECT_EQ(dock::IconFrames(app), frames);

@@ -214,9 +214,7 @@ TEST_F(IconHover, AnIconThatIsNotSquareZoomsOnlyAfterTheNextFullLayout)
         // A committed icon size lays the row out again: now the icon is square and zooms.
         BMessage size(kMsgIconSize);
         size.AddInt32("be:value", 101);
-        app->rowLock.Lock();
-        BMessenger bar(app->backWindow);
-        app->rowLock.Unlock();
+        const BMessenger bar(app->backWindow);
         ASSERT_EQ(bar.SendMessage(&size), B_OK);
         const BRect square(410.5, 631, 511.5, 732);
         ASSERT_TRUE(AppHarness::WaitFor([&] { return StateOf(first).frame == square; }))

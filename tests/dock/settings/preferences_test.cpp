@@ -146,10 +146,6 @@ TEST_F(DockTest, TheSliderCommitsOnReleaseAndPerArrowKeyAndResizesTheRow)
         ASSERT_TRUE(AppHarness::WaitFor([&] { return app->iconSize == 73; }));
         EXPECT_EQ(app->expandedIconSize, 109);
         ASSERT_TRUE(dock::Barrier(bar));
-        dock::Locked(bar, [&] {
-            EXPECT_EQ(bar->iconSize, 73);
-            EXPECT_EQ(bar->expandedIconSize, 109);
-        });
         // The full layout at 73/109: top 666, lefts 402, 475, 548; on the X server as well.
         std::vector<BRect> frames = dock::IconFrames(app);
         ASSERT_EQ(frames.size(), 3u);

@@ -41,8 +41,6 @@ TEST_P(SizeFallbacks, GiveTheStoredOrDefaultSizes)
         EXPECT_EQ(app->iconSize, c.wantSize);
         EXPECT_EQ(app->expandedIconSize, c.wantExpanded);
         dock::Locked(app->backWindow, [&] {
-            EXPECT_EQ(app->backWindow->iconSize, c.wantSize);
-            EXPECT_EQ(app->backWindow->expandedIconSize, c.wantExpanded);
             EXPECT_FALSE(app->backWindow->alwaysFront); // no "front_window" field
         });
     });
@@ -105,7 +103,7 @@ TEST_P(EntryCount, VisitsOnlyTheEntriesTheFileHolds)
     dock.Run([&](VuvezApplication* app) {
         std::vector<std::string> shown;
         for (VuvezWindow* window : dock::Icons(app))
-            dock::Locked(window, [&] { shown.push_back(window->imagePath.String()); });
+            shown.push_back(window->Paths().imagePath.String());
         std::vector<std::string> wanted;
         for (int i : c.loaded)
             wanted.push_back(dock.Home().Path() + "/i" + std::to_string(i) + ".png");
@@ -166,10 +164,9 @@ TEST_P(DamagedFile, GivesTheFallbacks)
         EXPECT_EQ(app->iconSize, 100);
         EXPECT_EQ(app->expandedIconSize, 150);
         EXPECT_TRUE(dock::Icons(app).empty());
-        dock::Locked(app->backWindow, [&] {
-            EXPECT_FALSE(app->backWindow->alwaysFront);
-            EXPECT_STREQ(app->backWindow->lastIconFolder.String(), "/boot/home");
-        });
+        dock::Locked(app->backWindow, [&] { EXPECT_FALSE(app->backWindow->alwaysFront); });
+        app->row.WithLocked(
+            [](RowState& row) { EXPECT_STREQ(row.lastIconFolder.String(), "/boot/home"); });
     });
 }
 
