@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include <QAbstractNativeEventFilter>
@@ -14,6 +15,7 @@
 
 #include <app/AppDefs.h>
 #include <app/Message.h>
+#include <server/Compositor.h>
 #include <server/EventLoop.h>
 #include <server/InputState.h>
 #include <server/NativeWindow.h>
@@ -130,6 +132,14 @@ public:
                     crossing->root_y, ButtonsOfMask(crossing->state));
             }
         }
+        if (Compositor::HandleEvent(event)) {
+            // Windows change their visuals: collect them first, as that changes their X ids.
+            std::set<NativeWindow*> windows;
+            for (const auto& [xid, window] : sNativeIds)
+                windows.insert(window);
+            for (NativeWindow* window : windows)
+                window->CompositingChanged();
+        }
         if (kind == XCB_PROPERTY_NOTIFY) {
             auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
             if (notify->window == X11::Root()
@@ -169,6 +179,7 @@ void Start()
         xcb_change_window_attributes(c, X11::Root(), XCB_CW_EVENT_MASK, &mask);
         static RootWatcher watcher;
         qApp->installNativeEventFilter(&watcher);
+        Compositor::Watch();
         sWorkspace = ReadWorkspace();
     }
 }

@@ -6,12 +6,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSurfaceFormat>
 
 #include <xcb/shape.h>
 
 #include <app/AppDefs.h>
 #include <app/Message.h>
 #include <kernel/OS.h>
+#include <server/Compositor.h>
 #include <server/DisplayServer.h>
 #include <server/InputState.h>
 #include <server/ServerMessages.h>
@@ -102,7 +104,7 @@ const QColor kBorderColor(96, 96, 96);
 }  // namespace
 
 NativeWindow::NativeWindow(const BMessenger& target)
-    : fTarget(target), fStore(this)
+    : fTarget(target)
 {
     setSurfaceType(QSurface::RasterSurface);
 }
@@ -127,6 +129,7 @@ void NativeWindow::Apply(const WindowTraits& traits)
     fTraits = traits;
     fHaveSpec = true;
 
+    _ChooseVisual();
     _ApplyFlags();
     if (first || old.title != traits.title)
         setTitle(QString::fromStdString(traits.title));
@@ -185,6 +188,31 @@ void NativeWindow::Apply(const WindowTraits& traits)
         _Paint();
     if (xcb_connection_t* c = X11::Connection())
         xcb_flush(c);
+}
+
+// Where a compositing manager runs, frameless windows get a visual with alpha, so that their
+// transparent pixels show the desktop; windows the window manager frames stay opaque. X fixes a
+// window's visual when it makes the window, so a change makes a new one (shown again by Apply).
+void NativeWindow::_ChooseVisual()
+{
+    const bool translucent = Compositor::Running() && !IsManagerDecorated(fTraits.look);
+    if (handle() != nullptr && translucent == fTranslucent)
+        return;
+    if (handle() != nullptr) {
+        destroy();
+        _SetXId(0);
+    }
+    QSurfaceFormat wanted = format();
+    wanted.setAlphaBufferSize(translucent ? 8 : -1);
+    setFormat(wanted);
+    fTranslucent = translucent;
+    fStore = std::make_unique<QBackingStore>(this);
+}
+
+void NativeWindow::CompositingChanged()
+{
+    if (fHaveSpec)
+        Apply(fTraits);
 }
 
 void NativeWindow::_ApplyFlags()
@@ -343,33 +371,44 @@ void NativeWindow::ShowFrame(const FrameBuffer& frame)
 {
     if (frame.Width() <= 0 || frame.Height() <= 0)
         return;
-    fContent = QImage(reinterpret_cast<const uchar*>(frame.Bits()), frame.Width(),
-        frame.Height(), frame.BytesPerRow(), QImage::Format_ARGB32_Premultiplied)
+    fContent = QImage(reinterpret_cast<const uchar*>(frame.Bits()), frame.Width(), frame.Height(),
+        frame.BytesPerRow(), QImage::Format_ARGB32)
                    .copy();
     _Paint();
 }
 
 void NativeWindow::_Paint()
 {
-    if (!isExposed())
+    if (!isExposed() || fStore == nullptr)
         return;
     const PixelBox box = NativePixels(fTraits.frame, fTraits.look);
     const Decoration d = DecorationOf(fTraits.look);
     const QSize size(box.width, box.height);
     const QRect all(QPoint(0, 0), size);
-    if (fStore.size() != size)
-        fStore.resize(size);
-    fStore.beginPaint(all);
+    if (fStore->size() != size)
+        fStore->resize(size);
+    fStore->beginPaint(all);
     {
-        QPainter painter(fStore.paintDevice());
+        QPainter painter(fStore->paintDevice());
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(all, Qt::black);
-        if (!fContent.isNull())
+        painter.fillRect(all, fTranslucent ? Qt::transparent : Qt::black);
+        if (!fContent.isNull() && fTranslucent) {
             painter.drawImage(d.left, d.top, fContent);
+        } else if (!fContent.isNull()) {
+            // Without a compositor the colours are shown as they are, whatever their alpha.
+            QImage opaque(fContent.size(), QImage::Format_RGB32);
+            for (int y = 0; y < fContent.height(); y++) {
+                const auto* from = reinterpret_cast<const uint32*>(fContent.constScanLine(y));
+                auto* to = reinterpret_cast<uint32*>(opaque.scanLine(y));
+                for (int x = 0; x < fContent.width(); x++)
+                    to[x] = from[x] | 0xFF000000u;
+            }
+            painter.drawImage(d.left, d.top, opaque);
+        }
         _DrawDecoration(painter);
     }
-    fStore.endPaint();
-    fStore.flush(all);
+    fStore->endPaint();
+    fStore->flush(all);
 }
 
 void NativeWindow::_DrawDecoration(QPainter& painter)

@@ -2,6 +2,8 @@
 // client's wanted state, shows its frames and turns input into messages for the client.
 #pragma once
 
+#include <memory>
+
 #include <QBackingStore>
 #include <QImage>
 #include <QWindow>
@@ -22,6 +24,9 @@ public:
     void Apply(const WindowTraits& traits);
     // Copies the frame and puts it on screen now.
     void ShowFrame(const FrameBuffer& frame);
+    // A compositing manager came or went: frameless windows change between a visual with
+    // alpha and an opaque one.
+    void CompositingChanged();
     void RaiseWindow();
     void FocusWindow();
     uint32 XId() const { return fXId; }
@@ -43,6 +48,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void _ChooseVisual();
     void _ApplyFlags();
     void _SetXId(uint32 xid);
     void _ApplyXState(bool mapped);
@@ -59,8 +65,11 @@ private:
     const BMessenger fTarget;
     WindowTraits fTraits;
     bool fHaveSpec = false;
-    QBackingStore fStore;
+    std::unique_ptr<QBackingStore> fStore;
+    // The newest frame, straight alpha; shown by its alpha on a window with an alpha visual,
+    // opaque otherwise.
     QImage fContent;
+    bool fTranslucent = false;
     uint32 fXId = 0;
     bool fFloatingAllApplied = false;
     uint32 fDesktopApplied = 0;

@@ -134,6 +134,15 @@ bool XClient::IsShaped(xcb_window_t window)
     return shaped;
 }
 
+int XClient::Depth(xcb_window_t window)
+{
+    xcb_get_geometry_reply_t* geometry
+        = xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, window), nullptr);
+    int depth = geometry != nullptr ? geometry->depth : 0;
+    free(geometry);
+    return depth;
+}
+
 uint32_t XClient::PixelAt(int x, int y)
 {
     xcb_get_image_reply_t* image = xcb_get_image_reply(fConnection,
@@ -201,10 +210,11 @@ xcb_window_t XClient::TopLevel(xcb_window_t window)
     return 0;
 }
 
-xcb_window_t XClient::CreatePlainWindow(int x, int y, int width, int height)
+xcb_window_t XClient::CreatePlainWindow(int x, int y, int width, int height, uint32_t color)
 {
     xcb_window_t window = xcb_generate_id(fConnection);
-    uint32_t values[] = {fScreen->white_pixel};
+    // The screen is TrueColor at depth 24: a pixel value is its colour.
+    uint32_t values[] = {color};
     xcb_create_window(fConnection, XCB_COPY_FROM_PARENT, window, fRoot, int16_t(x), int16_t(y),
         uint16_t(width), uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, fScreen->root_visual,
         XCB_CW_BACK_PIXEL, values);

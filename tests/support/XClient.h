@@ -38,6 +38,8 @@ public:
     // has no shape).
     std::vector<XBox> ShapeRectangles(xcb_window_t window);
     bool IsShaped(xcb_window_t window);
+    // The window's depth: 32 for a visual with alpha, 24 for the screen's own.
+    int Depth(xcb_window_t window);
     // 0x00RRGGBB at a root position.
     uint32_t PixelAt(int x, int y);
     std::vector<xcb_atom_t> AtomList(xcb_window_t window, const char* property);
@@ -52,8 +54,9 @@ public:
     void SendWindowManagerRequest(xcb_window_t window, const char* type, uint32_t d0,
         uint32_t d1 = 0);
 
-    // A plain mapped window of another program, for focus tests.
-    xcb_window_t CreatePlainWindow(int x, int y, int width, int height);
+    // A plain mapped window of another program, for focus tests, or as a desktop of a known
+    // colour (0xRRGGBB) under our windows.
+    xcb_window_t CreatePlainWindow(int x, int y, int width, int height, uint32_t color = 0xFFFFFF);
     void SetFocus(xcb_window_t window);
     xcb_window_t Focus();
 

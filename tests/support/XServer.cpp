@@ -62,6 +62,27 @@ bool ManagesNewWindows(const std::string& display)
     return managed;
 }
 
+// Whether a compositing manager owns the screen's selection.
+bool CompositorRuns(const std::string& display)
+{
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    bool owned = false;
+    if (!xcb_connection_has_error(c)) {
+        const char* name = "_NET_WM_CM_S0";
+        xcb_intern_atom_reply_t* atom
+            = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        if (atom != nullptr) {
+            xcb_get_selection_owner_reply_t* owner
+                = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+            owned = owner != nullptr && owner->owner != XCB_NONE;
+            free(owner);
+        }
+        free(atom);
+    }
+    xcb_disconnect(c);
+    return owned;
+}
+
 }  // namespace
 
 pid_t XServer::Spawn(const std::vector<std::string>& argv, int keepFd)
@@ -138,6 +159,7 @@ XServer::XServer(Kind kind, int width, int height)
 
 XServer::~XServer()
 {
+    Stop(fCompositor);
     Stop(fWindowManager);
     Stop(fServer);
     Stop(fHost);
@@ -151,6 +173,29 @@ void XServer::StartWindowManager()
         if (std::chrono::steady_clock::now() > deadline)
             throw std::runtime_error("XServer: openbox did not start");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void XServer::StartCompositor()
+{
+    fCompositor = Spawn({"xcompmgr"});
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!CompositorRuns(fDisplay)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("XServer: xcompmgr did not start");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void XServer::StopCompositor()
+{
+    Stop(fCompositor);
+    fCompositor = -1;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (CompositorRuns(fDisplay)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("XServer: the compositor's selection stayed owned");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 

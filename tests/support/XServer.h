@@ -1,5 +1,5 @@
 // Private X servers for display tests: an Xvfb (or an Xephyr nested in one, for screen size
-// changes) and optionally openbox on it. DISPLAY points at it for the object's lifetime.
+// changes) and optionally openbox and a compositing manager on it. DISPLAY points at it for the object's lifetime.
 #pragma once
 
 #include <string>
@@ -18,6 +18,10 @@ public:
 
     // Starts openbox and returns once it manages the screen (EWMH check window present).
     void StartWindowManager();
+    // Starts the compositing manager xcompmgr and returns once it owns _NET_WM_CM_S0;
+    // StopCompositor ends it and returns once the selection has no owner.
+    void StartCompositor();
+    void StopCompositor();
     // Runs a program against this display and returns its exit status.
     int RunTool(const std::vector<std::string>& argv);
 
@@ -32,4 +36,5 @@ private:
     pid_t fServer = -1;
     pid_t fHost = -1;
     pid_t fWindowManager = -1;
+    pid_t fCompositor = -1;
 };
