@@ -1,6 +1,44 @@
-// AVX2 row kernels. This file alone is compiled for AVX2, so it uses no inline function from a
-// shared header: such a copy could be linked into code that runs on any processor.
+// AVX2 row kernels. This file alone is compiled for AVX2, so it uses no inline function of
+// external linkage from a shared header: such a copy could be linked into code that runs on any
+// processor. WordLoops.h's loops have internal linkage.
 #include <bitmap/FastAvx2.h>
+
+#include <bitmap/WordLoops.h>
+
+namespace BExperimental::fast::avx2 {
+
+void over_rgba32(const uint8* s, uint8* d, int64 n)
+{
+    loops::over_rgba32(s, d, n);
+}
+
+void over_mask_rgba32(const uint8* s, uint8* d, const uint8* mask, int64 n)
+{
+    loops::over_mask_rgba32(s, d, mask, n);
+}
+
+template <uint32 Set, bool Swap>
+void words32(const uint8* s, uint8* d, int64 n)
+{
+    loops::words32<Set, Swap>(s, d, n);
+}
+
+template <uint32 Set, bool Swap>
+void words16(const uint8* s, uint8* d, int64 n)
+{
+    loops::words16<Set, Swap>(s, d, n);
+}
+
+template void words32<0, true>(const uint8*, uint8*, int64);
+template void words32<0x000000ffu, true>(const uint8*, uint8*, int64);
+template void words32<0xff000000u, true>(const uint8*, uint8*, int64);
+template void words32<0xff000000u, false>(const uint8*, uint8*, int64);
+template void words32<0x000000ffu, false>(const uint8*, uint8*, int64);
+template void words16<0, true>(const uint8*, uint8*, int64);
+template void words16<0x8000, true>(const uint8*, uint8*, int64);
+template void words16<0x8000, false>(const uint8*, uint8*, int64);
+
+}  // namespace BExperimental::fast::avx2
 
 #if defined(__x86_64__) && defined(__AVX2__)
 #include <immintrin.h>
@@ -58,12 +96,6 @@ __m256i spread_alpha(__m256i pixels)
 }
 
 }  // namespace
-
-bool available()
-{
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
 
 int64 mix_bytes(const uint8* a, const uint8* b, uint8* d, int64 n, uint32 amount)
 {
@@ -263,12 +295,8 @@ int64 stencil_rgba32(const uint8* row, uint8* out, int64 w, uint32 key_word, uin
 
 #else
 
+// Other processors never reach the AVX2 level: these stand in so that its tables link.
 namespace BExperimental::fast::avx2 {
-
-bool available()
-{
-    return false;
-}
 
 int64 mix_bytes(const uint8*, const uint8*, uint8*, int64, uint32)
 {

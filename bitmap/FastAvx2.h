@@ -1,14 +1,11 @@
-// AVX2 row kernels, eight B_RGBA32 pixels a step, for processors that have it. Each does the
-// leading whole steps of a row and returns how many pixels (or bytes) it did; the caller's SSE2
-// and scalar loops finish the row, so results are the same bytes on every processor.
+// AVX2 row kernels, eight B_RGBA32 pixels a step, for the AVX2 level. Each does the leading
+// whole steps of a row and returns how many pixels (or bytes) it did; the caller's SSE2 and
+// scalar loops finish the row, so results are the same bytes at every level.
 #pragma once
 
 #include <support/SupportDefs.h>
 
 namespace BExperimental::fast::avx2 {
-
-// Whether this processor runs the kernels below (asked once).
-bool available();
 
 int64 mix_bytes(const uint8* a, const uint8* b, uint8* d, int64 n, uint32 amount);
 int64 mix_565(const uint8* a, const uint8* b, uint8* d, int64 words, uint32 amount);
@@ -26,5 +23,14 @@ int64 widen_words(const uint8* s, uint8* d, int64 n, bool green6, bool alpha_bit
 // Amount 0: only pixels whose alpha is not 255 are written (masked stores), opaque ones never.
 int64 blend_zero_rgba32(uint8* row, int64 w, uint32 color_word);
 int64 stencil_rgba32(const uint8* row, uint8* out, int64 w, uint32 key_word, uint32 below, uint32 scale);
+
+// WordLoops.h's loops built for AVX2, whole rows (words32 and words16 for the Set and Swap
+// arguments FastWords.cpp uses).
+void over_rgba32(const uint8* s, uint8* d, int64 n);
+void over_mask_rgba32(const uint8* s, uint8* d, const uint8* mask, int64 n);
+template <uint32 Set, bool Swap>
+void words32(const uint8* s, uint8* d, int64 n);
+template <uint32 Set, bool Swap>
+void words16(const uint8* s, uint8* d, int64 n);
 
 }  // namespace BExperimental::fast::avx2

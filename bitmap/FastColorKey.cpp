@@ -51,10 +51,11 @@ void blend_rows(const plane& p, int64 w, rgb_color color, uint8 amount, const co
 
 // Amount 0 on B_RGBA32: blocks of eight opaque pixels are passed over with one test; the rest
 // get the rule pixel by pixel.
-VOVURERU_HOT void blend_zero_row_rgba32(uint8* row, int64 w, rgb_color color)
+template <level L>
+void blend_zero_row_rgba32(uint8* row, int64 w, rgb_color color)
 {
     int64 x = 0;
-    if (avx2::available())
+    if constexpr (L == level::avx2)
         x = avx2::blend_zero_rgba32(row, w, uint32(color.alpha) << 24 | uint32(color.red) << 16 |
                                                 uint32(color.green) << 8 | color.blue);
     for (; x + 8 <= w; x += 8) {
@@ -78,13 +79,8 @@ VOVURERU_HOT void blend_zero_row_rgba32(uint8* row, int64 w, rgb_color color)
     }
 }
 
-void blend_zero_rgba32(const plane& p, int64 w, rgb_color color)
-{
-    for (int64 start = 0; start + w * 4 <= p.length; start += p.bpr)
-        blend_zero_row_rgba32(p.at(start), w, color);
-}
-
 // Amount above 0 on B_RGBA32, word-wise: the same rule without a branch per channel.
+template <level L>
 void blend_row_rgba32(uint8* row, int64 w, uint32 color_word, uint8 amount)
 {
     using arithmetic::div255;
@@ -92,25 +88,27 @@ void blend_row_rgba32(uint8* row, int64 w, uint32 color_word, uint8 amount)
     const uint32 cb = (color_word & 0xff) * amount, cg = ((color_word >> 8) & 0xff) * amount;
     const uint32 cr = ((color_word >> 16) & 0xff) * amount, ca = (color_word >> 24) * amount;
     const uint32 color_alpha = color_word >> 24;
-    int64 x = avx2::available() ? avx2::blend_colour_rgba32(row, w, color_word, amount) : 0;
+    int64 x = L == level::avx2 ? avx2::blend_colour_rgba32(row, w, color_word, amount) : 0;
 #ifdef VOVURERU_SSE2
-    const __m128i zero = _mm_setzero_si128(), keepv = _mm_set1_epi16(short(keep));
-    const __m128i k = _mm_set_epi16(short(ca), short(cr), short(cg), short(cb), short(ca), short(cr),
-                                    short(cg), short(cb));
-    const __m128i clear = _mm_set1_epi32(int(B_TRANSPARENT_MAGIC_RGBA32));
-    const __m128i floor_alpha = _mm_set1_epi32(int(color_alpha << 24));
-    const __m128i colour = _mm_set1_epi32(int(color_word));
-    for (; x + 4 <= w; x += 4) {
-        const __m128i c = simd::load(row + 4 * x);
-        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), keepv), k);
-        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), keepv), k);
-        __m128i r = simd::replace_clear(_mm_packus_epi16(simd::div255(lo), simd::div255(hi)), clear);
-        r = _mm_max_epu8(r, floor_alpha);
-        if (color_alpha == 255) {
-            const __m128i empty = _mm_cmpeq_epi32(_mm_srli_epi32(c, 24), zero);
-            r = _mm_or_si128(_mm_andnot_si128(empty, r), _mm_and_si128(empty, colour));
+    if constexpr (L >= level::sse2) {
+        const __m128i zero = _mm_setzero_si128(), keepv = _mm_set1_epi16(short(keep));
+        const __m128i k = _mm_set_epi16(short(ca), short(cr), short(cg), short(cb), short(ca), short(cr),
+                                        short(cg), short(cb));
+        const __m128i clear = _mm_set1_epi32(int(B_TRANSPARENT_MAGIC_RGBA32));
+        const __m128i floor_alpha = _mm_set1_epi32(int(color_alpha << 24));
+        const __m128i colour = _mm_set1_epi32(int(color_word));
+        for (; x + 4 <= w; x += 4) {
+            const __m128i c = simd::load(row + 4 * x);
+            const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), keepv), k);
+            const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), keepv), k);
+            __m128i r = simd::replace_clear(_mm_packus_epi16(simd::div255(lo), simd::div255(hi)), clear);
+            r = _mm_max_epu8(r, floor_alpha);
+            if (color_alpha == 255) {
+                const __m128i empty = _mm_cmpeq_epi32(_mm_srli_epi32(c, 24), zero);
+                r = _mm_or_si128(_mm_andnot_si128(empty, r), _mm_and_si128(empty, colour));
+            }
+            simd::store(row + 4 * x, r);
         }
-        simd::store(row + 4 * x, r);
     }
 #endif
     for (; x < w; x++) {
@@ -156,24 +154,27 @@ inline __m128i stencil_lanes(__m128i m, __m128i below, __m128i scale)
 
 // B_RGBA32 rows, sixteen pixels at a time: the same mean difference, and the division by the
 // tolerance as a multiplication that is exact for every m below it.
+template <level L>
 void stencil_row_rgba32(const uint8* row, uint8* out, int64 w, rgb_color key, uint32 tolerance,
                         const uint8* value)
 {
     const uint32 key_word = uint32(key.alpha) << 24 | uint32(key.red) << 16 | uint32(key.green) << 8 | key.blue;
     const uint32 below_tolerance = tolerance == 0 ? 0 : tolerance - 1;
-    int64 x = avx2::available()
+    int64 x = L == level::avx2
                   ? avx2::stencil_rgba32(row, out, w, key_word, below_tolerance, arithmetic::stencil_scale(tolerance))
                   : 0;
 #ifdef VOVURERU_SSE2
-    const __m128i k = _mm_set1_epi32(int(key_word));
-    const __m128i below = _mm_set1_epi32(int(below_tolerance));
-    const __m128i scale = _mm_set1_epi32(int(arithmetic::stencil_scale(tolerance)));
-    for (; x + 16 <= w; x += 16) {
-        __m128i q[4];
-        for (int i = 0; i < 4; i++)
-            q[i] = stencil_lanes(mean_difference(simd::load(row + 4 * (x + 4 * i)), k), below, scale);
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3]));
-        simd::store(out + x, bytes);
+    if constexpr (L >= level::sse2) {
+        const __m128i k = _mm_set1_epi32(int(key_word));
+        const __m128i below = _mm_set1_epi32(int(below_tolerance));
+        const __m128i scale = _mm_set1_epi32(int(arithmetic::stencil_scale(tolerance)));
+        for (; x + 16 <= w; x += 16) {
+            __m128i q[4];
+            for (int i = 0; i < 4; i++)
+                q[i] = stencil_lanes(mean_difference(simd::load(row + 4 * (x + 4 * i)), k), below, scale);
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3]));
+            simd::store(out + x, bytes);
+        }
     }
 #endif
     for (; x < w; x++) {
@@ -186,8 +187,27 @@ void stencil_row_rgba32(const uint8* row, uint8* out, int64 w, rgb_color key, ui
     }
 }
 
+using stencil_kernel = void (*)(const uint8* row, uint8* out, int64 w, rgb_color key, uint32 tolerance,
+                                const uint8* value);
+
+constexpr level_tables<stencil_kernel> kStencilKernels = {
+    stencil_row_rgba32<level::words>, stencil_row_rgba32<level::sse2>, stencil_row_rgba32<level::avx2>};
+
+// B_RGBA32 rows: amount 0, and any other amount.
+struct blend_kernels {
+    void (*zero)(uint8* row, int64 w, rgb_color color);
+    void (*colour)(uint8* row, int64 w, uint32 color_word, uint8 amount);
+};
+
+// The word loop of amount 0 gains nothing from SSE2 steps.
+constexpr level_tables<blend_kernels> kBlendKernels = {{
+    {blend_zero_row_rgba32<level::words>, blend_row_rgba32<level::words>},
+    {blend_zero_row_rgba32<level::words>, blend_row_rgba32<level::sse2>},
+    {blend_zero_row_rgba32<level::avx2>, blend_row_rgba32<level::avx2>},
+}};
+
 template <color_space S>
-uint8* stencil_rows(const plane& p, int64 w, int64 h, rgb_color key, uint8 tolerance,
+uint8* stencil_rows(level l, const plane& p, int64 w, int64 h, rgb_color key, uint8 tolerance,
                     const color_map* map)
 {
     const size_t size = size_t(w) * size_t(h);
@@ -209,7 +229,7 @@ uint8* stencil_rows(const plane& p, int64 w, int64 h, rgb_color key, uint8 toler
         const uint8* row = p.at(start);
         uint8* o = out + k * w;
         if constexpr (S == B_RGBA32) {
-            stencil_row_rgba32(row, o, w, key, tolerance, value);
+            kernels_at(kStencilKernels, l)(row, o, w, key, tolerance, value);
             continue;
         }
         for (int64 x = 0; x < w; x++) {
@@ -228,22 +248,23 @@ uint8* stencil_rows(const plane& p, int64 w, int64 h, rgb_color key, uint8 toler
 
 }  // namespace
 
-std::optional<status_t> blend_bitmap_color(BBitmap* bitmap, rgb_color color, uint8 amount)
+std::optional<status_t> blend_bitmap_color(level l, BBitmap* bitmap, rgb_color color, uint8 amount)
 {
     const color_space space = bitmap->ColorSpace();
     const plane p = plane_of(bitmap);
     const int64 w = truncated_width(bitmap->Bounds());
     if (p.bpr == 0)
         return pixel_functions_for(space) != nullptr ? std::optional<status_t>(B_OK) : std::nullopt;
-    if (space == B_RGBA32 && amount == 0) {
-        blend_zero_rgba32(p, w, color);
-        return B_OK;
-    }
     if (space == B_RGBA32) {
+        const blend_kernels& k = kernels_at(kBlendKernels, l);
         const uint32 color_word = uint32(color.alpha) << 24 | uint32(color.red) << 16 |
                                   uint32(color.green) << 8 | color.blue;
-        for (int64 start = 0; start + w * 4 <= p.length; start += p.bpr)
-            blend_row_rgba32(p.at(start), w, color_word, amount);
+        for (int64 start = 0; start + w * 4 <= p.length; start += p.bpr) {
+            if (amount == 0)
+                k.zero(p.at(start), w, color);
+            else
+                k.colour(p.at(start), w, color_word, amount);
+        }
         return B_OK;
     }
     const color_map* map = system_colors();
@@ -257,7 +278,7 @@ std::optional<status_t> blend_bitmap_color(BBitmap* bitmap, rgb_color color, uin
         std::optional<status_t>());
 }
 
-std::optional<uint8*> make_stencil(const BBitmap* bitmap, rgb_color key, uint8 tolerance)
+std::optional<uint8*> make_stencil(level l, const BBitmap* bitmap, rgb_color key, uint8 tolerance)
 {
     if (key.alpha == 0)
         key = B_TRANSPARENT_COLOR;
@@ -267,7 +288,7 @@ std::optional<uint8*> make_stencil(const BBitmap* bitmap, rgb_color key, uint8 t
     const color_map* map = system_colors();
     return pixels::with_format(
         bitmap->ColorSpace(),
-        [&]<color_space S>() { return std::optional<uint8*>(stencil_rows<S>(p, w, h, key, tolerance, map)); },
+        [&]<color_space S>() { return std::optional<uint8*>(stencil_rows<S>(l, p, w, h, key, tolerance, map)); },
         std::optional<uint8*>());
 }
 

@@ -95,7 +95,7 @@ struct converters {
     row_kernel dither = nullptr;
 };
 
-converters converters_for(color_space s, color_space d)
+converters converters_for(level l, color_space s, color_space d)
 {
     converters c = pixels::with_format(
         s,
@@ -105,7 +105,7 @@ converters converters_for(color_space s, color_space d)
                 converters{});
         },
         converters{});
-    if (row_kernel k = word_converter(s, d))
+    if (row_kernel k = word_converter(l, s, d))
         c.convert = k;
     if (s == B_RGBA32 && d == B_RGB16)
         c.dither = dither_rgba32_to_rgb16;
@@ -114,11 +114,11 @@ converters converters_for(color_space s, color_space d)
 
 }  // namespace
 
-std::optional<status_t> set_bitmap(BBitmap* dst, const BBitmap* src, bool dither)
+std::optional<status_t> set_bitmap(level l, BBitmap* dst, const BBitmap* src, bool dither)
 {
     if (dst->ColorSpace() == src->ColorSpace())
         return std::nullopt;  // the reference path already copies raw rows
-    const converters c = converters_for(src->ColorSpace(), dst->ColorSpace());
+    const converters c = converters_for(l, src->ColorSpace(), dst->ColorSpace());
     if (c.convert == nullptr)
         return std::nullopt;  // the platform's conversion
     const row_kernel kernel = dither ? c.dither : c.convert;

@@ -1,5 +1,6 @@
 // copy_bitmap's fast pixel path: one row kernel per colour-space pair and rule, chosen once per
-// call; 32-bit over and blend have word-wise kernels. The row path is the reference's memcpy.
+// call; 32-bit over and blend have word-wise kernels, a table of them per level. The row path is
+// the reference's memcpy.
 #include <bitmap/Fast.h>
 
 #include <bitmap/Arithmetic.h>
@@ -45,23 +46,25 @@ void copy_row(const uint8* s, uint8* d, const uint8* mask, int64 n, const color_
     }
 }
 
-// B_RGBA32 to B_RGBA32: whole words, selected by the alpha's top bit or the mask's.
-VOVURERU_HOT void over_rgba32(const uint8* s, uint8* d, const uint8*, int64 n, const color_map*)
+// B_RGBA32 to B_RGBA32, the base build of the word loops (FastAvx2.cpp has the AVX2 one).
+void over_rgba32(const uint8* s, uint8* d, const uint8*, int64 n, const color_map*)
 {
-    for (int64 i = 0; i < n; i++) {
-        const uint32 w = load32(s + 4 * i);
-        const uint32 keep = uint32(int32(w) >> 31);
-        store32(d + 4 * i, (w & keep) | (load32(d + 4 * i) & ~keep));
-    }
+    loops::over_rgba32(s, d, n);
 }
 
-VOVURERU_HOT void over_mask_rgba32(const uint8* s, uint8* d, const uint8* mask, int64 n,
-                                   const color_map*)
+void over_mask_rgba32(const uint8* s, uint8* d, const uint8* mask, int64 n, const color_map*)
 {
-    for (int64 i = 0; i < n; i++) {
-        const uint32 keep = uint32(int32(int8(mask[i])) >> 31);
-        store32(d + 4 * i, (load32(s + 4 * i) & keep) | (load32(d + 4 * i) & ~keep));
-    }
+    loops::over_mask_rgba32(s, d, mask, n);
+}
+
+void avx2_over_rgba32(const uint8* s, uint8* d, const uint8*, int64 n, const color_map*)
+{
+    avx2::over_rgba32(s, d, n);
+}
+
+void avx2_over_mask_rgba32(const uint8* s, uint8* d, const uint8* mask, int64 n, const color_map*)
+{
+    avx2::over_mask_rgba32(s, d, mask, n);
 }
 
 inline uint32 blend_words(uint32 dw, uint32 sw, uint32 amount)
@@ -74,15 +77,18 @@ inline uint32 blend_words(uint32 dw, uint32 sw, uint32 amount)
     return a == 0 ? B_TRANSPARENT_MAGIC_RGBA32 : (a << 24 | r << 16 | g << 8 | b);
 }
 
+template <level L>
 void blend_rgba32(const uint8* s, uint8* d, const uint8*, int64 n, const color_map*)
 {
-    int64 i = avx2::available() ? avx2::blend_rgba32(s, d, n) : 0;
+    int64 i = L == level::avx2 ? avx2::blend_rgba32(s, d, n) : 0;
 #ifdef VOVURERU_SSE2
-    const __m128i clear = _mm_set1_epi32(int(B_TRANSPARENT_MAGIC_RGBA32));
-    for (; i + 4 <= n; i += 4) {
-        const __m128i sw = simd::load(s + 4 * i);
-        simd::store(d + 4 * i,
-                    simd::replace_clear(simd::mix_bytes(simd::load(d + 4 * i), sw, simd::spread_alpha(sw)), clear));
+    if constexpr (L >= level::sse2) {
+        const __m128i clear = _mm_set1_epi32(int(B_TRANSPARENT_MAGIC_RGBA32));
+        for (; i + 4 <= n; i += 4) {
+            const __m128i sw = simd::load(s + 4 * i);
+            simd::store(d + 4 * i,
+                        simd::replace_clear(simd::mix_bytes(simd::load(d + 4 * i), sw, simd::spread_alpha(sw)), clear));
+        }
     }
 #endif
     for (; i < n; i++) {
@@ -91,14 +97,17 @@ void blend_rgba32(const uint8* s, uint8* d, const uint8*, int64 n, const color_m
     }
 }
 
+template <level L>
 void blend_mask_rgba32(const uint8* s, uint8* d, const uint8* mask, int64 n, const color_map*)
 {
-    int64 i = avx2::available() ? avx2::blend_mask_rgba32(s, d, mask, n) : 0;
+    int64 i = L == level::avx2 ? avx2::blend_mask_rgba32(s, d, mask, n) : 0;
 #ifdef VOVURERU_SSE2
-    const __m128i clear = _mm_set1_epi32(int(B_TRANSPARENT_MAGIC_RGBA32));
-    for (; i + 4 <= n; i += 4) {
-        const __m128i mixed = simd::mix_bytes(simd::load(d + 4 * i), simd::load(s + 4 * i), simd::spread_mask(mask + i));
-        simd::store(d + 4 * i, simd::replace_clear(mixed, clear));
+    if constexpr (L >= level::sse2) {
+        const __m128i clear = _mm_set1_epi32(int(B_TRANSPARENT_MAGIC_RGBA32));
+        for (; i + 4 <= n; i += 4) {
+            const __m128i mixed = simd::mix_bytes(simd::load(d + 4 * i), simd::load(s + 4 * i), simd::spread_mask(mask + i));
+            simd::store(d + 4 * i, simd::replace_clear(mixed, clear));
+        }
     }
 #endif
     for (; i < n; i++)
@@ -123,18 +132,33 @@ copy_kernel generic_kernel(rule r)
     return nullptr;
 }
 
-copy_kernel kernel_for(color_space s, color_space d, rule r)
+// B_RGBA32 to B_RGBA32 by each rule but the plain copy.
+struct rgba32_kernels {
+    copy_kernel over;
+    copy_kernel over_mask;
+    copy_kernel blend;
+    copy_kernel blend_mask;
+};
+
+constexpr level_tables<rgba32_kernels> kRgba32Kernels = {{
+    {over_rgba32, over_mask_rgba32, blend_rgba32<level::words>, blend_mask_rgba32<level::words>},
+    {over_rgba32, over_mask_rgba32, blend_rgba32<level::sse2>, blend_mask_rgba32<level::sse2>},
+    {avx2_over_rgba32, avx2_over_mask_rgba32, blend_rgba32<level::avx2>, blend_mask_rgba32<level::avx2>},
+}};
+
+copy_kernel kernel_for(level l, color_space s, color_space d, rule r)
 {
     if (s == B_RGBA32 && d == B_RGBA32) {
+        const rgba32_kernels& k = kernels_at(kRgba32Kernels, l);
         switch (r) {
             case rule::over:
-                return over_rgba32;
+                return k.over;
             case rule::over_mask:
-                return over_mask_rgba32;
+                return k.over_mask;
             case rule::blend:
-                return blend_rgba32;
+                return k.blend;
             case rule::blend_mask:
-                return blend_mask_rgba32;
+                return k.blend_mask;
             case rule::copy:
                 break;
         }
@@ -169,7 +193,7 @@ std::optional<status_t> copy_contiguous_rows(BBitmap* dst, const BBitmap* src, B
 
 }  // namespace
 
-std::optional<status_t> copy_bitmap(BBitmap* dst, const BBitmap* src, BRect source_rect,
+std::optional<status_t> copy_bitmap(level l, BBitmap* dst, const BBitmap* src, BRect source_rect,
                                     BPoint dest_point, drawing_mode mode, const uint8* mask)
 {
     const color_space ss = src->ColorSpace(), ds = dst->ColorSpace();
@@ -178,7 +202,7 @@ std::optional<status_t> copy_bitmap(BBitmap* dst, const BBitmap* src, BRect sour
     const rule r = mode == B_OP_COPY   ? rule::copy
                    : mode == B_OP_OVER ? (mask != nullptr ? rule::over_mask : rule::over)
                                        : (mask != nullptr ? rule::blend_mask : rule::blend);
-    const copy_kernel kernel = kernel_for(ss, ds, r);
+    const copy_kernel kernel = kernel_for(l, ss, ds, r);
     if (kernel == nullptr)
         return std::nullopt;  // no pixel access: the reference path reports it
     const int32 sb = bytes_per_pixel_for(ss), db = bytes_per_pixel_for(ds);

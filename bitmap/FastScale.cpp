@@ -1,5 +1,5 @@
 // scale_bitmap's fast path: inline formats per colour space, division-free premultiplication,
-// and for B_RGBA32 halved in both directions a kernel over 2x2 boxes.
+// and for B_RGBA32 halved in both directions a kernel over 2x2 boxes (one per level).
 #include <bitmap/Fast.h>
 
 #include <bitmap/Arithmetic.h>
@@ -104,20 +104,23 @@ inline uint32 box_word(__m128i sums)
 #endif
 
 // B_RGBA32 into half its size: every box is the 2x2 block at (2i, 2j).
+template <level L>
 void halve_row_rgba32(const uint8* top, const uint8* bottom, uint8* out, int64 W)
 {
     int64 i = 0;
 #ifdef VOVURERU_SSE2
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 2 <= W; i += 2) {
-        __m128i tlo, thi, blo, bhi;
-        premultiply(simd::load(top + 8 * i), tlo, thi);
-        premultiply(simd::load(bottom + 8 * i), blo, bhi);
-        const __m128i lo = _mm_add_epi16(tlo, blo), hi = _mm_add_epi16(thi, bhi);
-        const __m128i first = _mm_add_epi16(lo, _mm_srli_si128(lo, 8));
-        const __m128i second = _mm_add_epi16(hi, _mm_srli_si128(hi, 8));
-        store32(out + 4 * i, box_word(_mm_unpacklo_epi16(first, zero)));
-        store32(out + 4 * i + 4, box_word(_mm_unpacklo_epi16(second, zero)));
+    if constexpr (L >= level::sse2) {
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 2 <= W; i += 2) {
+            __m128i tlo, thi, blo, bhi;
+            premultiply(simd::load(top + 8 * i), tlo, thi);
+            premultiply(simd::load(bottom + 8 * i), blo, bhi);
+            const __m128i lo = _mm_add_epi16(tlo, blo), hi = _mm_add_epi16(thi, bhi);
+            const __m128i first = _mm_add_epi16(lo, _mm_srli_si128(lo, 8));
+            const __m128i second = _mm_add_epi16(hi, _mm_srli_si128(hi, 8));
+            store32(out + 4 * i, box_word(_mm_unpacklo_epi16(first, zero)));
+            store32(out + 4 * i + 4, box_word(_mm_unpacklo_epi16(second, zero)));
+        }
     }
 #endif
     for (; i < W; i++) {
@@ -141,9 +144,15 @@ void halve_row_rgba32(const uint8* top, const uint8* bottom, uint8* out, int64 W
     }
 }
 
+using halve_kernel = void (*)(const uint8* top, const uint8* bottom, uint8* out, int64 W);
+
+// AVX2 adds nothing to the halving: that level keeps the SSE2 kernel.
+constexpr level_tables<halve_kernel> kHalveKernels = {
+    halve_row_rgba32<level::words>, halve_row_rgba32<level::sse2>, halve_row_rgba32<level::sse2>};
+
 }  // namespace
 
-std::optional<status_t> scale_bitmap(BBitmap* dst, const BBitmap* src)
+std::optional<status_t> scale_bitmap(level l, BBitmap* dst, const BBitmap* src)
 {
     const color_space space = src->ColorSpace();
     const pixel_functions* f = pixel_functions_for(space);
@@ -169,8 +178,9 @@ std::optional<status_t> scale_bitmap(BBitmap* dst, const BBitmap* src)
     const int64 W = columns_within(w, rounded_width(work->Bounds()), f->bytes_per_pixel);
     const int64 H = rows_within(w, rounded_height(work->Bounds()));
     if (space == B_RGBA32 && SW == 2 * W && SH == 2 * H) {
+        const halve_kernel halve = kernels_at(kHalveKernels, l);
         for (int64 j = 0; j < H; j++)
-            halve_row_rgba32(s.at(2 * j * s.bpr), s.at((2 * j + 1) * s.bpr), w.at(j * w.bpr), W);
+            halve(s.at(2 * j * s.bpr), s.at((2 * j + 1) * s.bpr), w.at(j * w.bpr), W);
     } else {
         const color_map* map = system_colors();
         pixels::with_format(

@@ -1,5 +1,6 @@
 // Word-wise converters between the 32-bit spaces and the 16- and 15-bit ones, and byte-order
 // swaps: each pixel is one load, a few shifts and masks, one store. Little-endian host words.
+// A table of them per level.
 #include <bitmap/FastKernels.h>
 
 #include <bitmap/Arithmetic.h>
@@ -35,26 +36,24 @@ inline uint32 from555(uint32 v, uint32 alpha)
     return alpha | widen5((v >> 10) & 31) << 16 | widen5((v >> 5) & 31) << 8 | widen5(v & 31);
 }
 
-inline uint16 swap16(uint32 v)
+template <level L>
+void rgba32_to_rgb16(const uint8* s, uint8* d, int64 n, const color_map*)
 {
-    return uint16(((v & 0xff) << 8) | ((v >> 8) & 0xff));
-}
-
-VOVURERU_HOT void rgba32_to_rgb16(const uint8* s, uint8* d, int64 n, const color_map*)
-{
-    for (int64 i = avx2::available() ? avx2::narrow_rgba32(s, d, n, false, false) : 0; i < n; i++)
+    for (int64 i = L == level::avx2 ? avx2::narrow_rgba32(s, d, n, false, false) : 0; i < n; i++)
         store16le(d + 2 * i, to565(load32(s + 4 * i)));
 }
 
-VOVURERU_HOT void rgba32_to_rgb15(const uint8* s, uint8* d, int64 n, const color_map*)
+template <level L>
+void rgba32_to_rgb15(const uint8* s, uint8* d, int64 n, const color_map*)
 {
-    for (int64 i = avx2::available() ? avx2::narrow_rgba32(s, d, n, true, false) : 0; i < n; i++)
+    for (int64 i = L == level::avx2 ? avx2::narrow_rgba32(s, d, n, true, false) : 0; i < n; i++)
         store16le(d + 2 * i, to555(load32(s + 4 * i), 0x8000));
 }
 
-VOVURERU_HOT void rgba32_to_rgba15(const uint8* s, uint8* d, int64 n, const color_map*)
+template <level L>
+void rgba32_to_rgba15(const uint8* s, uint8* d, int64 n, const color_map*)
 {
-    for (int64 i = avx2::available() ? avx2::narrow_rgba32(s, d, n, true, true) : 0; i < n; i++) {
+    for (int64 i = L == level::avx2 ? avx2::narrow_rgba32(s, d, n, true, true) : 0; i < n; i++) {
         const uint32 w = load32(s + 4 * i);
         store16le(d + 2 * i, to555(w, (w >> 16) & 0x8000));
     }
@@ -87,35 +86,42 @@ inline void widen_words(const uint8* s, uint8* d, __m128i alpha)
 }
 #endif
 
+template <level L>
 void rgb16_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map*)
 {
-    int64 i = avx2::available() ? avx2::widen_words(s, d, n, true, false) : 0;
+    int64 i = L == level::avx2 ? avx2::widen_words(s, d, n, true, false) : 0;
 #ifdef VOVURERU_SSE2
-    for (; i + 8 <= n; i += 8)
-        widen_words<true>(s + 2 * i, d + 4 * i, _mm_set1_epi16(short(0xff00)));
+    if constexpr (L >= level::sse2)
+        for (; i + 8 <= n; i += 8)
+            widen_words<true>(s + 2 * i, d + 4 * i, _mm_set1_epi16(short(0xff00)));
 #endif
     for (; i < n; i++)
         store32(d + 4 * i, from565(load16le(s + 2 * i)));
 }
 
+template <level L>
 void rgb15_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map*)
 {
-    int64 i = avx2::available() ? avx2::widen_words(s, d, n, false, false) : 0;
+    int64 i = L == level::avx2 ? avx2::widen_words(s, d, n, false, false) : 0;
 #ifdef VOVURERU_SSE2
-    for (; i + 8 <= n; i += 8)
-        widen_words<false>(s + 2 * i, d + 4 * i, _mm_set1_epi16(short(0xff00)));
+    if constexpr (L >= level::sse2)
+        for (; i + 8 <= n; i += 8)
+            widen_words<false>(s + 2 * i, d + 4 * i, _mm_set1_epi16(short(0xff00)));
 #endif
     for (; i < n; i++)
         store32(d + 4 * i, from555(load16le(s + 2 * i), 0xff000000u));
 }
 
+template <level L>
 void rgba15_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map*)
 {
-    int64 i = avx2::available() ? avx2::widen_words(s, d, n, false, true) : 0;
+    int64 i = L == level::avx2 ? avx2::widen_words(s, d, n, false, true) : 0;
 #ifdef VOVURERU_SSE2
-    for (; i + 8 <= n; i += 8) {
-        const __m128i alpha = _mm_and_si128(_mm_srai_epi16(simd::load(s + 2 * i), 15), _mm_set1_epi16(short(0xff00)));
-        widen_words<false>(s + 2 * i, d + 4 * i, alpha);
+    if constexpr (L >= level::sse2) {
+        for (; i + 8 <= n; i += 8) {
+            const __m128i alpha = _mm_and_si128(_mm_srai_epi16(simd::load(s + 2 * i), 15), _mm_set1_epi16(short(0xff00)));
+            widen_words<false>(s + 2 * i, d + 4 * i, alpha);
+        }
     }
 #endif
     for (; i < n; i++) {
@@ -125,7 +131,7 @@ void rgba15_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map*)
 }
 
 // The palette spaces: a 15-bit key per word, or the colour-map entry per index.
-VOVURERU_HOT void rgba32_to_cmap8(const uint8* s, uint8* d, int64 n, const color_map* map)
+void rgba32_to_cmap8(const uint8* s, uint8* d, int64 n, const color_map* map)
 {
     for (int64 i = 0; i < n; i++) {
         const uint32 w = load32(s + 4 * i);
@@ -136,7 +142,7 @@ VOVURERU_HOT void rgba32_to_cmap8(const uint8* s, uint8* d, int64 n, const color
     }
 }
 
-VOVURERU_HOT void rgb32_to_cmap8(const uint8* s, uint8* d, int64 n, const color_map* map)
+void rgb32_to_cmap8(const uint8* s, uint8* d, int64 n, const color_map* map)
 {
     for (int64 i = 0; i < n; i++) {
         const uint32 w = load32(s + 4 * i);
@@ -151,7 +157,7 @@ inline uint32 palette_word(const color_map* map, uint32 index)
     return uint32(c.alpha) << 24 | uint32(c.red) << 16 | uint32(c.green) << 8 | c.blue;
 }
 
-VOVURERU_HOT void cmap8_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map* map)
+void cmap8_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map* map)
 {
     uint32 words[256];
     for (uint32 i = 0; i < 256; i++)
@@ -160,63 +166,70 @@ VOVURERU_HOT void cmap8_to_rgba32(const uint8* s, uint8* d, int64 n, const color
         store32(d + 4 * i, words[s[i]]);
 }
 
-// B_RGBA32 and B_RGBA32_BIG are each other's bytes reversed; Set forces bits (a spare byte).
-template <uint32 Set, bool Swap>
-inline void words32(const uint8* s, uint8* d, int64 n)
+// A whole-row loop (the byte-order swaps and spare bits of WordLoops.h, built for the base
+// instruction set or, avx2::, for AVX2) as a row kernel.
+template <void (*Loop)(const uint8*, uint8*, int64)>
+void whole_row(const uint8* s, uint8* d, int64 n, const color_map*)
 {
-    for (int64 i = 0; i < n; i++) {
-        const uint32 w = load32(s + 4 * i);
-        store32(d + 4 * i, (Swap ? __builtin_bswap32(w) : w) | Set);
-    }
+    Loop(s, d, n);
 }
 
-// 16-bit words: Set bits are forced before the swap (the spare bit of 5-5-5 words).
-template <uint32 Set, bool Swap>
-inline void words16(const uint8* s, uint8* d, int64 n)
-{
-    for (int64 i = 0; i < n; i++) {
-        const uint32 v = load16le(s + 2 * i) | Set;
-        store16le(d + 2 * i, Swap ? swap16(v) : uint16(v));
-    }
-}
+struct word_kernels {
+    row_kernel rgba32_to_rgb16, rgba32_to_rgb15, rgba32_to_rgba15;
+    row_kernel rgb16_to_rgba32, rgb15_to_rgba32, rgba15_to_rgba32;
+    row_kernel swap32, swap32_spare_first, swap32_spare_last, spare_last32, spare_first32;
+    row_kernel swap16, swap16_spare, spare16;
+};
 
-// One plain function per variant: multiversioned functions cannot be templates.
-#define WORD_KERNEL(name, call)                                                                    \
-    VOVURERU_HOT void name(const uint8* s, uint8* d, int64 n, const color_map*) { call(s, d, n); }
+template <level L>
+constexpr word_kernels base_word_kernels = {
+    rgba32_to_rgb16<L>, rgba32_to_rgb15<L>, rgba32_to_rgba15<L>,
+    rgb16_to_rgba32<L>, rgb15_to_rgba32<L>, rgba15_to_rgba32<L>,
+    whole_row<loops::words32<0, true>>, whole_row<loops::words32<0x000000ffu, true>>,
+    whole_row<loops::words32<0xff000000u, true>>, whole_row<loops::words32<0xff000000u, false>>,
+    whole_row<loops::words32<0x000000ffu, false>>,
+    whole_row<loops::words16<0, true>>, whole_row<loops::words16<0x8000, true>>,
+    whole_row<loops::words16<0x8000, false>>,
+};
 
-WORD_KERNEL(swap32, (words32<0, true>))
-WORD_KERNEL(swap32_spare_first, (words32<0x000000ffu, true>))
-WORD_KERNEL(swap32_spare_last, (words32<0xff000000u, true>))
-WORD_KERNEL(spare_last32, (words32<0xff000000u, false>))
-WORD_KERNEL(spare_first32, (words32<0x000000ffu, false>))
-WORD_KERNEL(swap16_words, (words16<0, true>))
-WORD_KERNEL(swap16_spare, (words16<0x8000, true>))
-WORD_KERNEL(spare16, (words16<0x8000, false>))
-
-#undef WORD_KERNEL
+constexpr level_tables<word_kernels> kWordKernels = {
+    base_word_kernels<level::words>,
+    base_word_kernels<level::sse2>,
+    {
+        rgba32_to_rgb16<level::avx2>, rgba32_to_rgb15<level::avx2>, rgba32_to_rgba15<level::avx2>,
+        rgb16_to_rgba32<level::avx2>, rgb15_to_rgba32<level::avx2>, rgba15_to_rgba32<level::avx2>,
+        whole_row<avx2::words32<0, true>>, whole_row<avx2::words32<0x000000ffu, true>>,
+        whole_row<avx2::words32<0xff000000u, true>>, whole_row<avx2::words32<0xff000000u, false>>,
+        whole_row<avx2::words32<0x000000ffu, false>>,
+        whole_row<avx2::words16<0, true>>, whole_row<avx2::words16<0x8000, true>>,
+        whole_row<avx2::words16<0x8000, false>>,
+    },
+};
 
 }  // namespace
 
-row_kernel word_converter(color_space src, color_space dst)
+row_kernel word_converter(level l, color_space src, color_space dst)
 {
+    const word_kernels& k = kernels_at(kWordKernels, l);
     // Reading B_RGB32 yields alpha 255, so its pixels convert like opaque B_RGBA32 ones: forcing
     // the alpha bits keeps the one-bit alpha and the spare bytes right.
     const bool src32 = src == B_RGBA32 || src == B_RGB32;
     if (src32 && dst == B_RGB16)
-        return rgba32_to_rgb16;
+        return k.rgba32_to_rgb16;
     if (src32 && dst == B_RGB15)
-        return rgba32_to_rgb15;
+        return k.rgba32_to_rgb15;
     if (src == B_RGBA32 && dst == B_RGBA15)
-        return rgba32_to_rgba15;
+        return k.rgba32_to_rgba15;
     if (src == B_RGB32 && dst == B_RGBA15)
-        return rgba32_to_rgb15;
+        return k.rgba32_to_rgb15;
     if (src == B_RGB16 && (dst == B_RGBA32 || dst == B_RGB32))
-        return rgb16_to_rgba32;
+        return k.rgb16_to_rgba32;
     if ((src == B_RGB15 || (src == B_RGBA15 && dst == B_RGB32)) && (dst == B_RGBA32 || dst == B_RGB32))
-        return rgb15_to_rgba32;
+        return k.rgb15_to_rgba32;
     if (src == B_RGBA15 && dst == B_RGBA32)
-        return rgba15_to_rgba32;
+        return k.rgba15_to_rgba32;
 
+    // The palette kernels look up tables: they are the same at every level.
     if (src == B_RGBA32 && dst == B_CMAP8)
         return rgba32_to_cmap8;
     if (src == B_RGB32 && dst == B_CMAP8)
@@ -225,36 +238,36 @@ row_kernel word_converter(color_space src, color_space dst)
         return cmap8_to_rgba32;
 
     if (src == B_RGBA32 && dst == B_RGBA32_BIG)
-        return swap32;
+        return k.swap32;
     if (src == B_RGBA32_BIG && dst == B_RGBA32)
-        return swap32;
+        return k.swap32;
     if ((src == B_RGB32 || src == B_RGBA32) && dst == B_RGB32_BIG)
-        return swap32_spare_first;
+        return k.swap32_spare_first;
     if (src == B_RGB32 && dst == B_RGBA32_BIG)
-        return swap32_spare_first;
+        return k.swap32_spare_first;
     if ((src == B_RGB32_BIG || src == B_RGBA32_BIG) && dst == B_RGB32)
-        return swap32_spare_last;
+        return k.swap32_spare_last;
     if (src == B_RGB32_BIG && dst == B_RGBA32)
-        return swap32_spare_last;
+        return k.swap32_spare_last;
     if (src == B_RGB32 && dst == B_RGBA32)
-        return spare_last32;
+        return k.spare_last32;
     if (src == B_RGBA32 && dst == B_RGB32)
-        return spare_last32;
+        return k.spare_last32;
     if (src == B_RGB32_BIG && dst == B_RGBA32_BIG)
-        return spare_first32;
+        return k.spare_first32;
     if (src == B_RGBA32_BIG && dst == B_RGB32_BIG)
-        return spare_first32;
+        return k.spare_first32;
 
     if ((src == B_RGB16 && dst == B_RGB16_BIG) || (src == B_RGB16_BIG && dst == B_RGB16))
-        return swap16_words;
+        return k.swap16;
     if ((src == B_RGBA15 && dst == B_RGBA15_BIG) || (src == B_RGBA15_BIG && dst == B_RGBA15))
-        return swap16_words;
+        return k.swap16;
     if ((src == B_RGB15 || src == B_RGBA15) && dst == B_RGB15_BIG)
-        return swap16_spare;
+        return k.swap16_spare;
     if (src == B_RGB15 && dst == B_RGBA15_BIG)
-        return swap16_spare;
+        return k.swap16_spare;
     if ((src == B_RGB15 && dst == B_RGBA15) || (src == B_RGBA15 && dst == B_RGB15))
-        return spare16;
+        return k.spare16;
     return nullptr;
 }
 

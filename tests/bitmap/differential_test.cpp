@@ -1,16 +1,21 @@
 // Every fast path against the reference path: random bitmaps of every colour space, sizes,
 // padded rows, rectangles, points, masks and modes must give identical bytes and statuses. The
-// harness is shown to catch a planted off-by-one in a fast variant defined here.
+// harness is shown to catch a planted off-by-one in a fast variant defined here. CTest runs it
+// once per level, naming the level in VOVURERU_BITMAP_TEST_LEVEL and turning the levels above
+// it off through the toolkit's own switches.
 #include "BitmapFixtures.h"
 
 #include <bitmap/Fast.h>
 #include <bitmap/Geometry.h>
+#include <bitmap/Levels.h>
 #include <bitmap/Reference.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -32,45 +37,10 @@ const Impl kReference = {reference::blend_bitmap_color, reference::make_stencil,
                          reference::mix_bitmaps,        reference::scale_bitmap,
                          reference::copy_bitmap,        reference::set_bitmap};
 
-template <typename R, typename F, typename G>
-R fast_or_reference(F f, G g)
-{
-    if (auto r = f())
-        return *r;
-    return g();
-}
-
-// The fast path where it answers, the reference where it does not: what the public operations
-// do unless the reference is forced.
-Impl fast_impl()
-{
-    Impl i;
-    i.blend = [](BBitmap* b, rgb_color c, uint8 a) {
-        return fast_or_reference<status_t>([&] { return fast::blend_bitmap_color(b, c, a); },
-                                           [&] { return reference::blend_bitmap_color(b, c, a); });
-    };
-    i.stencil = [](const BBitmap* b, rgb_color k, uint8 t) {
-        return fast_or_reference<uint8*>([&] { return fast::make_stencil(b, k, t); },
-                                         [&] { return reference::make_stencil(b, k, t); });
-    };
-    i.mix = [](BBitmap* d, const BBitmap* a, const BBitmap* b, uint8 m) {
-        return fast_or_reference<status_t>([&] { return fast::mix_bitmaps(d, a, b, m); },
-                                           [&] { return reference::mix_bitmaps(d, a, b, m); });
-    };
-    i.scale = [](BBitmap* d, const BBitmap* s) {
-        return fast_or_reference<status_t>([&] { return fast::scale_bitmap(d, s); },
-                                           [&] { return reference::scale_bitmap(d, s); });
-    };
-    i.copy = [](BBitmap* d, const BBitmap* s, BRect r, BPoint p, drawing_mode m, const uint8* k) {
-        return fast_or_reference<status_t>([&] { return fast::copy_bitmap(d, s, r, p, m, k); },
-                                           [&] { return reference::copy_bitmap(d, s, r, p, m, k); });
-    };
-    i.set = [](BBitmap* d, const BBitmap* s, bool dither) {
-        return fast_or_reference<status_t>([&] { return fast::set_bitmap(d, s, dither); },
-                                           [&] { return reference::set_bitmap(d, s, dither); });
-    };
-    return i;
-}
+// The public operations: the fast paths of the level this process runs at where they answer,
+// the reference where they do not.
+const Impl kPublic = {blend_bitmap_color, make_stencil, mix_bitmaps,
+                      scale_bitmap,       copy_bitmap,  set_bitmap};
 
 constexpr color_space kAllSpaces[] = {B_RGB32,  B_RGBA32,    B_RGB32_BIG, B_RGBA32_BIG, B_RGB16,
                                       B_RGB16_BIG, B_RGB15,  B_RGBA15,    B_RGB15_BIG,  B_RGBA15_BIG,
@@ -284,10 +254,27 @@ status_t narrowing_variant(BBitmap* dst, const BBitmap* src, bool dither)
 
 }  // namespace
 
+// The run is at the level CTest asked for: otherwise every run would test the same level.
+TEST(Differential, RunsAtTheLevelAsked)
+{
+    const char* asked = std::getenv("VOVURERU_BITMAP_TEST_LEVEL");
+    if (asked == nullptr)
+        GTEST_SKIP() << "run outside CTest's list of levels";
+    const level levels[] = {level::reference, level::words, level::sse2, level::avx2};
+    const level* wanted = std::find_if(std::begin(levels), std::end(levels),
+                                       [&](level l) { return std::string(level_name(l)) == asked; });
+    ASSERT_NE(wanted, std::end(levels)) << asked;
+    if (*wanted > best_level())
+        GTEST_SKIP() << "this processor does not run " << asked;
+    EXPECT_STREQ(level_name(active_level()), asked);
+}
+
 TEST(Differential, FastPathsMatchTheReference)
 {
+    if (active_level() == level::reference)
+        GTEST_SKIP() << "the reference level runs no fast path";
     for (uint32 seed : {1u, 2u, 3u}) {
-        const auto mismatches = compare(fast_impl(), kReference, seed, 12);
+        const auto mismatches = compare(kPublic, kReference, seed, 12);
         std::string all;
         for (const std::string& m : mismatches)
             all += "\n  " + m;
@@ -312,20 +299,23 @@ TEST(Differential, HarnessCatchesAPlantedOffByOne)
 // The harness only proves something if the fast paths really answer for the hot cases.
 TEST(Differential, FastPathsServeTheHotCases)
 {
+    const level l = active_level();
+    if (l == level::reference)
+        GTEST_SKIP() << "the reference level runs no fast path";
     auto rgba = fixtures::make(8, 8, B_RGBA32), rgba2 = fixtures::make(8, 8, B_RGBA32);
     auto rgb16 = fixtures::make(8, 8, B_RGB16), rgb16b = fixtures::make(8, 8, B_RGB16);
     auto half = fixtures::make(4, 4, B_RGBA32), rgb24 = fixtures::make(8, 8, B_RGB24);
-    EXPECT_TRUE(fast::set_bitmap(rgb16.get(), rgba.get(), false));
-    EXPECT_TRUE(fast::set_bitmap(rgba.get(), rgb16.get(), true));
-    EXPECT_TRUE(fast::copy_bitmap(rgba2.get(), rgba.get(), BRect(0, 0, 7, 7), B_ORIGIN, B_OP_OVER, nullptr));
-    EXPECT_TRUE(fast::blend_bitmap_color(rgba.get(), B_TRANSPARENT_COLOR, 0));
-    uint8* s = fast::make_stencil(rgba.get(), B_TRANSPARENT_COLOR, 3).value_or(nullptr);
+    EXPECT_TRUE(fast::set_bitmap(l, rgb16.get(), rgba.get(), false));
+    EXPECT_TRUE(fast::set_bitmap(l, rgba.get(), rgb16.get(), true));
+    EXPECT_TRUE(fast::copy_bitmap(l, rgba2.get(), rgba.get(), BRect(0, 0, 7, 7), B_ORIGIN, B_OP_OVER, nullptr));
+    EXPECT_TRUE(fast::blend_bitmap_color(l, rgba.get(), B_TRANSPARENT_COLOR, 0));
+    uint8* s = fast::make_stencil(l, rgba.get(), B_TRANSPARENT_COLOR, 3).value_or(nullptr);
     EXPECT_NE(s, nullptr);
     std::free(s);
-    EXPECT_TRUE(fast::mix_bitmaps(rgb16.get(), rgb16.get(), rgb16b.get(), 7));
-    EXPECT_TRUE(fast::scale_bitmap(half.get(), rgba.get()));
+    EXPECT_TRUE(fast::mix_bitmaps(l, rgb16.get(), rgb16.get(), rgb16b.get(), 7));
+    EXPECT_TRUE(fast::scale_bitmap(l, half.get(), rgba.get()));
     // And step aside where the reference alone answers.
-    EXPECT_FALSE(fast::set_bitmap(rgb24.get(), rgba.get(), false));
-    EXPECT_TRUE(fast::copy_bitmap(rgba2.get(), rgba.get(), BRect(0, 0, 7, 7), B_ORIGIN, B_OP_COPY, nullptr));
-    EXPECT_FALSE(fast::copy_bitmap(rgba2.get(), rgba.get(), BRect(1, 0, 7, 7), B_ORIGIN, B_OP_COPY, nullptr));
+    EXPECT_FALSE(fast::set_bitmap(l, rgb24.get(), rgba.get(), false));
+    EXPECT_TRUE(fast::copy_bitmap(l, rgba2.get(), rgba.get(), BRect(0, 0, 7, 7), B_ORIGIN, B_OP_COPY, nullptr));
+    EXPECT_FALSE(fast::copy_bitmap(l, rgba2.get(), rgba.get(), BRect(1, 0, 7, 7), B_ORIGIN, B_OP_COPY, nullptr));
 }
