@@ -81,11 +81,8 @@ void BackWindow::_OpenImagePanel()
 
 void BackWindow::_AddChosenIcon(BMessage* message)
 {
-    entry_ref ref;
-    if (message->FindRef("refs", &ref) != B_OK)
-        return;
-    BPath path(&ref);
-    BBitmap* image = BTranslationUtils::GetBitmap(path.Path());
+    BPath path, folder;
+    BBitmap* image = panels::ChosenImage(message, &path, &folder);
     if (image == nullptr)
         return;
     const bool transparent = row::IsShaped(image->Bounds());
@@ -98,10 +95,8 @@ void BackWindow::_AddChosenIcon(BMessage* message)
     }
     _AppendIcon(path.Path(), "", transparent);
 
-    BPath folder;
-    if (path.GetParent(&folder) == B_OK) {
+    if (folder.InitCheck() == B_OK)
         dock_app()->row.WithLocked([&](RowState& row) { row.lastIconFolder = folder.Path(); });
-    }
     delete image;
 }
 

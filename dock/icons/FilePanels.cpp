@@ -4,7 +4,10 @@
 #include <app/Message.h>
 #include <app/Messenger.h>
 #include <dock/app/VuvezApplication.h>
+#include <storage/Entry.h>
 #include <storage/FilePanel.h>
+#include <storage/Path.h>
+#include <translation/TranslationUtils.h>
 
 BFilePanel* panels::Show(BHandler* target, uint32 code, uint32 nodeFlavors, BRefFilter* filter,
                          const BString& folder)
@@ -22,4 +25,16 @@ BString panels::LastFolder(bool images)
 {
     return dock_app()->row.WithLocked(
         [images](RowState& row) { return images ? row.lastIconFolder : row.lastShortcutFolder; });
+}
+
+BBitmap* panels::ChosenImage(BMessage* message, BPath* path, BPath* folder)
+{
+    entry_ref ref;
+    if (message->FindRef("refs", &ref) != B_OK)
+        return nullptr;
+    path->SetTo(&ref);
+    BBitmap* image = BTranslationUtils::GetBitmap(path->Path());
+    if (image != nullptr)
+        path->GetParent(folder);
+    return image;
 }

@@ -4,8 +4,11 @@
 #include <support/String.h>
 #include <support/SupportDefs.h>
 
+class BBitmap;
 class BFilePanel;
 class BHandler;
+class BMessage;
+class BPath;
 class BRefFilter;
 
 namespace panels {
@@ -17,5 +20,10 @@ BFilePanel* Show(BHandler* target, uint32 code, uint32 nodeFlavors, BRefFilter* 
 
 // The row's last image folder, or its last target folder, read inside the row's lock.
 BString LastFolder(bool images);
+
+// The image an image panel's choice names: the file of the message's "refs" read as an image,
+// owned by the caller, with the file's path in `path` and the folder that holds it in `folder`.
+// Null when there is no ref or the file does not read as an image.
+BBitmap* ChosenImage(BMessage* message, BPath* path, BPath* folder);
 
 } // namespace panels

@@ -107,20 +107,15 @@ void VuvezView::_ChangeShortcut(BMessage* message)
 
 void VuvezView::_ChangeImage(BMessage* message)
 {
-    entry_ref ref;
-    if (message->FindRef("refs", &ref) != B_OK)
-        return;
-    BPath path(&ref);
-    BBitmap* image = BTranslationUtils::GetBitmap(path.Path());
+    BPath path, folder;
+    BBitmap* image = panels::ChosenImage(message, &path, &folder);
     if (image == nullptr)
         return;
     // The window's shape below is taken from the new path.
-    BPath parent;
-    path.GetParent(&parent);
     dock_app()->row.WithLocked([&](RowState& row) {
         row.PathsOf(_Window()).imagePath = path.Path();
-        if (parent.InitCheck() == B_OK)
-            row.lastIconFolder = parent.Path();
+        if (folder.InitCheck() == B_OK)
+            row.lastIconFolder = folder.Path();
     });
     delete bitmap;
     bitmap = image;
