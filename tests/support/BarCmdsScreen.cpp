@@ -18,26 +18,6 @@
 
 namespace {
 
-std::string StringProperty(XClient& x, xcb_window_t window, xcb_atom_t property)
-{
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        x.Connection(),
-        xcb_get_property(x.Connection(), 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-        nullptr);
-    std::string text;
-    if (reply != nullptr)
-        text.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                    size_t(xcb_get_property_value_length(reply)));
-    free(reply);
-    return text;
-}
-
-std::string TitleOf(XClient& x, xcb_window_t window)
-{
-    std::string title = StringProperty(x, window, x.Atom("_NET_WM_NAME"));
-    return title.empty() ? StringProperty(x, window, XCB_ATOM_WM_NAME) : title;
-}
-
 void CollectTitled(XClient& x, xcb_window_t parent, const std::string& title,
                    std::vector<xcb_window_t>* out)
 {
@@ -48,7 +28,7 @@ void CollectTitled(XClient& x, xcb_window_t parent, const std::string& title,
     const xcb_window_t* children = xcb_query_tree_children(tree);
     const int count = xcb_query_tree_children_length(tree);
     for (int i = 0; i < count; i++) {
-        if (x.IsViewable(children[i]) && TitleOf(x, children[i]) == title)
+        if (x.IsViewable(children[i]) && x.Title(children[i]) == title)
             out->push_back(children[i]);
         CollectTitled(x, children[i], title, out);
     }
@@ -157,7 +137,7 @@ std::vector<xcb_window_t> barcmds::OpenDialogs(XClient& x)
 {
     std::vector<xcb_window_t> dialogs;
     for (xcb_window_t window : x.Stacking())
-        if (x.IsViewable(window) && TitleOf(x, window) == "Open")
+        if (x.IsViewable(window) && x.Title(window) == "Open")
             dialogs.push_back(window);
     return dialogs;
 }

@@ -41,21 +41,23 @@ xcb_atom_t XClient::Atom(const char* name)
     return atom;
 }
 
+std::string XClient::StringProperty(xcb_window_t window, xcb_atom_t property)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(fConnection,
+        xcb_get_property(fConnection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+        nullptr);
+    std::string text;
+    if (reply != nullptr)
+        text.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+            size_t(xcb_get_property_value_length(reply)));
+    free(reply);
+    return text;
+}
+
 std::string XClient::Title(xcb_window_t window)
 {
-    std::string title;
-    for (xcb_atom_t property : {Atom("_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(fConnection,
-            xcb_get_property(fConnection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-            nullptr);
-        if (reply != nullptr && xcb_get_property_value_length(reply) > 0)
-            title.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                size_t(xcb_get_property_value_length(reply)));
-        free(reply);
-        if (!title.empty())
-            break;
-    }
-    return title;
+    const std::string title = StringProperty(window, Atom("_NET_WM_NAME"));
+    return title.empty() ? StringProperty(window, XCB_ATOM_WM_NAME) : title;
 }
 
 void XClient::Collect(xcb_window_t window, std::vector<xcb_window_t>* out)

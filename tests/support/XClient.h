@@ -45,6 +45,10 @@ public:
     std::vector<xcb_atom_t> AtomList(xcb_window_t window, const char* property);
     bool Cardinal(xcb_window_t window, const char* property, uint32_t* value);
     xcb_atom_t Atom(const char* name);
+    // A text property as it stands ("" when unset).
+    std::string StringProperty(xcb_window_t window, xcb_atom_t property);
+    // _NET_WM_NAME, else WM_NAME.
+    std::string Title(xcb_window_t window);
     // The stacking order of the root's children, bottom first.
     std::vector<xcb_window_t> Stacking();
     // The top-level frame (child of the root) that holds `window`.
@@ -73,7 +77,6 @@ public:
     void Sync();
 
 private:
-    std::string Title(xcb_window_t window);
     void Collect(xcb_window_t window, std::vector<xcb_window_t>* out);
 
     xcb_connection_t* fConnection;

@@ -66,26 +66,12 @@ struct Pictures {
     std::string folder;
 };
 
-std::string TitleOf(XClient& x, xcb_window_t window)
-{
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(x.Connection(),
-        xcb_get_property(x.Connection(), 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY,
-            0, 256),
-        nullptr);
-    std::string title;
-    if (reply != nullptr)
-        title.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-            size_t(xcb_get_property_value_length(reply)));
-    free(reply);
-    return title;
-}
-
 // The viewable top-level windows with the title of an open (or a save) panel, bottom first.
 std::vector<xcb_window_t> OpenDialogs(XClient& x, const char* title = "Open")
 {
     std::vector<xcb_window_t> dialogs;
     for (xcb_window_t window : x.Stacking())
-        if (x.IsViewable(window) && TitleOf(x, window) == title)
+        if (x.IsViewable(window) && x.StringProperty(window, XCB_ATOM_WM_NAME) == title)
             dialogs.push_back(window);
     return dialogs;
 }
