@@ -19,12 +19,14 @@
 #include <interface/View.h>
 #include <interface/Window.h>
 #include <server/DisplayServer.h>
+#include <support/ShapeFixtures.h>
+#include <support/WindowFlags.h>
 
 namespace {
 
 constexpr int kSize = 151;
 
-BBitmap* DiskImage()
+BBitmap* LargeDiskImage()
 {
     BBitmap* bitmap = new BBitmap(BRect(0, 0, kSize - 1, kSize - 1), B_RGBA32);
     auto* bits = static_cast<uint8*>(bitmap->Bits());
@@ -74,21 +76,6 @@ BBitmap* sImage = nullptr;
 BWindow* sWindow = nullptr;
 ImageView* sView = nullptr;
 
-BPicture* ShapeOf(BRect rect)
-{
-    BView* view = new BView(rect, "", B_FOLLOW_NONE, 0);
-    sWindow->AddChild(view);
-    BPicture* picture = new BPicture;
-    view->BeginPicture(picture);
-    view->SetHighColor(B_TRANSPARENT_COLOR);
-    view->SetDrawingMode(B_OP_OVER);
-    view->DrawBitmapAsync(sImage, rect);
-    picture = view->EndPicture();
-    sWindow->RemoveChild(view);
-    delete view;
-    return picture;
-}
-
 void DrawAndPresent(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -111,7 +98,7 @@ void ResizeAndReshape(benchmark::State& state)
         const float span = big ? kSize - 1 : 99;
         sWindow->Lock();
         sWindow->ResizeTo(span, span);
-        BPicture* picture = ShapeOf(sWindow->Bounds());
+        BPicture* picture = ShapePicture(sWindow, sWindow->Bounds(), sImage);
         sWindow->ClipWindowToPicture(picture, BPoint(0, 0), 0);
         delete picture;
         sWindow->Unlock();
@@ -129,7 +116,7 @@ void PointerToMouseMoved(benchmark::State& state)
     // Full size with its full-size shape, so that every point the pointer visits is on it.
     sWindow->Lock();
     sWindow->ResizeTo(kSize - 1, kSize - 1);
-    BPicture* picture = ShapeOf(sWindow->Bounds());
+    BPicture* picture = ShapePicture(sWindow, sWindow->Bounds(), sImage);
     sWindow->ClipWindowToPicture(picture, BPoint(0, 0), 0);
     delete picture;
     const BRect frame = sWindow->Frame();
@@ -162,9 +149,9 @@ int main(int argc, char** argv)
     }
     benchmark::Initialize(&argc, argv);
     BApplication app("application/x-vnd.Vovureru-bench");
-    sImage = DiskImage();
+    sImage = LargeDiskImage();
     sWindow = new BWindow(BRect(100, 100, 100 + kSize - 1, 100 + kSize - 1), "bench",
-        B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0x20000072);
+        B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, kIconWindowFlags);
     sView = new ImageView(sWindow->Bounds(), sImage);
     sWindow->AddChild(sView);
     sWindow->Show();

@@ -1,4 +1,4 @@
-// The dock's own message codes: four characters read as a big-endian number.
+// The dock's own message codes (four characters read as a big-endian number) and window flag.
 #pragma once
 
 #include <support/SupportDefs.h>
@@ -28,3 +28,7 @@ enum : uint32 {
     kMsgRowRemoved = 'dRRm',
     kMsgRowSwap = 'dRSw',
 };
+
+// A window flag bit without a name on the platform, which every dock window sets beside the
+// named flags (an icon window's flags are 0x20000072 in all).
+inline constexpr uint32 kDockWindowFlag = 0x20000000;

@@ -34,7 +34,7 @@ const ButtonPlace kButtons[] = {
 
 BackWindow::BackWindow(BRect frame)
     : BWindow(frame, "Vuvez", B_DOCUMENT_WINDOW,
-              B_NOT_ZOOMABLE | B_WILL_ACCEPT_FIRST_CLICK | 0x20000000, B_CURRENT_WORKSPACE),
+              B_NOT_ZOOMABLE | B_WILL_ACCEPT_FIRST_CLICK | kDockWindowFlag, B_CURRENT_WORKSPACE),
       alwaysFront(false),
       preferencesOpen(false),
       preferencesWindow(nullptr),

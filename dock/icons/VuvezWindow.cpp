@@ -4,6 +4,7 @@
 #include "VuvezView.h"
 
 #include <app/AppDefs.h>
+#include <dock/app/DockCodes.h>
 #include <app/Message.h>
 #include <app/Messenger.h>
 #include <dock/app/VuvezApplication.h>
@@ -16,7 +17,7 @@ VuvezWindow::VuvezWindow(BRect frame, const char* imagePath_, const char* shortc
                          bool transparent_)
     : BWindow(frame, "Vuvez", B_TITLED_WINDOW,
               B_NOT_RESIZABLE | B_WILL_ACCEPT_FIRST_CLICK | B_NOT_CLOSABLE | B_NOT_ZOOMABLE |
-                  0x20000000,
+                  kDockWindowFlag,
               B_CURRENT_WORKSPACE),
       iconView(nullptr),
       transparent(transparent_)

@@ -28,7 +28,7 @@ BBox* MakeBox(BRect frame, const char* name, const char* label)
 
 DockPreferencesWindow::DockPreferencesWindow(BRect frame)
     : BWindow(frame, "Preferences", B_DOCUMENT_WINDOW,
-              B_NOT_RESIZABLE | B_NOT_ZOOMABLE | 0x20000000, B_ALL_WORKSPACES)
+              B_NOT_RESIZABLE | B_NOT_ZOOMABLE | kDockWindowFlag, B_ALL_WORKSPACES)
 {
     VuvezApplication* app = dock_app();
     BackWindow* bar = app->backWindow;

@@ -9,6 +9,7 @@
 
 #include "support/AppHarness.h"
 #include "support/TempHome.h"
+#include "support/WindowFlags.h"
 #include "support/XClient.h"
 #include "support/XServer.h"
 
@@ -31,7 +32,7 @@ TEST(WindowGeometry, NativeBoxFollowsFrameMovesResizesAndLooks)
     app.Run([&] {
         XClient x;
         BWindow* window = new BWindow(BRect(100, 120, 250, 270), "geometry",
-            B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0x20000072);
+            B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, kIconWindowFlags);
         window->Show();
         const Step steps[] = {
             {"shown", [](BWindow*) {}, BRect(100, 120, 250, 270), {100, 120, 151, 151}},

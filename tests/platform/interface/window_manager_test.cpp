@@ -12,6 +12,7 @@
 
 #include "support/AppHarness.h"
 #include "support/TempHome.h"
+#include "support/WindowFlags.h"
 #include "support/XClient.h"
 #include "support/XServer.h"
 
@@ -34,7 +35,7 @@ public:
 class WorkspaceWindow : public BWindow {
 public:
     WorkspaceWindow(BRect frame, const char* title, window_feel feel)
-        : BWindow(frame, title, B_NO_BORDER_WINDOW_LOOK, feel, 0x20000072)
+        : BWindow(frame, title, B_NO_BORDER_WINDOW_LOOK, feel, kIconWindowFlags)
     {
     }
     void WorkspaceActivated(int32 workspace, bool active) override
@@ -77,7 +78,7 @@ TEST(WindowManager, BorderlessWindowsStayExactlyWherePlacedAndUndecorated)
         for (const Case& c : cases) {
             SCOPED_TRACE(c.title);
             BWindow* window = new BWindow(
-                c.frame, c.title, B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL, 0x20000072);
+                c.frame, c.title, B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL, kIconWindowFlags);
             window->Show();
             ASSERT_TRUE(AppHarness::Barrier(window));
             xcb_window_t native = 0;
@@ -167,7 +168,7 @@ TEST(WindowManager, HoverNeverTakesFocusButAClickOnATypingWindowDoes)
         XClient x;
         xcb_window_t foreign = x.CreatePlainWindow(600, 100, 200, 200);
         BWindow* icon = new BWindow(BRect(100, 500, 199, 599), "icon", B_NO_BORDER_WINDOW_LOOK,
-            B_FLOATING_ALL_WINDOW_FEEL, 0x20000072);
+            B_FLOATING_ALL_WINDOW_FEEL, kIconWindowFlags);
         icon->AddChild(new HoverView(icon->Bounds()));
         BWindow* typing = new BWindow(BRect(300, 500, 399, 599), "typing",
             B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);

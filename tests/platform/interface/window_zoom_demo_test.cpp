@@ -11,6 +11,7 @@
 #include "support/AppHarness.h"
 #include "support/ShapeFixtures.h"
 #include "support/TempHome.h"
+#include "support/WindowFlags.h"
 #include "support/XClient.h"
 #include "support/XServer.h"
 
@@ -68,7 +69,7 @@ TEST(ZoomDemonstration, ShapedWindowGrowsUnderThePointerAndShowsATab)
         x.MovePointer(5, 5);
         BBitmap* image = DiskImage();
         BWindow* window = new BWindow(BRect(400, 400, 400 + kRest, 400 + kRest), "icon",
-            B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL, 0x20000072);
+            B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL, kIconWindowFlags);
         ZoomView* view = new ZoomView(window->Bounds(), image);
         window->AddChild(view);
         view->Reshape();
