@@ -104,9 +104,13 @@ void Start()
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     unsetenv("QT_SCALE_FACTOR");
     EnsureRuntimeDir();
-    static int argc = 1;
+    // An X11 layer: Qt's xcb platform always, also in a Wayland session (through XWayland),
+    // chosen by argument so that programs the dock starts inherit the user's environment.
+    static int argc = 3;
     static char name[] = "vovureru";
-    static char* argv[] = {name, nullptr};
+    static char platformOption[] = "-platform";
+    static char platform[] = "xcb";
+    static char* argv[] = {name, platformOption, platform, nullptr};
     gApp = new QApplication(argc, argv);
     gApp->setQuitOnLastWindowClosed(false);
     // Each pointer motion reaches the windows: Qt would merge motions queued while the main
