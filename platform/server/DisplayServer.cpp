@@ -1,5 +1,5 @@
-// The display server's shared state: the main screen's copy, broadcasts to every window, and
-// the EWMH current desktop watched on the root window.
+// The display server's shared state: the main screen's copy and its origin on the X root,
+// broadcasts to every window, and the EWMH current desktop watched on the root window.
 #include <server/DisplayServer.h>
 
 #include <algorithm>
@@ -29,6 +29,8 @@ namespace {
 std::mutex sScreenLock;
 bool sScreenKnown = false;
 BRect sScreenFrame;
+int32 sOriginX = 0;
+int32 sOriginY = 0;
 color_space sScreenSpace = B_RGB32;
 
 std::vector<ServerWindow*> sWindows;  // main thread
@@ -50,20 +52,26 @@ color_space SpaceForDepth(int depth)
     }
 }
 
-// Main thread: reads the primary screen into the copy; true when it changed.
-bool ReadScreen()
+// Main thread: reads the primary monitor into the copy: its size as the frame at (0, 0), and
+// its top-left on the root as the origin of the platform's coordinates. True when it changed.
+bool ReadScreen(bool* originChanged = nullptr)
 {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return false;
     QRect g = screen->geometry();
-    BRect frame(g.x(), g.y(), g.x() + g.width() - 1, g.y() + g.height() - 1);
+    BRect frame(0, 0, g.width() - 1, g.height() - 1);
     color_space space = SpaceForDepth(screen->depth());
     std::lock_guard<std::mutex> guard(sScreenLock);
-    bool changed = !sScreenKnown || frame != sScreenFrame || space != sScreenSpace;
+    const bool moved = !sScreenKnown || g.x() != sOriginX || g.y() != sOriginY;
+    bool changed = moved || frame != sScreenFrame || space != sScreenSpace;
     sScreenKnown = true;
     sScreenFrame = frame;
     sScreenSpace = space;
+    sOriginX = g.x();
+    sOriginY = g.y();
+    if (originChanged != nullptr)
+        *originChanged = moved;
     return changed;
 }
 
@@ -77,8 +85,13 @@ void Broadcast(const BMessage& message)
 
 void ScreenMayHaveChanged()
 {
-    if (!ReadScreen())
+    bool originChanged = false;
+    if (!ReadScreen(&originChanged))
         return;
+    // Frames are relative to the primary monitor, so every native window follows it.
+    if (originChanged)
+        for (auto& [xid, native] : sNativeIds)
+            native->FollowScreenOrigin();
     BRect frame;
     color_space space;
     MainScreen(&frame, &space);
@@ -204,6 +217,13 @@ bool MainScreen(BRect* frame, color_space* space)
     *frame = sScreenFrame;
     *space = sScreenSpace;
     return true;
+}
+
+void ScreenOrigin(int32* x, int32* y)
+{
+    std::lock_guard<std::mutex> guard(sScreenLock);
+    *x = sOriginX;
+    *y = sOriginY;
 }
 
 namespace DisplayServer {

@@ -10,10 +10,14 @@ namespace BPrivate {
 class NativeWindow;
 class ServerWindow;
 
-// The main screen as last reported, readable from any thread without waiting for the main
-// thread (the first call before the server started fetches it once). False when there is no
-// display.
+// The main screen (the primary monitor) as last reported, its top-left at (0, 0), readable
+// from any thread without waiting for the main thread (the first call before the server
+// started fetches it once). False when there is no display.
 bool MainScreen(BRect* frame, color_space* space);
+
+// The primary monitor's top-left on the X root: the origin of every screen position the
+// platform reports or takes (window frames, "screen_where", pop-up menus). Any thread.
+void ScreenOrigin(int32* x, int32* y);
 
 namespace DisplayServer {
 

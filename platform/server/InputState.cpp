@@ -8,6 +8,7 @@
 #include <xcb/xcb.h>
 
 #include <interface/InterfaceDefs.h>
+#include <server/DisplayServer.h>
 
 namespace BPrivate {
 
@@ -77,8 +78,11 @@ bool QueryPointer(BPoint* screenWhere, uint32* buttons)
         = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
     if (reply == nullptr)
         return false;
-    if (screenWhere != nullptr)
-        *screenWhere = BPoint(reply->root_x, reply->root_y);
+    if (screenWhere != nullptr) {
+        int32 originX = 0, originY = 0;
+        ScreenOrigin(&originX, &originY);
+        *screenWhere = BPoint(reply->root_x - originX, reply->root_y - originY);
+    }
     if (buttons != nullptr)
         *buttons = ButtonsOfMask(reply->mask);
     free(reply);

@@ -103,6 +103,15 @@ const QColor kBorderColor(96, 96, 96);
 
 }  // namespace
 
+// The native window's box on the X root: platform coordinates start at the primary monitor.
+QRect NativeWindow::_RootRect(const WindowTraits& traits)
+{
+    const PixelBox box = NativePixels(traits.frame, traits.look);
+    int32 originX = 0, originY = 0;
+    ScreenOrigin(&originX, &originY);
+    return QRect(box.x + originX, box.y + originY, box.width, box.height);
+}
+
 NativeWindow::NativeWindow(const BMessenger& target)
     : fTarget(target)
 {
@@ -135,7 +144,7 @@ void NativeWindow::Apply(const WindowTraits& traits)
         setTitle(QString::fromStdString(traits.title));
 
     const PixelBox box = NativePixels(traits.frame, traits.look);
-    const QRect rect(box.x, box.y, box.width, box.height);
+    const QRect rect = _RootRect(traits);
     if (IsManagerDecorated(traits.look) && (traits.flags & B_NOT_RESIZABLE) != 0) {
         setMinimumSize(rect.size());
         setMaximumSize(rect.size());
@@ -215,6 +224,12 @@ void NativeWindow::CompositingChanged()
         Apply(fTraits);
 }
 
+void NativeWindow::FollowScreenOrigin()
+{
+    if (fHaveSpec && geometry() != _RootRect(fTraits))
+        setGeometry(_RootRect(fTraits));
+}
+
 void NativeWindow::_ApplyFlags()
 {
     Qt::WindowFlags wanted = Qt::Window;
@@ -238,18 +253,38 @@ void NativeWindow::_ApplyFlags()
         _SetXId(uint32(winId()));
         _ApplyXState(isVisible());
         _ApplyShape();
+    } else if (handle() != nullptr) {
+        _ApplyXState(isVisible());
     }
 }
 
-// The EWMH state of the feel: above, sticky and out of task bars and pagers for
-// B_FLOATING_ALL_WINDOW_FEEL; all desktops for it and for B_ALL_WORKSPACES. Before the window
-// is mapped the properties are written (Qt keeps them when it maps); afterwards the window
+// What the window says it is: a borderless window floating above all is a dock's window (window
+// managers keep those above, on every desktop, undecorated); other borderless windows are
+// ordinary ones that window managers leave undecorated; decorated windows keep Qt's type. Qt
+// writes the type whenever its flags change, so this follows every change of flags too.
+void NativeWindow::_ApplyWindowType()
+{
+    if (X11::Connection() == nullptr || fXId == 0 || IsManagerDecorated(fTraits.look))
+        return;
+    std::vector<xcb_atom_t> type = {X11::Atom("_KDE_NET_WM_WINDOW_TYPE_OVERRIDE"),
+        X11::Atom("_NET_WM_WINDOW_TYPE_NORMAL")};
+    if (fTraits.feel == B_FLOATING_ALL_WINDOW_FEEL)
+        type = {X11::Atom("_NET_WM_WINDOW_TYPE_DOCK")};
+    X11::SetAtomListProperty(fXId, X11::Atom("_NET_WM_WINDOW_TYPE"), type);
+}
+
+// The EWMH state of the feel: above for B_FLOATING_ALL_WINDOW_FEEL; all desktops and sticky for
+// it and for B_ALL_WORKSPACES, the current desktop otherwise; out of task bars and pagers for it and for every borderless window
+// (nobody switches to a window that cannot be moved, resized, closed or minimised). Before the
+// window is mapped the properties are written (Qt keeps them when it maps); afterwards the window
 // manager is asked.
 void NativeWindow::_ApplyXState(bool mapped)
 {
     if (X11::Connection() == nullptr || fXId == 0)
         return;
+    _ApplyWindowType();
     const bool floatAll = fTraits.feel == B_FLOATING_ALL_WINDOW_FEEL;
+    const bool skip = floatAll || !IsManagerDecorated(fTraits.look);
     const bool allDesktops = floatAll || fTraits.workspaces == B_ALL_WORKSPACES;
     const uint32 desktop = allDesktops ? 0xFFFFFFFF : uint32(DisplayServer::CurrentWorkspace());
     const xcb_atom_t state = X11::Atom("_NET_WM_STATE");
@@ -265,16 +300,20 @@ void NativeWindow::_ApplyXState(bool mapped)
             if (a != above && a != sticky && a != skipTaskbar && a != skipPager)
                 atoms.push_back(a);
         if (floatAll)
-            atoms.insert(atoms.end(), {above, sticky, skipTaskbar, skipPager});
-        X11::SetAtomListProperty(fXId, state, atoms);
+            atoms.push_back(above);
+        // Sticky as well as all desktops: xfwm4 reads "all desktops" alone on a new window as
+        // its last desktop.
         if (allDesktops)
-            X11::SetCardinalProperty(fXId, desktopAtom, desktop);
-        else
-            xcb_delete_property(X11::Connection(), fXId, desktopAtom);
+            atoms.push_back(sticky);
+        if (skip)
+            atoms.insert(atoms.end(), {skipTaskbar, skipPager});
+        X11::SetAtomListProperty(fXId, state, atoms);
+        X11::SetCardinalProperty(fXId, desktopAtom, desktop);
     } else {
-        const uint32 action = floatAll ? 1 : 0;  // _NET_WM_STATE_ADD : _NET_WM_STATE_REMOVE
-        X11::SendRootMessage(fXId, state, action, above, sticky, 1);
-        X11::SendRootMessage(fXId, state, action, skipTaskbar, skipPager, 1);
+        // _NET_WM_STATE_ADD 1, _NET_WM_STATE_REMOVE 0
+        X11::SendRootMessage(fXId, state, floatAll ? 1 : 0, above, 0, 1);
+        X11::SendRootMessage(fXId, state, allDesktops ? 1 : 0, sticky, 0, 1);
+        X11::SendRootMessage(fXId, state, skip ? 1 : 0, skipTaskbar, skipPager, 1);
         X11::SendRootMessage(fXId, desktopAtom, desktop, 1);
         if (floatAll)
             raise();
@@ -464,10 +503,13 @@ void NativeWindow::HandleCrossing(bool entered, int32 rootX, int32 rootY, uint32
 {
     const PixelBox box = NativePixels(fTraits.frame, fTraits.look);
     const Decoration d = DecorationOf(fTraits.look);
+    int32 originX = 0, originY = 0;
+    ScreenOrigin(&originX, &originY);
+    const BPoint screen(rootX - originX, rootY - originY);
     BMessage message(B_MOUSE_MOVED);
     message.AddInt64("when", system_time());
-    message.AddPoint("where", BPoint(rootX - box.x - d.left, rootY - box.y - d.top));
-    message.AddPoint("screen_where", BPoint(rootX, rootY));
+    message.AddPoint("where", BPoint(screen.x - box.x - d.left, screen.y - box.y - d.top));
+    message.AddPoint("screen_where", screen);
     message.AddInt32("buttons", int32(buttons));
     message.AddInt32("modifiers", int32(CurrentModifiers()));
     if (!entered)
@@ -489,8 +531,10 @@ void NativeWindow::_SendMouse(uint32 what, QMouseEvent* event, int32 clicks)
     message.AddInt64("when", system_time());
     message.AddPoint(
         "where", BPoint(event->position().x() - d.left, event->position().y() - d.top));
-    message.AddPoint(
-        "screen_where", BPoint(event->globalPosition().x(), event->globalPosition().y()));
+    int32 originX = 0, originY = 0;
+    ScreenOrigin(&originX, &originY);
+    message.AddPoint("screen_where",
+        BPoint(event->globalPosition().x() - originX, event->globalPosition().y() - originY));
     message.AddInt32("buttons", int32(ButtonsOf(event->buttons())));
     message.AddInt32("modifiers", int32(ModifiersOf(event->modifiers())));
     if (clicks > 0)
@@ -583,11 +627,15 @@ void NativeWindow::_ReportManagerGeometry()
     if (!fHaveSpec || !isVisible() || !IsManagerDecorated(fTraits.look))
         return;
     const QRect g = geometry();
-    const PixelBox box = NativePixels(fTraits.frame, fTraits.look);
-    if (g == QRect(box.x, box.y, box.width, box.height))
+    if (g == _RootRect(fTraits))
         return;
+    // Back into platform coordinates, which start at the primary monitor's top-left.
+    int32 originX = 0, originY = 0;
+    ScreenOrigin(&originX, &originY);
+    const QRect local = g.translated(-originX, -originY);
     BMessage message(kMsgServerFrame);
-    message.AddRect("frame", BRect(g.x(), g.y(), g.x() + g.width() - 1, g.y() + g.height() - 1));
+    message.AddRect("frame",
+        BRect(local.x(), local.y(), local.x() + local.width() - 1, local.y() + local.height() - 1));
     fTarget.SendMessage(&message);
 }
 

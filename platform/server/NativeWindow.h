@@ -27,6 +27,8 @@ public:
     // A compositing manager came or went: frameless windows change between a visual with
     // alpha and an opaque one.
     void CompositingChanged();
+    // Moves the native window to its frame after the primary monitor moved on the root.
+    void FollowScreenOrigin();
     void RaiseWindow();
     void FocusWindow();
     uint32 XId() const { return fXId; }
@@ -49,9 +51,11 @@ protected:
 
 private:
     void _ChooseVisual();
+    static QRect _RootRect(const WindowTraits& traits);
     void _ApplyFlags();
     void _SetXId(uint32 xid);
     void _ApplyXState(bool mapped);
+    void _ApplyWindowType();
     void _ApplyShape();
     void _ResyncPointer();
     std::vector<xcb_rectangle_t> _ShapeRects(bool* shaped) const;

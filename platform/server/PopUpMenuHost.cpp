@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include <interface/InterfaceDefs.h>
+#include <server/DisplayServer.h>
 #include <server/EventLoop.h>
 
 namespace BPrivate {
@@ -96,7 +97,9 @@ void OpenPopUpMenu(const std::vector<PopUpMenuRow>& rows, int32 x, int32 y,
         menu->deleteLater();
         return;
     }
-    menu->popup(QPoint(x, y));
+    int32 originX = 0, originY = 0;
+    ScreenOrigin(&originX, &originY);
+    menu->popup(QPoint(x + originX, y + originY));
 }
 
 int32 RunPopUpMenu(const std::vector<PopUpMenuRow>& rows, int32 x, int32 y)

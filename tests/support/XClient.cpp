@@ -6,6 +6,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include <xcb/randr.h>
 #include <xcb/shape.h>
 #include <xcb/xtest.h>
 
@@ -82,6 +83,16 @@ xcb_window_t XClient::FindWindow(const std::string& title)
         if (Title(window) == title)
             return window;
     return 0;
+}
+
+std::vector<xcb_window_t> XClient::FindWindows(const std::string& title)
+{
+    std::vector<xcb_window_t> all, found;
+    Collect(fRoot, &all);
+    for (xcb_window_t window : all)
+        if (Title(window) == title)
+            found.push_back(window);
+    return found;
 }
 
 bool XClient::IsViewable(xcb_window_t window)
@@ -320,4 +331,20 @@ void XClient::Flush()
 void XClient::Sync()
 {
     free(xcb_get_input_focus_reply(fConnection, xcb_get_input_focus(fConnection), nullptr));
+}
+
+XBox XClient::PrimaryMonitor()
+{
+    XBox box{0, 0, fScreen->width_in_pixels, fScreen->height_in_pixels};
+    xcb_randr_get_monitors_reply_t* reply = xcb_randr_get_monitors_reply(
+        fConnection, xcb_randr_get_monitors(fConnection, fRoot, 1), nullptr);
+    if (reply == nullptr)
+        return box;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem > 0;
+         xcb_randr_monitor_info_next(&it)) {
+        if (it.data->primary)
+            box = XBox{it.data->x, it.data->y, it.data->width, it.data->height};
+    }
+    free(reply);
+    return box;
 }

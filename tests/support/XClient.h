@@ -31,6 +31,8 @@ public:
 
     // The client window (the one our layer made) whose title is `title`, or 0.
     xcb_window_t FindWindow(const std::string& title);
+    // Every window titled `title` (the layer's own, not a window manager's frames).
+    std::vector<xcb_window_t> FindWindows(const std::string& title);
     bool IsViewable(xcb_window_t window);
     // Position on the root and size of a window (its client area).
     XBox Geometry(xcb_window_t window);
@@ -49,6 +51,9 @@ public:
     std::string StringProperty(xcb_window_t window, xcb_atom_t property);
     // _NET_WM_NAME, else WM_NAME.
     std::string Title(xcb_window_t window);
+    // The primary monitor's box on the root (RandR monitors), or the whole screen when RandR
+    // names none primary.
+    XBox PrimaryMonitor();
     // The stacking order of the root's children, bottom first.
     std::vector<xcb_window_t> Stacking();
     // The top-level frame (child of the root) that holds `window`.

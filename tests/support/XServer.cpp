@@ -1,4 +1,4 @@
-// Starting and stopping private X servers and openbox for display tests.
+// Starting and stopping private X servers and window managers for display tests.
 #include "XServer.h"
 
 #include <cerrno>
@@ -165,13 +165,13 @@ XServer::~XServer()
     Stop(fHost);
 }
 
-void XServer::StartWindowManager()
+void XServer::StartWindowManager(const std::vector<std::string>& argv)
 {
-    fWindowManager = Spawn({"openbox", "--sm-disable"});
+    fWindowManager = Spawn(argv);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!ManagesNewWindows(fDisplay)) {
         if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("XServer: openbox did not start");
+            throw std::runtime_error("XServer: " + argv[0] + " did not start");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }

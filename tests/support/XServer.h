@@ -1,5 +1,6 @@
 // Private X servers for display tests: an Xvfb (or an Xephyr nested in one, for screen size
-// changes) and optionally openbox and a compositing manager on it. DISPLAY points at it for the object's lifetime.
+// changes) and optionally a window manager and a compositing manager on it. DISPLAY points at it
+// for the object's lifetime.
 #pragma once
 
 #include <string>
@@ -16,8 +17,9 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    // Starts openbox and returns once it manages the screen (EWMH check window present).
-    void StartWindowManager();
+    // Starts a window manager (openbox unless told otherwise) and returns once it manages new
+    // windows (it reparents a probe window into a frame).
+    void StartWindowManager(const std::vector<std::string>& argv = {"openbox", "--sm-disable"});
     // Starts the compositing manager xcompmgr and returns once it owns _NET_WM_CM_S0;
     // StopCompositor ends it and returns once the selection has no owner.
     void StartCompositor();

@@ -5,6 +5,7 @@
 #include <support/DockFiles.h>
 #include <support/DockHarness.h>
 #include <support/IconsScreen.h>
+#include <support/StandIns.h>
 
 #include <dock/app/VuvezApplication.h>
 #include <dock/icons/VuvezWindow.h>
@@ -23,47 +24,6 @@
 #include <vector>
 
 namespace {
-
-using Call = std::vector<std::string>; // the program's name, then its arguments
-
-// Puts the recording stand-ins first on PATH for the test's lifetime.
-class StandInsOnPath {
-public:
-    explicit StandInsOnPath(const std::string& record)
-    {
-        const char* path = getenv("PATH");
-        fOldPath = path != nullptr ? path : "";
-        const std::string standIns = std::string(VOVURERU_SOURCE_DIR) + "/tests/support/stand-ins";
-        setenv("PATH", (standIns + ":" + fOldPath).c_str(), 1);
-        setenv("STAND_IN_RECORD", record.c_str(), 1);
-    }
-    ~StandInsOnPath()
-    {
-        setenv("PATH", fOldPath.c_str(), 1);
-        unsetenv("STAND_IN_RECORD");
-    }
-
-private:
-    std::string fOldPath;
-};
-
-// Every call the stand-ins recorded so far.
-std::set<Call> Calls(const std::string& record)
-{
-    std::set<Call> calls;
-    for (const auto& item : std::filesystem::directory_iterator(record)) {
-        if (item.path().filename().string().rfind("call.", 0) != 0)
-            continue;
-        std::ifstream in(item.path(), std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), {});
-        Call call;
-        std::istringstream fields(text);
-        for (std::string field; std::getline(fields, field, '\0');)
-            call.push_back(field);
-        calls.insert(call);
-    }
-    return calls;
-}
 
 // What the dock has printed since `from` bytes into its output, less the pulse's trace lines.
 std::string PrintedSince(const std::string& output, size_t from)

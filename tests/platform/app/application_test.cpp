@@ -1,5 +1,5 @@
-// BApplication on the main thread's event loop: delivery before and during Run, and quitting with
-// windows (loopers registered as windows the way BWindow registers) that agree or refuse.
+// BApplication on the main thread's event loop (on a private Xvfb): delivery before and during
+// Run, and quitting with windows (loopers registered as windows the way BWindow registers) that agree or refuse.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <mutex>
 #include <thread>
@@ -24,14 +25,20 @@
 #include <server/EventLoop.h>
 
 #include "support/TempHome.h"
+#include "support/XServer.h"
 
 namespace {
 
 constexpr const char* kSignature = "application/x-vnd.test-kits";
 
+// The event loop runs on Qt's xcb platform, always: an X server of the test's own.
 class Environment : public ::testing::Environment {
 public:
-    void SetUp() override { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+    void SetUp() override { fServer = std::make_unique<XServer>(); }
+    void TearDown() override { fServer.reset(); }
+
+private:
+    std::unique_ptr<XServer> fServer;
 };
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new Environment);
 

@@ -1,0 +1,31 @@
+// GNOME's compositor as the Wayland session of a display test: `mutter --wayland --headless`
+// with virtual monitors and its XWayland, under a D-Bus session of its own. While it lives, the
+// test process has the environment of a program in that session (DISPLAY and XAUTHORITY of the
+// XWayland, WAYLAND_DISPLAY, XDG_SESSION_TYPE=wayland, the session bus), so a Qt program it
+// starts would pick Qt's Wayland plugin unless told otherwise.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class MutterSession {
+public:
+    // One virtual monitor per size ("1024x768"), placed left to right, the first primary; throws
+    // when the session does not come up. Needs XDG_RUNTIME_DIR (see TempHome).
+    explicit MutterSession(const std::vector<std::string>& monitors);
+    ~MutterSession();
+    MutterSession(const MutterSession&) = delete;
+    MutterSession& operator=(const MutterSession&) = delete;
+
+    // Makes monitor `index` the primary one through mutter's display configuration (D-Bus),
+    // placement unchanged, and returns once XWayland's RandR reports it.
+    void SetPrimary(size_t index);
+
+    const std::string& Display() const { return fDisplay; }
+
+private:
+    std::vector<std::string> fMonitors;
+    std::string fDisplay;
+    pid_t fSession = -1;
+};
