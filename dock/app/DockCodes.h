@@ -27,6 +27,9 @@ enum : uint32 {
     // only), "size"/"expanded" the icon view's metrics.
     kMsgRowRemoved = 'dRRm',
     kMsgRowSwap = 'dRSw',
+    // The application to the bar: save the settings now, without quitting (the desktop session
+    // asked).
+    kMsgSaveNow = 'dSav',
 };
 
 // A window flag bit without a name on the platform, which every dock window sets beside the

@@ -2,6 +2,7 @@
 #include "VuvezApplication.h"
 
 #include "DockCodes.h"
+#include "OneDock.h"
 
 #include <app/Message.h>
 #include <app/Messenger.h>
@@ -10,7 +11,33 @@
 #include <interface/Screen.h>
 #include <storage/Entry.h>
 
+#include <cstdlib>
+
 VuvezApplication* dock_app() { return static_cast<VuvezApplication*>(be_app); }
+
+namespace {
+
+// The process is ending without the quit having saved: the host's toolkit ends it when the
+// display goes away. The row held in memory is saved while the windows still exist; the bar is
+// waited for a little only, since its thread may be stuck waiting for the display.
+void SaveAtExit()
+{
+    VuvezApplication* app = dock_app();
+    if (app == nullptr || app->settingsSavedForQuit)
+        return;
+    const BMessenger bar =
+        app->row.WithLocked([app](RowState&) { return BMessenger(app->backWindow); });
+    BLooper* looper = nullptr;
+    if (bar.LockTargetWithTimeout(2000000) != B_OK)
+        return;
+    bar.Target(&looper);
+    BMessage settings;
+    static_cast<BackWindow*>(looper)->SaveInitSettings(&settings);
+    app->settingsSavedForQuit = true;
+    looper->Unlock();
+}
+
+} // namespace
 
 VuvezApplication::VuvezApplication()
     : BApplication("application/x-vnd.Zara-Vovureru"),
@@ -19,6 +46,12 @@ VuvezApplication::VuvezApplication()
       expandedIconSize(150),
       settingsSavedForQuit(false)
 {
+    static const bool watching = std::atexit(SaveAtExit) == 0;
+    (void)watching;
+    // A second dock on the display would show a second row, and the last one to save would undo
+    // the other's changes: it shows nothing and ends.
+    if (!onedock::Claim())
+        return;
     const BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
     backWindow = new BackWindow(BRect(0, screen.bottom - 150, 70, screen.bottom));
     backWindow->Show();
@@ -28,17 +61,24 @@ VuvezApplication::~VuvezApplication() = default;
 
 bool VuvezApplication::QuitRequested()
 {
-    if (!settingsSavedForQuit) {
-        const BMessenger bar = row.WithLocked([this](RowState&) { return BMessenger(backWindow); });
-        // "Close" saves and then asks again; only then do the windows close.
-        if (bar.SendMessage(kMsgClosePressed) == B_OK)
-            return false;
-    }
+    // "Close" saves and then asks again; only then do the windows close.
+    if (!settingsSavedForQuit && _ToBar(kMsgClosePressed))
+        return false;
     return BApplication::QuitRequested();
+}
+
+bool VuvezApplication::_ToBar(uint32 what)
+{
+    const BMessenger bar = row.WithLocked([this](RowState&) { return BMessenger(backWindow); });
+    return bar.SendMessage(what) == B_OK;
 }
 
 void VuvezApplication::MessageReceived(BMessage* message)
 {
+    if (message->what == B_SESSION_SAVE_REQUESTED) {
+        _ToBar(kMsgSaveNow);
+        return;
+    }
     if (message->what != kMsgChangeBackground)
         return;
     BEntry entry("/boot/preferences/Backgrounds", true);

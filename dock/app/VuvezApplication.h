@@ -20,7 +20,8 @@ public:
     bool QuitRequested() override;
 
     // The bar; cleared when the bar goes, inside row.WithLocked, so code that holds the row sees a
-    // live bar or none.
+    // live bar or none. Null from the start when another dock runs on the display: this one then
+    // ends at once.
     BackWindow* backWindow;
     // 32-bit metrics read by every icon view without a lock (atomic, so a view reads either the
     // old or the new value).
@@ -32,6 +33,10 @@ public:
     Guarded<RowState> row;
     // Set once the bar has saved for the quit under way.
     std::atomic<bool> settingsSavedForQuit;
+
+private:
+    // Sends the code to the bar; false when the bar has gone.
+    bool _ToBar(uint32 what);
 };
 
 // The running application, as the dock's classes see it.

@@ -57,6 +57,13 @@ void BackWindow::MessageReceived(BMessage* message)
     case kMsgRowSwap:
         _RowSwap(message);
         break;
+    case kMsgSaveNow:
+        // Once the quit has saved, the icon windows may be going: nothing more to save.
+        if (!dock_app()->settingsSavedForQuit) {
+            BMessage settings;
+            SaveInitSettings(&settings);
+        }
+        break;
     default:
         break;
     }

@@ -54,7 +54,13 @@ bool VuvezWindow::QuitRequested()
 {
     BMessage quit(B_QUIT_REQUESTED);
     be_app_messenger.SendMessage(&quit, (BHandler*)nullptr, B_INFINITE_TIMEOUT);
-    return true;
+    // A close request that reaches this window first (the window manager's, a session's) would
+    // take the icon out of the row before the bar saves it: agree only once the quit has saved,
+    // or when there is no bar left to save.
+    VuvezApplication* app = dock_app();
+    const bool barGone =
+        app->row.WithLocked([app](RowState&) { return app->backWindow == nullptr; });
+    return app->settingsSavedForQuit || barGone;
 }
 
 void VuvezWindow::FrameResized(float, float)

@@ -34,6 +34,9 @@ enum {
     B_WORKSPACES_CHANGED = B_FOUR_CHAR('_', 'W', 'C', 'G'),
     B_WORKSPACE_ACTIVATED = B_FOUR_CHAR('_', 'W', 'A', 'C'),
     B_ZOOM = B_FOUR_CHAR('_', 'W', 'Z', 'M'),
+    // The host's addition: the desktop session asks the application to save its data now (it may
+    // end the session next). Sent to the application; the default handling does nothing.
+    B_SESSION_SAVE_REQUESTED = B_FOUR_CHAR('_', 'S', 'S', 'R'),
     B_NO_REPLY = B_FOUR_CHAR('_', 'N', 'R', 'P'),
     B_REPLY = B_FOUR_CHAR('_', 'R', 'P', 'Y'),
 };

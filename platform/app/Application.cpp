@@ -9,6 +9,8 @@
 
 #include <app/LooperCore.h>
 #include <app/Message.h>
+#include <app/AppDefs.h>
+#include <server/EndRequests.h>
 #include <server/EventLoop.h>
 
 using namespace looper_internal;
@@ -122,6 +124,10 @@ void BApplication::Init(const char* signature, status_t* error)
     be_app = this;
     gAppToken = Token();
     be_app_messenger = BMessenger(this);
+    // The host's ways of ending a program (signals, the session's end) become the ordinary quit
+    // request, handled as any other.
+    EndRequests::Watch([] { be_app_messenger.SendMessage(B_QUIT_REQUESTED); },
+                       [] { be_app_messenger.SendMessage(B_SESSION_SAVE_REQUESTED); });
     if (error != nullptr)
         *error = B_OK;
 }

@@ -33,14 +33,31 @@ bool Deadline(double seconds, auto&& done)
 DockProcess::DockProcess(const std::string& display)
 {
     const char* home = getenv("HOME");
-    fOutputPath = std::string(home != nullptr ? home : "/tmp") + "/dock-stdout.txt";
+    static int runs = 0;
+    const std::string base = std::string(home != nullptr ? home : "/tmp") + "/dock-"
+        + std::to_string(getpid()) + "-" + std::to_string(runs++);
+    fOutputPath = base + "-stdout.txt";
+    fErrorsPath = base + "-stderr.txt";
     setenv("DISPLAY", display.c_str(), 1);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, fOutputPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, fErrorsPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // The dock starts as a session starts it, whatever this process ignores (a shell's
+    // background job ignores SIGINT).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int number : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&defaults, number);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     char* const argv[] = {const_cast<char*>(VOVURERU_BINARY), nullptr};
-    const int error = posix_spawn(&fPid, VOVURERU_BINARY, &actions, nullptr, argv, environ);
+    const int error = posix_spawn(&fPid, VOVURERU_BINARY, &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
         throw std::runtime_error("DockProcess: cannot start " VOVURERU_BINARY);
@@ -71,6 +88,14 @@ bool DockProcess::WaitForExit(double seconds)
 std::string DockProcess::Output() const
 {
     std::ifstream in(fOutputPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string DockProcess::Errors() const
+{
+    std::ifstream in(fErrorsPath);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -1,5 +1,6 @@
-// Runs the real dock binary on a given X display in a test's private home, keeps what it prints,
-// and waits for it to end with a deadline. A dock still running at the end is killed.
+// Runs the real dock binary on a given X display in a test's private home, keeps what it prints
+// (each run its own files, so two may run at once), and waits for it to end with a deadline. A
+// dock still running at the end is killed.
 #pragma once
 
 #include <string>
@@ -17,8 +18,9 @@ public:
     bool WaitForExit(double seconds);
     // The exit status (valid after WaitForExit returned true); -1 when it died of a signal.
     int ExitStatus() const { return fStatus; }
-    // Everything the dock has written to standard output so far.
+    // Everything the dock has written to standard output, and to standard error, so far.
     std::string Output() const;
+    std::string Errors() const;
     // Waits until the output contains `text`; false after `seconds`.
     bool WaitForOutput(const std::string& text, double seconds) const;
     pid_t Pid() const { return fPid; }
@@ -28,4 +30,5 @@ private:
     int fStatus = -1;
     bool fEnded = false;
     std::string fOutputPath;
+    std::string fErrorsPath;
 };

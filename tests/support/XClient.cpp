@@ -255,6 +255,20 @@ void XClient::SendWindowManagerRequest(xcb_window_t window, const char* type, ui
     Sync();
 }
 
+void XClient::SendDeleteWindow(xcb_window_t window)
+{
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = Atom("WM_PROTOCOLS");
+    event.data.data32[0] = Atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(fConnection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+        reinterpret_cast<const char*>(&event));
+    Flush();
+}
+
 void XClient::SetFocus(xcb_window_t window)
 {
     xcb_set_input_focus(fConnection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);

@@ -63,6 +63,8 @@ public:
     void SendWindowManagerRequest(xcb_window_t window, const char* type, uint32_t d0,
         uint32_t d1 = 0);
 
+    // The window manager's close request (WM_DELETE_WINDOW), sent straight to the window.
+    void SendDeleteWindow(xcb_window_t window);
     // A plain mapped window of another program, for focus tests, or as a desktop of a known
     // colour (0xRRGGBB) under our windows.
     xcb_window_t CreatePlainWindow(int x, int y, int width, int height, uint32_t color = 0xFFFFFF);

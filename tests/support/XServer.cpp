@@ -165,6 +165,15 @@ XServer::~XServer()
     Stop(fHost);
 }
 
+void XServer::Kill()
+{
+    if (fServer > 0) {
+        kill(fServer, SIGKILL);
+        waitpid(fServer, nullptr, 0);
+        fServer = -1;
+    }
+}
+
 void XServer::StartWindowManager(const std::vector<std::string>& argv)
 {
     fWindowManager = Spawn(argv);

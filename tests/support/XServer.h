@@ -28,6 +28,8 @@ public:
     int RunTool(const std::vector<std::string>& argv);
 
     const std::string& Display() const { return fDisplay; }
+    // Kills the X server at once (SIGKILL), as a crash would, and waits for it to end.
+    void Kill();
 
 private:
     static pid_t Spawn(const std::vector<std::string>& argv, int keepFd = -1);
