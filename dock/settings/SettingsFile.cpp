@@ -62,7 +62,8 @@ bool settings::IsShowableSize(int32 size)
     return size >= 1 && size <= kMaxIconSize;
 }
 
-namespace {
+namespace
+{
 
 // The index of a key "PREFIXi", i in decimal without sign or leading zeros, below `count`.
 bool EntryIndex(const char* name, const char* prefix, int32 count, int32* index)
@@ -94,7 +95,8 @@ std::vector<int32> settings::EntryIndices(const BMessage& message, int32 count)
     type_code type = 0;
     int32 index = 0;
     for (int32 i = 0; message.GetInfo(B_ANY_TYPE, i, &name, &type) == B_OK; i++) {
-        if (EntryIndex(name, "shortcut_", count, &index) || EntryIndex(name, "icon_", count, &index))
+        if (EntryIndex(name, "shortcut_", count, &index) ||
+            EntryIndex(name, "icon_", count, &index))
             indices.push_back(index);
     }
     std::sort(indices.begin(), indices.end());
@@ -102,7 +104,8 @@ std::vector<int32> settings::EntryIndices(const BMessage& message, int32 count)
     return indices;
 }
 
-namespace {
+namespace
+{
 
 const char kSaving[] = ".saving-";
 const mode_t kNewMode = 0600;
@@ -205,8 +208,7 @@ bool WriteAll(int fd, const char* data, size_t length, off_t offset)
 bool IsTemporaryOf(const char* name, const std::string& leaf)
 {
     const std::string prefix = leaf + kSaving;
-    return strncmp(name, prefix.c_str(), prefix.size()) == 0
-        && strlen(name) == prefix.size() + 6;
+    return strncmp(name, prefix.c_str(), prefix.size()) == 0 && strlen(name) == prefix.size() + 6;
 }
 
 // Removes temporary files that a killed save left beside the file. A save in progress holds a
@@ -219,13 +221,13 @@ void RemoveStale(const std::string& folder, const std::string& leaf)
     while (const dirent* entry = readdir(dir)) {
         if (!IsTemporaryOf(entry->d_name, leaf))
             continue;
-        const int fd = openat(dirfd(dir), entry->d_name,
-                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd =
+            openat(dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat st;
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()
-            && flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0)
             unlinkat(dirfd(dir), entry->d_name, 0);
         close(fd);
     }
@@ -391,8 +393,8 @@ void settings::SetAside(const BPath& path, const char* why)
         return;
     std::string target;
     struct stat st;
-    if (Resolve(path.Path(), &target) != 0 || lstat(target.c_str(), &st) != 0
-        || !S_ISREG(st.st_mode))
+    if (Resolve(path.Path(), &target) != 0 || lstat(target.c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
         return;
     int error = EEXIST;
     std::string aside;

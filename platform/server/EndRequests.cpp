@@ -14,7 +14,8 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 
-namespace {
+namespace
+{
 
 const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -41,11 +42,13 @@ bool MakePipe()
         return false;
     }
     for (int number : kSignals) {
-        struct sigaction old {};
+        struct sigaction old {
+        };
         sigaction(number, nullptr, &old);
         if (old.sa_handler == SIG_IGN)
             continue;
-        struct sigaction action {};
+        struct sigaction action {
+        };
         action.sa_handler = OnSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
@@ -56,7 +59,8 @@ bool MakePipe()
 
 // Turns the session's "die" (sent to the application as a Quit event) into the program's own
 // end, so the windows are asked in the usual order instead of being closed by Qt.
-class QuitFilter : public QObject {
+class QuitFilter : public QObject
+{
 public:
     using QObject::QObject;
 

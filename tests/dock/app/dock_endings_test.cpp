@@ -18,7 +18,8 @@
 #include <csignal>
 #include <memory>
 
-namespace {
+namespace
+{
 
 using Row = std::vector<std::pair<std::string, std::string>>;
 
@@ -28,9 +29,12 @@ enum class Ending { Term, Interrupt, HangUp, XServerKilled, CloseOneIcon, CloseE
 const char* Name(Change change)
 {
     switch (change) {
-    case Change::Added: return "added";
-    case Change::Removed: return "removed";
-    case Change::Moved: return "moved";
+    case Change::Added:
+        return "added";
+    case Change::Removed:
+        return "removed";
+    case Change::Moved:
+        return "moved";
     }
     return "";
 }
@@ -38,13 +42,20 @@ const char* Name(Change change)
 const char* Name(Ending ending)
 {
     switch (ending) {
-    case Ending::Term: return "SIGTERM";
-    case Ending::Interrupt: return "SIGINT";
-    case Ending::HangUp: return "SIGHUP";
-    case Ending::XServerKilled: return "XServerKilled";
-    case Ending::CloseOneIcon: return "CloseOneIcon";
-    case Ending::CloseEveryWindow: return "CloseEveryWindow";
-    case Ending::Close: return "Close";
+    case Ending::Term:
+        return "SIGTERM";
+    case Ending::Interrupt:
+        return "SIGINT";
+    case Ending::HangUp:
+        return "SIGHUP";
+    case Ending::XServerKilled:
+        return "XServerKilled";
+    case Ending::CloseOneIcon:
+        return "CloseOneIcon";
+    case Ending::CloseEveryWindow:
+        return "CloseEveryWindow";
+    case Ending::Close:
+        return "Close";
     }
     return "";
 }
@@ -101,7 +112,8 @@ void ChooseOnFirstIcon(XClient& x, int downs)
     x.Flush();
 }
 
-class DockEndings : public ::testing::TestWithParam<std::tuple<Ending, Change>> {
+class DockEndings : public ::testing::TestWithParam<std::tuple<Ending, Change>>
+{
 protected:
     TempHome home;
     std::unique_ptr<XServer> server = std::make_unique<XServer>();
@@ -154,17 +166,29 @@ TEST_P(DockEndings, SaveTheChangedRowForTheNextStart)
         }
 
         switch (ending) {
-        case Ending::Term: kill(dock.Pid(), SIGTERM); break;
-        case Ending::Interrupt: kill(dock.Pid(), SIGINT); break;
-        case Ending::HangUp: kill(dock.Pid(), SIGHUP); break;
-        case Ending::XServerKilled: server->Kill(); break;
-        case Ending::CloseOneIcon: x.SendDeleteWindow(barcmds::NativeIcons(x).at(0)); break;
+        case Ending::Term:
+            kill(dock.Pid(), SIGTERM);
+            break;
+        case Ending::Interrupt:
+            kill(dock.Pid(), SIGINT);
+            break;
+        case Ending::HangUp:
+            kill(dock.Pid(), SIGHUP);
+            break;
+        case Ending::XServerKilled:
+            server->Kill();
+            break;
+        case Ending::CloseOneIcon:
+            x.SendDeleteWindow(barcmds::NativeIcons(x).at(0));
+            break;
         case Ending::CloseEveryWindow:
             for (xcb_window_t window : x.Stacking())
                 if (x.IsViewable(window))
                     x.SendDeleteWindow(window);
             break;
-        case Ending::Close: ASSERT_TRUE(barcmds::PressBarButton(x, barcmds::kClose)); break;
+        case Ending::Close:
+            ASSERT_TRUE(barcmds::PressBarButton(x, barcmds::kClose));
+            break;
         }
         ASSERT_TRUE(dock.WaitForExit(10)) << "still running";
         // Without its display the toolkit ends the process with status 1, after the save.

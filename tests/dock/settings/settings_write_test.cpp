@@ -23,7 +23,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 BMessage Big()
 {
@@ -44,7 +45,8 @@ std::vector<std::string> Leftovers(const std::filesystem::path& folder)
     return names;
 }
 
-class SettingsWrite : public ::testing::Test {
+class SettingsWrite : public ::testing::Test
+{
 protected:
     TempHome home;
     std::vector<char> old;
@@ -95,10 +97,10 @@ TEST_F(SettingsWrite, AFailedRenameLeavesWhatWasThere)
 
     EXPECT_NE(settings::WriteReplacing(settings::File(), Big()), B_OK);
     EXPECT_TRUE(std::filesystem::is_directory(path));
-    EXPECT_EQ(dockfiles::ReadBytes((path / "keep").string()), std::vector<char>({'k', 'e', 'p', 't'}));
+    EXPECT_EQ(dockfiles::ReadBytes((path / "keep").string()),
+              std::vector<char>({'k', 'e', 'p', 't'}));
     EXPECT_TRUE(Leftovers(settings::Folder().Path()).empty());
 }
-
 
 // What a save found and left: the outcome, what it said, and the file afterwards.
 struct FileCase {
@@ -114,7 +116,10 @@ struct FileCase {
     mode_t mode;
 };
 
-void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const char kFile[] = ".config/Vovureru/sysinit";
 
@@ -155,8 +160,8 @@ const FileCase kFileCases[] = {
      },
      "dotfiles/sysinit", false, "dotfiles/sysinit: Permission denied", 0444},
     {"folderTakesNoNewFile",
-     [](const fs::path& h) { chmod((h / ".config/Vovureru").c_str(), 0555); }, kFile, true,
-     nullptr, 0644},
+     [](const fs::path& h) { chmod((h / ".config/Vovureru").c_str(), 0555); }, kFile, true, nullptr,
+     0644},
     {"folderAndFileRefuse",
      [](const fs::path& h) {
          chmod((h / ".config/Vovureru").c_str(), 0555);
@@ -172,7 +177,8 @@ const FileCase kFileCases[] = {
      kFile, true, nullptr, 0644},
 };
 
-class SettingsFiles : public ::testing::TestWithParam<FileCase> {
+class SettingsFiles : public ::testing::TestWithParam<FileCase>
+{
 protected:
     TempHome home;
 };
@@ -208,8 +214,8 @@ TEST_P(SettingsFiles, AreReplacedOnlyWhereTheUserMayWriteThemAndAlwaysWhole)
     struct stat before;
     const bool existed = lstat(where.c_str(), &before) == 0;
 
-    const child::Result result =
-        child::Run([] { return settings::WriteReplacing(settings::File(), Big()) == B_OK ? 0 : 1; });
+    const child::Result result = child::Run(
+        [] { return settings::WriteReplacing(settings::File(), Big()) == B_OK ? 0 : 1; });
 
     EXPECT_EQ(result.status, c.saved ? 0 : 1);
     if (c.reported == nullptr) {
@@ -240,9 +246,8 @@ TEST_F(SettingsWrite, ALinkToSomethingElseThanAFileIsLeftAlone)
     const fs::path path = dockfiles::SettingsPath();
     fs::remove(path);
     fs::create_symlink("/dev/null", path);
-    const child::Result result =
-        child::Run([] { return settings::WriteReplacing(settings::File(), Big()) == B_OK ? 0 : 1; },
-                   0);
+    const child::Result result = child::Run(
+        [] { return settings::WriteReplacing(settings::File(), Big()) == B_OK ? 0 : 1; }, 0);
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.errors.find("/dev/null: not a regular file"), std::string::npos)
         << result.errors;
@@ -299,8 +304,8 @@ TEST_F(SettingsWrite, AFailureIsReportedOnceUntilASaveSucceeds)
         return save() == B_OK ? 3 : 0;
     });
     EXPECT_EQ(result.status, 0);
-    const std::string line = "vovureru: cannot save the settings to " + dockfiles::SettingsPath()
-        + ": Permission denied\n";
+    const std::string line = "vovureru: cannot save the settings to " + dockfiles::SettingsPath() +
+                             ": Permission denied\n";
     EXPECT_EQ(result.errors, "[1]\n" + line + "[2]\n[3]\n" + line);
 }
 
@@ -328,7 +333,8 @@ TEST_F(SettingsWrite, AKilledSaveLeavesTheOldOrTheNewFileWholeAndTheNextSaveClea
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     ASSERT_EQ(settings::WriteReplacing(settings::File(), Big()), B_OK);
-    EXPECT_EQ(Leftovers(settings::Folder().Path()), std::vector<std::string>{"sysinit.saving-Busy01"});
+    EXPECT_EQ(Leftovers(settings::Folder().Path()),
+              std::vector<std::string>{"sysinit.saving-Busy01"});
     close(held);
     ASSERT_EQ(settings::WriteReplacing(settings::File(), Big()), B_OK);
     EXPECT_TRUE(Leftovers(settings::Folder().Path()).empty());
@@ -343,12 +349,16 @@ TEST_F(SettingsWrite, AFileThatDidNotLoadIsSetAsideOnceEach)
     for (int i = 0; i < 3; i++) {
         dockfiles::WriteSettingsBytes({'b', 'a', 'd', char('0' + i)});
         copies.push_back(dockfiles::ReadBytes(file));
-        const child::Result result =
-            child::Run([] { settings::SetAside(settings::File(), "not a settings message"); return 0; }, 0);
+        const child::Result result = child::Run(
+            [] {
+                settings::SetAside(settings::File(), "not a settings message");
+                return 0;
+            },
+            0);
         const std::string aside = file + ".damaged" + (i == 0 ? "" : "." + std::to_string(i));
-        EXPECT_EQ(result.errors, "vovureru: the settings file " + file
-                                     + " did not load (not a settings message); kept as " + aside
-                                     + "\n");
+        EXPECT_EQ(result.errors, "vovureru: the settings file " + file +
+                                     " did not load (not a settings message); kept as " + aside +
+                                     "\n");
         EXPECT_FALSE(fs::exists(file));
     }
     for (int i = 0; i < 3; i++)
@@ -365,8 +375,9 @@ TEST_F(SettingsWrite, AFileThatCannotBeSetAsideIsNeverWrittenOver)
         return settings::WriteReplacing(settings::File(), Big()) == B_OK ? 1 : 0;
     });
     EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.errors.find("cannot be set aside (Permission denied); it will not be written over"),
-              std::string::npos)
+    EXPECT_NE(
+        result.errors.find("cannot be set aside (Permission denied); it will not be written over"),
+        std::string::npos)
         << result.errors;
     EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1);
     EXPECT_EQ(dockfiles::ReadBytes(dockfiles::SettingsPath()), old);
