@@ -30,7 +30,7 @@ bool Deadline(double seconds, auto&& done)
 
 } // namespace
 
-DockProcess::DockProcess(const std::string& display)
+DockProcess::DockProcess(const std::string& display, const std::vector<std::string>& arguments)
 {
     const char* home = getenv("HOME");
     static int runs = 0;
@@ -55,8 +55,11 @@ DockProcess::DockProcess(const std::string& display)
         sigaddset(&defaults, number);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    char* const argv[] = {const_cast<char*>(VOVURERU_BINARY), nullptr};
-    const int error = posix_spawn(&fPid, VOVURERU_BINARY, &actions, &attributes, argv, environ);
+    std::vector<char*> argv = {const_cast<char*>(VOVURERU_BINARY)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const int error = posix_spawn(&fPid, VOVURERU_BINARY, &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)

@@ -5,11 +5,13 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 class DockProcess {
 public:
-    // Starts the binary now; HOME and XDG_* come from the calling process (see TempHome).
-    explicit DockProcess(const std::string& display);
+    // Starts the binary now, with `arguments` after its name; HOME and XDG_* come from the
+    // calling process (see TempHome).
+    explicit DockProcess(const std::string& display, const std::vector<std::string>& arguments = {});
     ~DockProcess();
     DockProcess(const DockProcess&) = delete;
     DockProcess& operator=(const DockProcess&) = delete;

@@ -1,5 +1,6 @@
 // The real dock binary on a real X server: the bar where a person sees it, "Close" clicked with
-// the pointer, the exit status, and the same row at the next start.
+// the pointer, the exit status, and the same row at the next start; --help and --version, which
+// answer without a display, and the arguments it ignores.
 #include <support/AppHarness.h>
 #include <support/DockFiles.h>
 #include <support/DockProcess.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <set>
 
 namespace {
@@ -107,6 +109,46 @@ TEST_F(DockRun, TheNextStartShowsTheSameRow)
     EXPECT_EQ(DockWindows(x), first);
     // The second icon stands at rest at (411.5, 632), 100 square in spans.
     EXPECT_EQ(first[1], (XBox{412, 632, 101, 101})); // 411.5 rounds up on screen
+}
+
+TEST(DockCommandLine, HelpAndVersionPrintAndEndWithoutADisplay)
+{
+    TempHome home;
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string pattern;  // what the whole output must match
+    };
+    const Case cases[] = {
+        {{"--help"}, "Usage: vovureru \\[--help \\| --version\\]\n(.*\n)*"},
+        {{"--version"}, "vovureru [0-9]+\\.[0-9]+\\.[0-9]+\n"},
+        // The first of the two answers, after arguments that are ignored.
+        {{"-session", "x", "--version", "--help"}, "vovureru [0-9]+\\.[0-9]+\\.[0-9]+\n"},
+        {{"--helpful", "--help"}, "Usage: vovureru (.*\n)*"},
+    };
+    for (const Case& c : cases) {
+        // An empty DISPLAY: opening the display would fail, so an answer proves none was opened.
+        DockProcess dock("", c.arguments);
+        ASSERT_TRUE(dock.WaitForExit(10)) << c.arguments.front();
+        EXPECT_EQ(dock.ExitStatus(), 0) << c.arguments.front();
+        EXPECT_TRUE(std::regex_match(dock.Output(), std::regex(c.pattern)))
+            << c.arguments.front() << ": " << dock.Output();
+    }
+}
+
+// A session manager restarting the dock may add options of its own: the dock starts as usual.
+TEST_F(DockRun, OtherArgumentsAreIgnored)
+{
+    DockProcess dock(server.Display(), {"-session", "restored", "--sm-client-id", "42", "--"});
+    XClient x;
+    ASSERT_TRUE(AppHarness::WaitFor([&] { return x.FindWindow("Vuvez") != 0; },
+                                    std::chrono::milliseconds(10000)));
+    const xcb_window_t bar = x.FindWindow("Vuvez");
+    ASSERT_TRUE(AppHarness::WaitFor([&] { return x.IsViewable(bar); }));
+    CloseWithThePointer(x);
+    ASSERT_TRUE(dock.WaitForExit(10));
+    EXPECT_EQ(dock.ExitStatus(), 0);
+    BMessage saved;
+    EXPECT_TRUE(dockfiles::ReadSettings(&saved));
 }
 
 } // namespace
