@@ -8,11 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <cstddef>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -44,27 +49,81 @@ std::string Output(const std::string& command)
     return text;
 }
 
-const char* const kDisplayConfig = "gdbus call --session --dest org.gnome.Mutter.DisplayConfig "
-                                   "--object-path /org/gnome/Mutter/DisplayConfig --method "
-                                   "org.gnome.Mutter.DisplayConfig.";
+// Binds the abstract X socket of display `number` without listening: the number is taken for
+// other servers, and clients that try it first fall back to the path socket. -1 when taken.
+int HoldAbstractSocket(int number)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+    memcpy(address.sun_path + 1, name.data(), name.size());
+    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Appends to an authority file the cookie of `cookieFile` once more for display `number`, for
+// any address (family "wild").
+void AddCookieForDisplay(const std::string& cookieFile, const std::string& number,
+                         const std::string& outFile)
+{
+    std::ifstream in(cookieFile, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    auto field = [&](size_t* at) {
+        const size_t length = (uint8_t(bytes[*at]) << 8) | uint8_t(bytes[*at + 1]);
+        std::string value = bytes.substr(*at + 2, length);
+        *at += 2 + length;
+        return value;
+    };
+    auto put = [](std::string* out, const std::string& value) {
+        out->push_back(char(value.size() >> 8));
+        out->push_back(char(value.size() & 0xff));
+        *out += value;
+    };
+    std::string out = bytes;
+    for (size_t at = 0; at + 2 <= bytes.size();) {
+        at += 2; // family
+        field(&at); // address
+        field(&at); // display number
+        const std::string name = field(&at);
+        const std::string data = field(&at);
+        out += std::string("\xff\xff", 2);
+        put(&out, "");
+        put(&out, number);
+        put(&out, name);
+        put(&out, data);
+        break;
+    }
+    std::ofstream(outFile, std::ios::binary) << out;
+}
 
 }  // namespace
 
 MutterSession::MutterSession(const std::vector<std::string>& monitors)
     : fMonitors(monitors)
 {
-    const char* runtime = getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr)
+    const char* runtimeDir = getenv("XDG_RUNTIME_DIR");
+    if (runtimeDir == nullptr)
         throw std::runtime_error("MutterSession: XDG_RUNTIME_DIR is not set");
+    const std::string runtime = runtimeDir;
     // The session's first program writes its environment here, then keeps the session alive.
-    const std::string envFile = std::string(runtime) + "/session-env";
+    const std::string envFile = runtime + "/session-env";
+    const std::string sockets = runtime + "/x11";
     unlink(envFile.c_str());
-    std::vector<std::string> argv = {"dbus-run-session", "--", "mutter", "--wayland",
-        "--headless", "--wayland-display", "vovureru-wayland"};
+    mkdir(sockets.c_str(), 01777);
+    chmod(sockets.c_str(), 01777);
+    std::string command = "mount --bind \"$0\" /tmp/.X11-unix && exec dbus-run-session -- mutter "
+                          "--wayland --headless --wayland-display vovureru-wayland";
     for (const std::string& size : monitors)
-        argv.insert(argv.end(), {"--virtual-monitor", size});
-    argv.insert(argv.end(), {"--", "/bin/sh", "-c",
-        "env > \"$0.part\" && mv \"$0.part\" \"$0\" && exec sleep 100000", envFile});
+        command += " --virtual-monitor " + size;
+    command += " -- /bin/sh -c 'env > \"$0.part\" && mv \"$0.part\" \"$0\" && exec sleep "
+               "100000' \"$1\"";
+    const std::vector<std::string> argv = {"unshare", "--net", "--mount", "--propagation",
+        "private", "--", "/bin/sh", "-c", command, sockets, envFile};
 
     fSession = fork();
     if (fSession < 0)
@@ -99,28 +158,60 @@ MutterSession::MutterSession(const std::vector<std::string>& monitors)
         if (equals != std::string::npos)
             env[line.substr(0, equals)] = line.substr(equals + 1);
     }
-    for (const char* name : {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
-        if (env.count(name) != 0)
-            setenv(name, env[name].c_str(), 1);
+    fBus = env["DBUS_SESSION_BUS_ADDRESS"];
+
+    // A display number free outside: neither socket taken.
+    const std::string inner = env["DISPLAY"].substr(env["DISPLAY"].find(':') + 1);
+    for (int number = 300; number < 1000 && fHeld < 0; number++) {
+        const std::string link = "/tmp/.X11-unix/X" + std::to_string(number);
+        if (lstat(link.c_str(), &info) == 0 || (fHeld = HoldAbstractSocket(number)) < 0)
+            continue;
+        if (symlink((sockets + "/X" + inner).c_str(), link.c_str()) != 0) {
+            close(fHeld);
+            fHeld = -1;
+            continue;
+        }
+        fLink = link;
+        fDisplay = ":" + std::to_string(number);
+    }
+    if (fHeld < 0)
+        throw std::runtime_error("MutterSession: no free display number");
+    const std::string authority = runtime + "/xauthority";
+    AddCookieForDisplay(env["XAUTHORITY"], fDisplay.substr(1), authority);
+    setenv("DISPLAY", fDisplay.c_str(), 1);
+    setenv("XAUTHORITY", authority.c_str(), 1);
+    setenv("WAYLAND_DISPLAY", env["WAYLAND_DISPLAY"].c_str(), 1);
     setenv("XDG_SESSION_TYPE", "wayland", 1);
-    fDisplay = env["DISPLAY"];
 }
 
 MutterSession::~MutterSession()
 {
     kill(-fSession, SIGTERM);
     int status = 0;
-    if (!WaitUntil(std::chrono::seconds(5), [&] { return waitpid(fSession, &status, WNOHANG) == fSession; })) {
+    if (!WaitUntil(std::chrono::seconds(5),
+                   [&] { return waitpid(fSession, &status, WNOHANG) == fSession; })) {
         kill(-fSession, SIGKILL);
         waitpid(fSession, &status, 0);
     }
     // Whatever of the group outlived its leader.
     kill(-fSession, SIGKILL);
+    unlink(fLink.c_str());
+    close(fHeld);
+}
+
+// A call of mutter's display configuration, made inside the session's network namespace, where
+// its bus is; what gdbus printed.
+std::string MutterSession::_DisplayConfig(const std::string& call)
+{
+    return Output("DBUS_SESSION_BUS_ADDRESS='" + fBus + "' nsenter --target "
+                  + std::to_string(fSession) + " --net gdbus call --session --dest "
+                  + "org.gnome.Mutter.DisplayConfig --object-path /org/gnome/Mutter/DisplayConfig "
+                  + "--method org.gnome.Mutter.DisplayConfig." + call);
 }
 
 void MutterSession::SetPrimary(size_t index)
 {
-    const std::string state = Output(std::string(kDisplayConfig) + "GetCurrentState");
+    const std::string state = _DisplayConfig("GetCurrentState");
     unsigned serial = 0;
     if (sscanf(state.c_str(), "(uint32 %u,", &serial) != 1)
         throw std::runtime_error("MutterSession: no display configuration: " + state);
@@ -133,8 +224,8 @@ void MutterSession::SetPrimary(size_t index)
         at += std::stoi(fMonitors[i]);
     }
     config << ']' << '"';
-    Output(std::string(kDisplayConfig) + "ApplyMonitorsConfig " + std::to_string(serial) + " 1 "
-        + config.str() + " '@a{sv} {}'");
+    _DisplayConfig("ApplyMonitorsConfig " + std::to_string(serial) + " 1 " + config.str()
+                   + " '@a{sv} {}'");
 
     XClient x;
     int left = 0;

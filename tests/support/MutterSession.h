@@ -1,8 +1,15 @@
 // GNOME's compositor as the Wayland session of a display test: `mutter --wayland --headless`
 // with virtual monitors and its XWayland, under a D-Bus session of its own. While it lives, the
 // test process has the environment of a program in that session (DISPLAY and XAUTHORITY of the
-// XWayland, WAYLAND_DISPLAY, XDG_SESSION_TYPE=wayland, the session bus), so a Qt program it
-// starts would pick Qt's Wayland plugin unless told otherwise.
+// XWayland, WAYLAND_DISPLAY, XDG_SESSION_TYPE=wayland), so a Qt program it starts would pick
+// Qt's Wayland plugin unless told otherwise.
+//
+// mutter takes the first X display number without a lock file and gives up on the first one
+// whose socket is taken, and Xvfb -displayfd makes no lock files: among parallel tests it could
+// not start. So it runs in network and mount namespaces of its own (its X sockets in a private
+// folder), and the test reaches its XWayland through a display number chosen here: the path
+// socket is a link to the private one, the abstract one is held so that no other server takes
+// the number, and the authority file gets a cookie for that number.
 #pragma once
 
 #include <string>
@@ -12,7 +19,7 @@
 class MutterSession {
 public:
     // One virtual monitor per size ("1024x768"), placed left to right, the first primary; throws
-    // when the session does not come up. Needs XDG_RUNTIME_DIR (see TempHome).
+    // when the session does not come up. Needs XDG_RUNTIME_DIR (see TempHome). Needs root.
     explicit MutterSession(const std::vector<std::string>& monitors);
     ~MutterSession();
     MutterSession(const MutterSession&) = delete;
@@ -25,7 +32,12 @@ public:
     const std::string& Display() const { return fDisplay; }
 
 private:
+    std::string _DisplayConfig(const std::string& call);
+
     std::vector<std::string> fMonitors;
     std::string fDisplay;
+    std::string fLink;
+    std::string fBus;
+    int fHeld = -1;
     pid_t fSession = -1;
 };

@@ -37,6 +37,8 @@ const DesktopKind kDesktops[] = {
     {"Xfwm4", {"xfwm4", "--compositor=off", "--sm-client-disable"}, {}},
     {"Xfwm4Compositing", {"xfwm4", "--compositor=on", "--sm-client-disable"}, {}},
     {"Fluxbox", {"fluxbox"}, {}},
+    {"Mutter", {}, {"1024x768"}},
+    {"MutterTwoMonitors", {}, {"800x600", "1024x768"}, 1},
 };
 
 // What a kind names, started for one test: an Xvfb at 1024x768 with its window manager, or a
@@ -297,17 +299,19 @@ TEST_P(DockOnDesktop, SettingsOpensThePreferencesOnTheCurrentWorkspace)
     EXPECT_GE(box.y, monitor.box.y);
     EXPECT_LE(box.y + box.height, monitor.box.y + monitor.box.height);
 
-    // "Send to Background" on the mapped icons: no longer above, still out of task bars.
+    // "Send to Background" on the mapped icons: no longer a dock's windows nor above, still out
+    // of task bars (the type is the layer's own property: it proves the command was handled).
     Click(x, box.x + 20, box.y + 57);
     const xcb_atom_t above = x.Atom("_NET_WM_STATE_ABOVE");
     const xcb_atom_t skipTaskbar = x.Atom("_NET_WM_STATE_SKIP_TASKBAR");
-    const XBox icon = monitor.At(kRow[0]);
+    const xcb_atom_t dockType = x.Atom("_NET_WM_WINDOW_TYPE_DOCK");
+    const XBox icon = monitor.At(kLaidOutRow[0]);
     EXPECT_TRUE(AppHarness::WaitFor([&] {
         for (xcb_window_t window : x.FindWindows("Vuvez")) {
             if (x.Geometry(window) != icon)
                 continue;
             const auto state = x.AtomList(window, "_NET_WM_STATE");
-            return Has(state, skipTaskbar)
+            return Has(state, skipTaskbar) && !Has(x.AtomList(window, "_NET_WM_WINDOW_TYPE"), dockType)
                 && (!desktop.HasWindowManager(GetParam()) || !Has(state, above));
         }
         return false;
@@ -337,5 +341,32 @@ TEST_P(DockOnDesktop, CloseSavesTheRowAndEnds)
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DockOnDesktop, ::testing::ValuesIn(kDesktops),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// Two monitors: a change of the primary one at run time takes the bar and the row along, laid
+// out for the new monitor's size.
+TEST(DockOnTwoMonitors, TheBarAndTheRowFollowAChangeOfThePrimaryMonitor)
+{
+    TempHome home;
+    Desktop desktop(kDesktops[6]);
+    const std::string image = dockfiles::MakeImage(home.Path() + "/a.png", 48, 48);
+    dockfiles::WriteSettings(
+        dockfiles::Settings(100, 150, true, {{"", image}, {"", image}, {"", image}}));
+    DockProcess dock(desktop.Display());
+    XClient x;
+    const Monitor right{{800, 0, 1024, 768}};
+    ASSERT_TRUE(Standing(x, right, kBar, {std::begin(kRow), std::end(kRow)}));
+
+    // The 800x600 monitor at the root's origin: W = 799, H = 599, so T = 464 and the row starts
+    // at 249.5.
+    desktop.Mutter()->SetPrimary(0);
+    const Monitor left{{0, 0, 800, 600}};
+    EXPECT_TRUE(Standing(x, left, {0, 449, 71, 151},
+                         {{250, 464, 101, 101}, {350, 464, 101, 101}, {450, 464, 101, 101}}));
+    x.MovePointer(kButtonX, 449 + 129);
+    x.Click(1);
+    x.Sync();
+    ASSERT_TRUE(dock.WaitForExit(15));
+    EXPECT_EQ(dock.ExitStatus(), 0);
+}
 
 } // namespace
