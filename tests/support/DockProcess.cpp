@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -30,7 +31,8 @@ bool Deadline(double seconds, auto&& done)
 
 } // namespace
 
-DockProcess::DockProcess(const std::string& display, const std::vector<std::string>& arguments)
+DockProcess::DockProcess(const std::string& display, const std::vector<std::string>& arguments,
+                         uid_t user)
 {
     const char* home = getenv("HOME");
     static int runs = 0;
@@ -55,11 +57,17 @@ DockProcess::DockProcess(const std::string& display, const std::vector<std::stri
         sigaddset(&defaults, number);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    std::vector<char*> argv = {const_cast<char*>(VOVURERU_BINARY)};
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
+    const std::string id = std::to_string(user);
+    std::vector<std::string> words = {VOVURERU_BINARY};
+    if (user != 0)
+        words = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--",
+                 VOVURERU_BINARY};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
     argv.push_back(nullptr);
-    const int error = posix_spawn(&fPid, VOVURERU_BINARY, &actions, &attributes, argv.data(), environ);
+    const int error = posix_spawnp(&fPid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
