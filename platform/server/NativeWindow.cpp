@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
 #include <QSurfaceFormat>
 
 #include <xcb/shape.h>
@@ -547,19 +548,32 @@ void NativeWindow::mouseMoveEvent(QMouseEvent* event)
     _SendMouse(B_MOUSE_MOVED, event);
 }
 
+// Each press is one B_MOUSE_DOWN. Qt sends the second press of a double click twice (as a press
+// and as a double click), so the double-click event is left alone and presses are counted here,
+// with the desktop's interval and distance: the second press of a double click has "clicks" 2, the
+// third 3.
+int32 NativeWindow::_CountClick(const QMouseEvent* event)
+{
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    const QPointF where = event->globalPosition();
+    const bool again = fLastPress.clicks > 0 && int(event->button()) == fLastPress.button
+        && event->timestamp() - fLastPress.time <= ulong(hints->mouseDoubleClickInterval())
+        && (where - fLastPress.where).manhattanLength() <= hints->mouseDoubleClickDistance();
+    fLastPress.clicks = again ? fLastPress.clicks + 1 : 1;
+    fLastPress.time = event->timestamp();
+    fLastPress.button = int(event->button());
+    fLastPress.where = where;
+    return fLastPress.clicks;
+}
+
 void NativeWindow::mousePressEvent(QMouseEvent* event)
 {
-    _SendMouse(B_MOUSE_DOWN, event, 1);
+    _SendMouse(B_MOUSE_DOWN, event, _CountClick(event));
 }
 
 void NativeWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     _SendMouse(B_MOUSE_UP, event);
-}
-
-void NativeWindow::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    _SendMouse(B_MOUSE_DOWN, event, 2);
 }
 
 void NativeWindow::_SendKey(uint32 what, QKeyEvent* event)

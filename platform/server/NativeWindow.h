@@ -41,7 +41,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -63,6 +62,7 @@ private:
     void _DrawDecoration(class QPainter& painter);
     int32 _TabWidth() const;
     void _SendMouse(uint32 what, class QMouseEvent* event, int32 clicks = 0);
+    int32 _CountClick(const class QMouseEvent* event);
     void _SendKey(uint32 what, class QKeyEvent* event);
     void _ReportManagerGeometry();
 
@@ -77,6 +77,13 @@ private:
     uint32 fXId = 0;
     bool fFloatingAllApplied = false;
     uint32 fDesktopApplied = 0;
+    // The last press, to count the presses of one multiple click ("clicks").
+    struct Press {
+        int32 clicks = 0;
+        ulong time = 0;
+        int button = 0;
+        QPointF where;
+    } fLastPress;
 };
 
 }  // namespace BPrivate

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <app/Application.h>
+#include <app/Message.h>
 #include <interface/View.h>
 #include <interface/Window.h>
 #include <server/EventLoop.h>
@@ -43,8 +44,11 @@ public:
         BPoint pointer;
         uint32 buttons = 0;
         GetMouse(&pointer, &buttons);
+        int32 clicks = 0;
+        Window()->CurrentMessage()->FindInt32("clicks", &clicks);
         std::lock_guard<std::mutex> guard(fLock);
         fDowns.push_back({where, buttons});
+        fClicks.push_back(clicks);
     }
 
     void KeyDown(const char* bytes, int32 numBytes) override
@@ -79,6 +83,12 @@ public:
         std::lock_guard<std::mutex> guard(fLock);
         return fDowns;
     }
+    // "clicks" of each B_MOUSE_DOWN, in order.
+    std::vector<int32> Clicks()
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        return fClicks;
+    }
 
 private:
     std::mutex fLock;
@@ -86,6 +96,7 @@ private:
     BPoint fLastWhere;
     std::vector<BPoint> fWheres;
     std::vector<std::pair<BPoint, uint32>> fDowns;
+    std::vector<int32> fClicks;
     std::vector<std::string> fKeys;
 };
 
@@ -129,6 +140,46 @@ TEST(WindowInput, RealPointerMovesGiveEnteredInsideExitedInOrder)
         window->Quit();
     });
 }
+
+// Quick presses of one button: one B_MOUSE_DOWN each, "clicks" counting them, whatever the host
+// makes of a double click.
+class MultipleClicks : public ::testing::TestWithParam<int> {};
+
+TEST_P(MultipleClicks, GiveOneMouseDownPerPress)
+{
+    const int presses = GetParam();
+    TempHome home;
+    XServer server;
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        BWindow* window = new BWindow(BRect(100, 100, 199, 199), "clicks",
+            B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+        RecordingView* view = new RecordingView(window->Bounds());
+        window->AddChild(view);
+        window->Show();
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        x.MovePointer(150, 150);
+        for (int i = 0; i < presses; i++)
+            x.Click(1);
+        // The secondary button's press comes after them all: once it is there, so are they.
+        x.Click(3);
+        ASSERT_TRUE(AppHarness::WaitFor([&] {
+            const auto downs = view->Downs();
+            return !downs.empty() && downs.back().second == uint32(B_SECONDARY_MOUSE_BUTTON);
+        }));
+        std::vector<int32> wanted;
+        for (int i = 1; i <= presses; i++)
+            wanted.push_back(i);
+        wanted.push_back(1);
+        EXPECT_EQ(view->Clicks(), wanted);
+        ASSERT_TRUE(window->Lock());
+        window->Quit();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowInput, MultipleClicks, ::testing::Values(1, 2, 3),
+    [](const auto& p) { return std::to_string(p.param) + "_presses"; });
 
 TEST(WindowInput, EveryMotionQueuedWhileTheMainThreadIsBusyReachesTheView)
 {
