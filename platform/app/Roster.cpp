@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -26,6 +28,8 @@ namespace {
 
 // The host's opener: folders in the file manager, documents in their default application.
 const char* const kOpener = "xdg-open";
+// The desktop's terminal (Debian's alternative), which runs "-e PROGRAM ARGUMENTS...".
+const char* const kTerminal = "x-terminal-emulator";
 
 // One program to start: its argument vector and, when the launcher names one, its folder.
 struct Command {
@@ -66,28 +70,91 @@ bool has_suffix(const std::string& text, const char* suffix)
     return text.size() > length && text.compare(text.size() - length, length, suffix) == 0;
 }
 
+// An absolute URL: a scheme (a letter, then letters, digits, '+', '-' or '.') and ':', and no
+// control character or space; so never an option either.
+bool is_url(const std::string& text)
+{
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || !isalpha(static_cast<unsigned char>(text[0])))
+        return false;
+    for (size_t i = 0; i < colon; i++) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!isalnum(c) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+bool is_executable_file(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// Whether a launcher's TryExec program is installed: an absolute path as it stands, any other
+// name looked up in PATH.
+bool is_installed(const std::string& program)
+{
+    if (program[0] == '/')
+        return is_executable_file(program);
+    const char* path = getenv("PATH");
+    std::string folders = path != nullptr ? path : "";
+    size_t start = 0;
+    for (size_t end; start <= folders.size(); start = end + 1) {
+        end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        const std::string folder = folders.substr(start, end - start);
+        if (!folder.empty() && is_executable_file(folder + "/" + program))
+            return true;
+    }
+    return false;
+}
+
+// What a launcher starts, as the Desktop Entry rules say: nothing for a hidden one (it counts as
+// deleted) or one whose TryExec program is missing; a Link's URL through the opener, refused when
+// it is not a URL; an Application's Exec line, in the desktop's terminal for Terminal=true.
+status_t launcher_command(const std::string& path, Command* command)
+{
+    DesktopEntry launcher;
+    status_t status = launcher.Read(path);
+    if (status != B_OK)
+        return status;
+    if (launcher.Value("Hidden") == "true")
+        return B_ENTRY_NOT_FOUND;
+    const std::string type = launcher.Value("Type");
+    if (type == "Link") {
+        const std::string url = launcher.Value("URL");
+        if (!is_url(url))
+            return B_BAD_VALUE;
+        command->arguments = {kOpener, url};
+        return B_OK;
+    }
+    if (type != "Application")
+        return B_LAUNCH_FAILED_EXECUTABLE;
+    const std::string tryExec = launcher.Value("TryExec");
+    if (!tryExec.empty() && !is_installed(tryExec))
+        return B_LAUNCH_FAILED_APP_NOT_FOUND;
+    if (launcher.ExecArguments({}, &command->arguments) != B_OK)
+        return B_LAUNCH_FAILED_EXECUTABLE;
+    if (launcher.Value("Terminal") == "true")
+        command->arguments.insert(command->arguments.begin(), {kTerminal, "-e"});
+    command->folder = launcher.Value("Path");
+    return B_OK;
+}
+
 // What a double-click on `path` (an existing entry, links followed) starts.
 status_t command_for(const std::string& path, Command* command)
 {
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
         return B_ENTRY_NOT_FOUND;
-    if (S_ISREG(st.st_mode) && has_suffix(path, ".desktop")) {
-        DesktopEntry launcher;
-        status_t status = launcher.Read(path);
-        if (status != B_OK)
-            return status;
-        const std::string type = launcher.Value("Type");
-        if (type == "Link" && !launcher.Value("URL").empty()) {
-            command->arguments = {kOpener, launcher.Value("URL")};
-            return B_OK;
-        }
-        if (type != "Application")
-            return B_LAUNCH_FAILED_EXECUTABLE;
-        status = launcher.ExecArguments({}, &command->arguments);
-        command->folder = launcher.Value("Path");
-        return status == B_OK ? B_OK : B_LAUNCH_FAILED_EXECUTABLE;
-    }
+    if (S_ISREG(st.st_mode) && has_suffix(path, ".desktop"))
+        return launcher_command(path, command);
     if (is_program(path, st))
         command->arguments = {path};
     else

@@ -1,12 +1,17 @@
 // A freedesktop ".desktop" launcher: its [Desktop Entry] keys and its Exec line as an argument vector.
 #include "DesktopEntry.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <sstream>
 
 namespace {
 
 // Launchers are a few kilobytes; anything far larger is not one.
-const std::streamoff kMaxFileSize = 1 << 20;
+const off_t kMaxFileSize = 1 << 20;
 
 std::string trim(const std::string& text)
 {
@@ -42,16 +47,47 @@ status_t DesktopEntry::Read(const std::string& path)
 {
     fPath = path;
     fValues.clear();
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file)
+    int fd;
+    do {
+        fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
         return B_ENTRY_NOT_FOUND;
-    if (file.tellg() > kMaxFileSize)
-        return B_BAD_DATA;
-    file.seekg(0);
+    struct stat st;
+    std::string text;
+    status_t status = B_OK;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
+        status = B_BAD_DATA;
+    } else {
+        char buffer[16384];
+        for (;;) {
+            const ssize_t got = read(fd, buffer, sizeof(buffer));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                status = B_IO_ERROR;
+            if (got <= 0)
+                break;
+            text.append(buffer, size_t(got));
+            if (off_t(text.size()) > kMaxFileSize) {
+                status = B_BAD_DATA;
+                break;
+            }
+        }
+    }
+    close(fd);
+    return status == B_OK ? Parse(text, path) : status;
+}
+
+status_t DesktopEntry::Parse(const std::string& text, const std::string& path)
+{
+    fPath = path;
+    fValues.clear();
+    std::istringstream lines(text);
     bool inGroup = false;
     bool sawGroup = false;
     std::string line;
-    while (std::getline(file, line)) {
+    while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         line = trim(line);

@@ -9,8 +9,11 @@
 
 class DesktopEntry {
 public:
-    // Reads the file's [Desktop Entry] group. Localised keys ("Name[de]") are skipped.
+    // Reads the file's [Desktop Entry] group. Localised keys ("Name[de]") are skipped. Only a
+    // regular file of at most 1 MiB is read (a FIFO or a device is refused without blocking).
     status_t Read(const std::string& path);
+    // The same, from the text of a launcher whose path is `path` (for %k).
+    status_t Parse(const std::string& text, const std::string& path);
 
     // A string value with its escapes (\s \n \t \r \\) replaced; "" when the key is absent.
     std::string Value(const char* key) const;

@@ -4,7 +4,8 @@
 #include <fcntl.h>
 
 #define B_FILE_NAME_LENGTH 256
-#define B_PATH_NAME_LENGTH 1024
+// The host's own limit (PATH_MAX): any path the host can open, the kit can name.
+#define B_PATH_NAME_LENGTH 4096
 #define B_ATTR_NAME_LENGTH (B_FILE_NAME_LENGTH - 1)
 #define B_MIME_TYPE_LENGTH (B_ATTR_NAME_LENGTH - 15)
 

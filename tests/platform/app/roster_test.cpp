@@ -257,6 +257,101 @@ TEST_F(RosterTest, ChildrenKeepNoDescriptorOfOursAndAreAllReaped)
     close(leaked);
 }
 
+// Launchers follow the Desktop Entry rules: a hidden one counts as deleted, one whose TryExec
+// program is missing does not run, Terminal=true runs the Exec line in the desktop's terminal, and
+// a Link's URL reaches the opener only when it is a URL (never as an option).
+struct LauncherCase {
+    const char* name;
+    const char* keys;  // after "[Desktop Entry]"; @S is the stand-ins' folder, @H the home
+    status_t status;
+    std::vector<Call> calls;
+};
+
+class Launchers : public RosterTest, public ::testing::WithParamInterface<LauncherCase> {};
+
+std::string expand(std::string text, const std::string& home)
+{
+    for (size_t at; (at = text.find("@S")) != std::string::npos;)
+        text.replace(at, 2, kStandIns);
+    for (size_t at; (at = text.find("@H")) != std::string::npos;)
+        text.replace(at, 2, home);
+    return text;
+}
+
+TEST_P(Launchers, FollowTheDesktopEntryRules)
+{
+    const LauncherCase c = GetParam();
+    write_file(h + "/plain.txt", "not a program\n");
+    write_file(h + "/entry.desktop", "[Desktop Entry]\nName=Entry\n" + expand(c.keys, h));
+    BMessage message = RefsMessage({h + "/entry.desktop"});
+    EXPECT_EQ(be_roster->Launch(kFileManager, &message), c.status);
+    std::vector<Call> wanted;
+    for (const Call& call : c.calls) {
+        Call expanded;
+        for (const std::string& argument : call)
+            expanded.push_back(expand(argument, h));
+        wanted.push_back(expanded);
+    }
+    EXPECT_EQ(Calls(wanted.size()), wanted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roster, Launchers, ::testing::Values(
+    LauncherCase{"hidden", "Type=Application\nHidden=true\nExec=record-call hidden\n",
+        B_ENTRY_NOT_FOUND, {}},
+    LauncherCase{"hiddenLink", "Type=Link\nHidden=true\nURL=https://example.org/\n",
+        B_ENTRY_NOT_FOUND, {}},
+    LauncherCase{"notHidden", "Type=Application\nHidden=false\nExec=record-call shown\n", B_OK,
+        {{"record-call", "shown"}}},
+    LauncherCase{"tryExecMissing",
+        "Type=Application\nTryExec=no-such-program-here\nExec=record-call x\n",
+        B_LAUNCH_FAILED_APP_NOT_FOUND, {}},
+    LauncherCase{"tryExecNotExecutable",
+        "Type=Application\nTryExec=@H/plain.txt\nExec=record-call x\n",
+        B_LAUNCH_FAILED_APP_NOT_FOUND, {}},
+    LauncherCase{"tryExecOnPath", "Type=Application\nTryExec=record-call\nExec=record-call y\n",
+        B_OK, {{"record-call", "y"}}},
+    LauncherCase{"tryExecAbsolute",
+        "Type=Application\nTryExec=@S/record-call\nExec=record-call z\n", B_OK,
+        {{"record-call", "z"}}},
+    LauncherCase{"terminal",
+        "Type=Application\nTerminal=true\nExec=record-call \"two words\" %f\n", B_OK,
+        {{"x-terminal-emulator", "-e", "record-call", "two words"}}},
+    LauncherCase{"noTerminal", "Type=Application\nTerminal=false\nExec=record-call t\n", B_OK,
+        {{"record-call", "t"}}},
+    LauncherCase{"url", "Type=Link\nURL=https://example.org/a?b=c&d=-e\n", B_OK,
+        {{"xdg-open", "https://example.org/a?b=c&d=-e"}}},
+    LauncherCase{"fileUrl", "Type=Link\nURL=file:///tmp/some%20file\n", B_OK,
+        {{"xdg-open", "file:///tmp/some%20file"}}},
+    LauncherCase{"urlAnOption", "Type=Link\nURL=--help\n", B_BAD_VALUE, {}},
+    LauncherCase{"urlAnOptionWithColon", "Type=Link\nURL=--x:y\n", B_BAD_VALUE, {}},
+    LauncherCase{"urlWithoutScheme", "Type=Link\nURL=example.org/page\n", B_BAD_VALUE, {}},
+    LauncherCase{"urlWithSpace", "Type=Link\nURL=https://example.org/a b\n", B_BAD_VALUE, {}},
+    LauncherCase{"urlEmpty", "Type=Link\nURL=\n", B_BAD_VALUE, {}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Paths longer than the 1023 bytes of the original system's limit open like any other.
+TEST_F(RosterTest, LongPathsOpen)
+{
+    std::string folder = h;
+    const std::string part(200, 'd');
+    while (folder.size() < 3000) {
+        folder += "/" + part;
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    }
+    const std::string document = folder + "/doc.txt";
+    write_file(document, "text\n");
+    const std::string launcher = folder + "/tool.desktop";
+    write_file(launcher, "[Desktop Entry]\nType=Application\nExec=record-call long %k\n");
+    const std::string halfway = h + "/" + part + "/" + part + "/" + part + "/" + part + "/" + part;
+    ASSERT_GT(halfway.size(), 1023u);
+    BMessage message = RefsMessage({document, launcher, halfway});
+    EXPECT_EQ(be_roster->Launch(kFileManager, &message), B_OK);
+    std::vector<Call> wanted = {{"record-call", "long", launcher}, {"xdg-open", document},
+        {"xdg-open", halfway}};
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(Calls(3), wanted);
+}
+
 TEST_F(RosterTest, BackgroundPreferencesAreTheDesktopsOwnProgramWhenOneIsKnown)
 {
     // The dock's request: the entry of the backgrounds folder, links followed, to the file manager.
