@@ -22,6 +22,7 @@
 #include <storage/Path.h>
 #include <support/TypeConstants.h>
 
+#include <server/EventLoop.h>
 #include <storage/DesktopEntry.h>
 
 namespace {
@@ -170,6 +171,12 @@ status_t start(const Command& command, pid_t* pid)
     for (const std::string& argument : command.arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    // The child gets the environment the process started with, not the one changed for Qt.
+    const std::vector<std::string> environment = EventLoop::StartEnvironment();
+    std::vector<char*> envp;
+    for (const std::string& variable : environment)
+        envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -194,7 +201,7 @@ status_t start(const Command& command, pid_t* pid)
         error = posix_spawnattr_setflags(&attributes,
             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
     if (error == 0)
-        error = posix_spawnp(pid, argv[0], &actions, &attributes, argv.data(), environ);
+        error = posix_spawnp(pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)

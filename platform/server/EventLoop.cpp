@@ -1,13 +1,16 @@
 // The main thread's event loop on QApplication: posting, waiting for, and guarding the main thread.
 #include <server/EventLoop.h>
 
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <list>
 #include <memory>
@@ -51,7 +54,47 @@ void RunWaited(const std::shared_ptr<WaitedCall>& call)
     function();
 }
 
-// Qt warns at start when XDG_RUNTIME_DIR is missing or not a private folder: give it one.
+// The variables Start changes for Qt, each with its value before ("" and false when unset).
+struct SavedVariable {
+    const char* name;
+    std::string value;
+    bool set = false;
+};
+std::vector<SavedVariable> gChanged;
+
+void SaveVariable(const char* name)
+{
+    for (const SavedVariable& saved : gChanged) {
+        if (strcmp(saved.name, name) == 0)
+            return;
+    }
+    const char* value = getenv(name);
+    gChanged.push_back({name, value != nullptr ? value : "", value != nullptr});
+}
+
+// A runtime folder made for Qt, removed again at the end.
+std::string gOwnRuntimeDir;
+
+void RemoveOwnRuntimeDir()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (gOwnRuntimeDir.empty())
+        return;
+    // What Qt and D-Bus left in it goes too, deepest first; links are removed, never followed.
+    nftw(gOwnRuntimeDir.c_str(),
+        [](const char* path, const struct stat*, int type, FTW*) {
+            if (type == FTW_DP)
+                rmdir(path);
+            else
+                unlink(path);
+            return 0;
+        },
+        16, FTW_DEPTH | FTW_PHYS);
+    gOwnRuntimeDir.clear();
+}
+
+// Qt warns at start when XDG_RUNTIME_DIR is missing or not a private folder: give it one of its
+// own (a fresh one, so that two docks never share it), which the end of the process removes.
 void EnsureRuntimeDir()
 {
     const char* current = getenv("XDG_RUNTIME_DIR");
@@ -59,12 +102,35 @@ void EnsureRuntimeDir()
     if (current != nullptr && stat(current, &info) == 0 && S_ISDIR(info.st_mode)
         && info.st_uid == getuid() && (info.st_mode & 0777) == 0700)
         return;
-    std::string dir = "/tmp/vovureru-runtime-" + std::to_string(getuid());
-    mkdir(dir.c_str(), 0700);
-    if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid())
+    std::string dir = "/tmp/vovureru-runtime-XXXXXX";
+    if (mkdtemp(dir.data()) == nullptr)
         return;
-    chmod(dir.c_str(), 0700);
+    gOwnRuntimeDir = dir;
+    static std::once_flag once;
+    std::call_once(once, [] { atexit(RemoveOwnRuntimeDir); });
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+}
+
+// Without a display Qt would print advice about reinstalling and abort: say which display could
+// not be opened, once, and end with status 1.
+void RequireDisplay()
+{
+    const char* platform = getenv("QT_QPA_PLATFORM");
+    if (platform != nullptr && platform[0] != '\0' && strncmp(platform, "xcb", 3) != 0)
+        return;
+    const char* display = getenv("DISPLAY");
+    xcb_connection_t* connection = xcb_connect(display, nullptr);
+    const bool failed = xcb_connection_has_error(connection) != 0;
+    xcb_disconnect(connection);
+    if (!failed)
+        return;
+    if (display == nullptr || display[0] == '\0')
+        fprintf(stderr, "%s: cannot open the X display: DISPLAY is not set\n",
+            program_invocation_short_name);
+    else
+        fprintf(stderr, "%s: cannot open the X display \"%s\"\n", program_invocation_short_name,
+            display);
+    exit(1);
 }
 
 // Functions posted for the main thread, in order. They travel through this queue, under a lock
@@ -97,10 +163,16 @@ namespace EventLoop {
 
 void Start()
 {
+    // Before the lock: exiting runs handlers (RemoveOwnRuntimeDir) that take it.
+    if (!IsStarted())
+        RequireDisplay();
     std::lock_guard<std::mutex> lock(gMutex);
     if (gApp != nullptr)
         return;
+    for (const char* name : {"QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR", "XDG_RUNTIME_DIR"})
+        SaveVariable(name);
     // The platform works in device pixels: Qt must not scale geometry by the screen's dpi.
+    // (Programs the dock starts get the environment as it was: see StartEnvironment.)
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     unsetenv("QT_SCALE_FACTOR");
     EnsureRuntimeDir();
@@ -167,6 +239,29 @@ void Stop()
     waiting.clear();
     // Deleting it drops its posted functions; posts from now on are dropped too.
     delete app;
+    RemoveOwnRuntimeDir();
+}
+
+std::vector<std::string> StartEnvironment()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; variable++) {
+        const char* equals = strchr(*variable, '=');
+        const size_t length = equals != nullptr ? size_t(equals - *variable) : strlen(*variable);
+        bool changed = false;
+        for (const SavedVariable& saved : gChanged) {
+            changed = changed
+                || (strlen(saved.name) == length && strncmp(saved.name, *variable, length) == 0);
+        }
+        if (!changed)
+            environment.emplace_back(*variable);
+    }
+    for (const SavedVariable& saved : gChanged) {
+        if (saved.set)
+            environment.push_back(std::string(saved.name) + "=" + saved.value);
+    }
+    return environment;
 }
 
 void Post(std::function<void()> function)

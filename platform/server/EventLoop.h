@@ -2,12 +2,16 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace EventLoop {
 
 // Makes the QApplication on the calling thread, which becomes the main thread for good. Turns
 // Qt's high-DPI scaling and its merging of queued pointer motions off first, and gives Qt a
-// private runtime folder when XDG_RUNTIME_DIR is unusable. Does nothing when already started.
+// private runtime folder when XDG_RUNTIME_DIR is unusable (removed again by Stop or at exit).
+// Without an X display to open it prints one line naming the display on standard error and
+// exits with status 1. Does nothing when already started.
 void Start();
 bool IsStarted();
 // True on the thread that called Start().
@@ -20,6 +24,10 @@ int Run();
 void Quit();
 // Deletes the QApplication (main thread, outside Run). Pending functions are dropped.
 void Stop();
+
+// The current environment ("NAME=value" each) with the variables Start changed for Qt as they
+// were before, to hand to the programs the process starts.
+std::vector<std::string> StartEnvironment();
 
 // Runs the function later on the main thread, in posting order. Any thread.
 void Post(std::function<void()> function);

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -127,6 +128,124 @@ TEST_F(IconLaunch, TheOpenerGetsExactlyTheTargetAndAnIconWithoutOneOpensNothing)
             PointerAway(x, frames[i + 1]);
         }
     });
+}
+
+// Whether a child of this process (the dock runs here) is still there, zombies included, whose
+// command is `name`: once none is, every record the stand-ins make is complete.
+bool ChildRunning(const char* name)
+{
+    for (const auto& item : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = item.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream file(item.path() / "stat");
+        const std::string text((std::istreambuf_iterator<char>(file)), {});
+        const size_t open = text.find('('), close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        std::istringstream rest(text.substr(close + 1));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == getpid() && text.substr(open + 1, close - open - 1) == name)
+            return true;
+    }
+    return false;
+}
+
+size_t RecordCount(const std::string& record, const char* prefix)
+{
+    size_t count = 0;
+    for (const auto& item : std::filesystem::directory_iterator(record))
+        count += item.path().filename().string().rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+}
+
+// Quick presses on an icon open its target once per press: a double click twice, a triple click
+// three times.
+class MultipleClicks : public DockTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MultipleClicks, OpenTheTargetOncePerPress)
+{
+    const int presses = GetParam();
+    const std::string home = dock.Home().Path();
+    const std::string record = home + "/record";
+    std::filesystem::create_directory(record);
+    StandInsOnPath standIns(record);
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true, {{home, Image("a.png", 64, 64)}}));
+
+    dock.Run([&](VuvezApplication* app) {
+        XClient x;
+        x.MovePointer(900, 100);
+        const std::vector<BRect> frames = dock::IconFrames(app);
+        ASSERT_EQ(frames.size(), 1u);
+        ClickIcon(x, frames[0], 1);
+        for (int i = 1; i < presses; i++)
+            x.Click(1);
+        // A secondary click opens the menu once every earlier press has been handled.
+        x.Click(3);
+        x.Sync();
+        const XBox box = icons::ContentBox(frames[0]);
+        ASSERT_TRUE(AppHarness::WaitFor(
+            [&] { return icons::MenuWindowAt(x, box.x + 51, box.y + 51) != 0; }))
+            << "no menu";
+        ASSERT_TRUE(AppHarness::WaitFor([&] { return icons::PointerGrabbedElsewhere(x); }));
+        x.Key(x.KeycodeOf(XK_Escape));
+        ASSERT_TRUE(dock::Locked(dock::Icons(app)[0], [] {}));
+        ASSERT_TRUE(AppHarness::WaitFor([&] { return !ChildRunning("xdg-open"); }));
+        EXPECT_EQ(RecordCount(record, "call."), size_t(presses));
+        EXPECT_EQ(Calls(record), (std::set<Call>{{"xdg-open", home}}));
+        PointerAway(x, frames[0]);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(IconLaunch, MultipleClicks, ::testing::Values(2, 3),
+                         [](const auto& p) { return std::to_string(p.param) + "_presses"; });
+
+// The opened program gets the environment the dock started with, not the one the display server
+// made for Qt (no high-DPI switch, the scale factor kept, no runtime folder of the dock's own), and
+// that folder is gone when the dock has ended.
+TEST_F(IconLaunch, TheOpenedProgramGetsTheEnvironmentTheDockStartedWith)
+{
+    const std::string home = dock.Home().Path();
+    const std::string record = home + "/record";
+    std::filesystem::create_directory(record);
+    StandInsOnPath standIns(record);
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true, {{home, Image("a.png", 64, 64)}}));
+    setenv("QT_SCALE_FACTOR", "1.5", 1);
+    unsetenv("QT_ENABLE_HIGHDPI_SCALING");
+    unsetenv("XDG_RUNTIME_DIR");
+    std::set<std::string> atStart;
+    for (char** variable = environ; *variable != nullptr; variable++)
+        atStart.insert(*variable);
+
+    std::string ownRuntimeDir;
+    dock.Run([&](VuvezApplication* app) {
+        const char* runtime = getenv("XDG_RUNTIME_DIR");
+        ASSERT_NE(runtime, nullptr) << "the display server made no runtime folder";
+        ownRuntimeDir = runtime;
+        EXPECT_TRUE(std::filesystem::is_directory(ownRuntimeDir));
+        XClient x;
+        x.MovePointer(900, 100);
+        const std::vector<BRect> frames = dock::IconFrames(app);
+        ASSERT_EQ(frames.size(), 1u);
+        ClickIcon(x, frames[0], 1);
+        ASSERT_TRUE(AppHarness::WaitFor([&] { return RecordCount(record, "call.") == 1; }));
+        PointerAway(x, frames[0]);
+    });
+    unsetenv("QT_SCALE_FACTOR");
+    std::set<std::string> given;
+    for (const auto& item : std::filesystem::directory_iterator(record)) {
+        if (item.path().filename().string().rfind("env.", 0) != 0)
+            continue;
+        std::ifstream in(item.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::istringstream variables(text);
+        for (std::string variable; std::getline(variables, variable, '\0');)
+            given.insert(variable);
+    }
+    EXPECT_EQ(given, atStart);
+    EXPECT_FALSE(ownRuntimeDir.empty() || std::filesystem::exists(ownRuntimeDir)) << ownRuntimeDir;
 }
 
 } // namespace
