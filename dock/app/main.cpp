@@ -1,6 +1,7 @@
 // The dock's entry point: answer --help or --version, else make the application, run its loop,
 // end with status 0.
 #include "OneDock.h"
+#include "StandardStreams.h"
 #include "VuvezApplication.h"
 
 #include <cstdio>
@@ -23,6 +24,7 @@ const char kUsage[] =
 
 int main(int argc, char** argv)
 {
+    PrepareStandardStreams();
     // Any other argument is ignored: a session manager restarting the dock may add its own.
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--help") == 0) {
@@ -34,8 +36,6 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    // Trace lines reach a pipe as they are written, not when the buffer fills.
-    setvbuf(stdout, nullptr, _IOLBF, 0);
     VuvezApplication* app = new VuvezApplication;
     if (app->backWindow == nullptr) {
         fprintf(stderr, "vovureru: a dock is running on display %s already; this one ends\n",

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -138,6 +139,33 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"heldBeyondCount", 3, {0, 7}, {0}},
                       CountCase{"noneHeld", 2147483647, {}, {}}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Paths from the file reach the terminal with their control characters escaped; the icon is made
+// from the path as stored.
+TEST_F(DockTest, TracesEscapeControlCharactersInStoredPaths)
+{
+    const std::string folder = dock.Home().Path() + "/odd\x1b[31m\nname";
+    std::filesystem::create_directory(folder);
+    const std::string image = Image("odd\x1b[31m\nname/a.png", 32, 32);
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true, {{"/tmp/\x1b]0;x\x07", image}},
+                                                 "/tmp/\x1b[2J", "/tmp"));
+    dock.Run([&](VuvezApplication* app) {
+        ASSERT_EQ(dock::Icons(app).size(), 1u);
+        EXPECT_EQ(dock::Icons(app)[0]->Paths().imagePath.String(), image);
+    });
+    const std::string output = dock.Output();
+    EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+    const std::string shownImage = dock.Home().Path() + "/odd\\x1b[31m\\x0aname/a.png";
+    const std::vector<std::string> lines = {
+        "shortcut '/tmp/\\x1b]0;x\\x07' loaded in 'shortcut_0'\n",
+        "icon '" + shownImage + "' loaded in 'icon_0'\n",
+        shownImage + "\n",
+        "dernier raccourcis : /tmp/\\x1b[2J\n",
+        "shortcut '/tmp/\\x1b]0;x\\x07' saved to 'shortcut_0'\n",
+    };
+    for (const std::string& line : lines)
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+}
 
 // A file that is not a whole message gives the defaults of an unreadable message: sizes
 // 100/150, not in front, the folders as they were, no icons; and never a crash.
