@@ -1,12 +1,14 @@
 // The real dock binary ended every way a session ends it (signals, the X server killed, the
 // window manager's close request to one icon or to every window, the bar's "Close"), each after
-// a change to the row: the file holds the changed row and the next start shows it.
+// a change to the row: the file holds the changed row and the next start shows it. A desktop
+// session's save request saves while the dock runs on, and its "die" quits in order.
 #include <support/AppHarness.h>
 #include <support/BarCmdsDock.h>
 #include <support/BarCmdsScreen.h>
 #include <support/DockFiles.h>
 #include <support/DockProcess.h>
 #include <support/IconsScreen.h>
+#include <support/SessionManager.h>
 #include <support/TempHome.h>
 #include <support/XClient.h>
 #include <support/XServer.h>
@@ -221,5 +223,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return std::string(Name(std::get<0>(info.param))) + "_" + Name(std::get<1>(info.param));
     });
+
+TEST(DockSession, SaveRequestSavesTheRowAndDieQuitsInOrder)
+{
+    TempHome home;
+    XServer server;
+    SessionManager session;
+    const std::string a = dockfiles::MakeImage(home.Path() + "/a.png", 64, 64);
+    const std::string b = dockfiles::MakeImage(home.Path() + "/b.png", 64, 64);
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true, {{"/bin", a}, {"/usr", b}}));
+    DockProcess dock(server.Display());
+    ASSERT_TRUE(session.WaitForClient(10)) << "the dock did not join the session";
+    XClient x;
+    x.MovePointer(900, 100);
+    ASSERT_TRUE(WaitForIcons(x, 2));
+    const std::vector<xcb_window_t> before = barcmds::NativeIcons(x);
+    ASSERT_NO_FATAL_FAILURE(ChooseOnFirstIcon(x, 4));
+    ASSERT_TRUE(AppHarness::WaitFor(
+        [&] { return x.Geometry(before[0]).x > x.Geometry(before[1]).x; },
+        std::chrono::milliseconds(10000)))
+        << "not moved";
+    const Row moved = {{"/usr", b}, {"/bin", a}};
+
+    ASSERT_TRUE(session.SaveYourself(true, 10)) << "no answer to the save request";
+    // The bar saves on its own thread once the request has reached it.
+    EXPECT_TRUE(AppHarness::WaitFor([&] { return SavedRow() == moved; },
+                                    std::chrono::milliseconds(10000)));
+    EXPECT_FALSE(dock.WaitForExit(0)) << "a save request is not a quit";
+
+    session.Die();
+    ASSERT_TRUE(dock.WaitForExit(10));
+    EXPECT_EQ(dock.ExitStatus(), 0) << dock.Errors();
+    EXPECT_EQ(SavedRow(), moved);
+    // Once for the session's request, once for the quit.
+    const std::string output = dock.Output();
+    const std::string line = "number of iconview saved : '2'";
+    const size_t first = output.find(line);
+    ASSERT_NE(first, std::string::npos);
+    const size_t second = output.find(line, first + 1);
+    EXPECT_NE(second, std::string::npos);
+    EXPECT_EQ(output.find(line, second + 1), std::string::npos);
+}
 
 } // namespace

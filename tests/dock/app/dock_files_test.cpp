@@ -19,7 +19,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 bool WaitForIcons(XClient& x, size_t count)
 {
@@ -58,7 +59,8 @@ int32 SavedCount()
     return count;
 }
 
-class DockFiles : public ::testing::Test {
+class DockFiles : public ::testing::Test
+{
 protected:
     TempHome home;
     XServer server;
@@ -70,7 +72,10 @@ struct DamagedCase {
     std::vector<char> (*damage)(std::vector<char> bytes);
 };
 
-void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DamagedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const DamagedCase kDamaged[] = {
     {"lastByteMissing",
@@ -81,7 +86,8 @@ const DamagedCase kDamaged[] = {
     {"garbage", [](std::vector<char>) { return std::vector<char>{'n', 'o', 't', ' ', 'i', 't'}; }},
 };
 
-class DockDamagedFile : public ::testing::TestWithParam<DamagedCase> {
+class DockDamagedFile : public ::testing::TestWithParam<DamagedCase>
+{
 protected:
     TempHome home;
     XServer server;
@@ -144,9 +150,9 @@ TEST_F(DockFiles, ARootOwnedFileIsLeftAloneOrSetAsideAndReported)
     ASSERT_TRUE(WaitForBar(x));
     EXPECT_TRUE(barcmds::NativeIcons(x).empty());
     ASSERT_NO_FATAL_FAILURE(CloseDock(x, dock));
-    EXPECT_EQ(dock.Errors(), "vovureru: the settings file " + file
-                                 + " did not load (Permission denied); kept as " + file
-                                 + ".damaged\n");
+    EXPECT_EQ(dock.Errors(), "vovureru: the settings file " + file +
+                                 " did not load (Permission denied); kept as " + file +
+                                 ".damaged\n");
     struct stat info;
     ASSERT_EQ(stat((file + ".damaged").c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 0u);
@@ -171,9 +177,9 @@ TEST_F(DockFiles, AnEntryWhoseImageIsMissingSurvivesUntilTheImageIsBack)
         XClient x;
         ASSERT_TRUE(WaitForIcons(x, 2));
         ASSERT_NO_FATAL_FAILURE(CloseDock(x, dock));
-        EXPECT_EQ(dock.Errors(), "vovureru: the image '" + later
-                                     + "' of shortcut 1 cannot be read; the shortcut is kept "
-                                       "for a later start\n");
+        EXPECT_EQ(dock.Errors(), "vovureru: the image '" + later +
+                                     "' of shortcut 1 cannot be read; the shortcut is kept "
+                                     "for a later start\n");
         EXPECT_EQ(dockfiles::ReadBytes(dockfiles::SettingsPath()), stored);
     }
     fs::create_directory(home.Path() + "/drive");
@@ -206,8 +212,8 @@ TEST_F(DockFiles, OfTwoDocksStartedAtOnceOneRunsAndTheOtherEndsAtOnce)
         std::chrono::milliseconds(10000)));
     DockProcess& running = ended == &first ? second : first;
     EXPECT_EQ(ended->ExitStatus(), 0);
-    EXPECT_EQ(ended->Errors(), "vovureru: a dock is running on display " + server.Display()
-                                   + " already; this one ends\n");
+    EXPECT_EQ(ended->Errors(), "vovureru: a dock is running on display " + server.Display() +
+                                   " already; this one ends\n");
     EXPECT_EQ(ended->Output(), "");
     XClient x;
     ASSERT_TRUE(WaitForDock(x, 1)) << "one bar and one icon";
@@ -228,8 +234,8 @@ TEST_F(DockFiles, ADockStartedWhileOneRunsEndsAndTheFirstStaysAsItWas)
         DockProcess second(server.Display());
         ASSERT_TRUE(second.WaitForExit(10));
         EXPECT_EQ(second.ExitStatus(), 0);
-        EXPECT_EQ(second.Errors(), "vovureru: a dock is running on display " + server.Display()
-                                       + " already; this one ends\n");
+        EXPECT_EQ(second.Errors(), "vovureru: a dock is running on display " + server.Display() +
+                                       " already; this one ends\n");
     }
     EXPECT_EQ(barcmds::NativeTitled(x, "Vuvez").size(), 2u);
     ASSERT_NO_FATAL_FAILURE(CloseDock(x, first));
