@@ -160,6 +160,10 @@ status_t DesktopEntry::ExecArguments(const std::vector<std::string>& files,
             } else if (c == '\\' && i + 1 < line.size()
                 && std::string("\"`$\\").find(line[i + 1]) != std::string::npos) {
                 current += line[++i];
+            } else if (c == '%' && i + 1 < line.size() && line[i + 1] == '%') {
+                // Quoting is undone before field codes: "%%" is '%' here too. Other codes are
+                // not allowed inside quotes and stay as written.
+                current += line[++i];
             } else {
                 current += c;
             }

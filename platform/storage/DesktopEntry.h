@@ -22,8 +22,8 @@ public:
 
     // The Exec line as program and arguments, with its quoting undone and field codes replaced:
     // %f %u by the first of `files`, %F %U (standing alone) by all of them, %i by "--icon" and the
-    // Icon, %c by the Name, %k by this file's path, %% by '%'. B_BAD_VALUE for an empty or badly
-    // quoted line.
+    // Icon, %c by the Name, %k by this file's path, %% by '%' (inside quotes too, where no other
+    // code is replaced). B_BAD_VALUE for an empty or badly quoted line.
     status_t ExecArguments(const std::vector<std::string>& files,
         std::vector<std::string>* arguments) const;
 

@@ -32,6 +32,7 @@ TEST(DesktopEntryTest, ExecLinesBecomeArgumentVectors)
             {"prog", "say \"hi\" $HOME `x` \\"}},
         {"prog \"\" last", {}, {"prog", "", "last"}},
         {"prog %% 100%%", {}, {"prog", "%", "100%"}},
+        {"prog \"100%% %f %u\"", {"/x"}, {"prog", "100% %f %u"}},
         {"prog %i %c %k %d %n %m", {}, {"prog", "--icon", "pic", "The Name", file}},
         {"prog $(touch x) ;|& `id` > out", {}, {"prog", "$(touch", "x)", ";|&", "`id`", ">", "out"}},
         {"prog   spaced\targs  ", {}, {"prog", "spaced", "args"}},
