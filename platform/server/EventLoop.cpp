@@ -111,13 +111,10 @@ void EnsureRuntimeDir()
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
 }
 
-// Without a display Qt would print advice about reinstalling and abort: say which display could
-// not be opened, once, and end with status 1.
+// Without a display Qt's xcb platform (the one Start always asks for) would print advice about
+// reinstalling and abort: say which display could not be opened, once, and end with status 1.
 void RequireDisplay()
 {
-    const char* platform = getenv("QT_QPA_PLATFORM");
-    if (platform != nullptr && platform[0] != '\0' && strncmp(platform, "xcb", 3) != 0)
-        return;
     const char* display = getenv("DISPLAY");
     xcb_connection_t* connection = xcb_connect(display, nullptr);
     const bool failed = xcb_connection_has_error(connection) != 0;

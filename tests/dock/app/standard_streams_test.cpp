@@ -193,6 +193,8 @@ TEST(DockOutput, WithoutAnXServerSaysWhichDisplayAndEndsWithStatusOne)
             setenv("DISPLAY", c.display, 1);
         else
             unsetenv("DISPLAY");
+        // A Wayland session's choice does not matter: the dock always uses X11.
+        setenv("QT_QPA_PLATFORM", "wayland", 1);
         const std::string errors = home.Path() + "/stderr.txt";
         const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(file, 0);
@@ -206,6 +208,7 @@ TEST(DockOutput, WithoutAnXServerSaysWhichDisplayAndEndsWithStatusOne)
         const std::string text((std::istreambuf_iterator<char>(in)), {});
         EXPECT_EQ(text, c.line);
     }
+    unsetenv("QT_QPA_PLATFORM");
 }
 
 } // namespace
