@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 
@@ -64,4 +68,29 @@ TEST(MessagePrint, FailsOnAFileThatIsNotAMessage)
     EXPECT_NE(status, 0);
     RunTool(home.Path() + "/missing", &status);
     EXPECT_NE(status, 0);
+}
+
+// Files that are no message file: refused at once, never waited on or read without end.
+TEST(MessagePrint, RefusesSpecialFilesWithoutBlocking)
+{
+    TempHome home;
+    const std::string h = home.Path();
+    ASSERT_EQ(mkfifo((h + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", (h + "/zero").c_str()), 0);
+    ASSERT_EQ(mkdir((h + "/folder").c_str(), 0700), 0);
+    // A header announcing almost 4 GiB, in a file as long, all of it a hole.
+    const unsigned char header[20] = {'V', 'M', 'S', 'G', 1, 0, 0, 0, 0, 0, 0, 0,
+                                      1, 0, 0, 0, 0xf0, 0xff, 0xff, 0xff};
+    const int fd = open((h + "/sparse").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, header, sizeof(header)), ssize_t(sizeof(header)));
+    ASSERT_EQ(ftruncate(fd, off_t(20) + 0xfffffff0LL), 0);
+    close(fd);
+    for (const char* name : {"fifo", "zero", "folder", "sparse"}) {
+        SCOPED_TRACE(name);
+        int status;
+        EXPECT_EQ(RunTool(h + "/" + name, &status), "");
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+    }
 }
