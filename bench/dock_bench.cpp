@@ -57,7 +57,7 @@ void BM_StartUntilMapped(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         DockProcess dock(server.Display());
-        const bool mapped = AppHarness::WaitFor(
+        const bool mapped = WaitFor(
             [&] { return ViewableWindows(x) >= size_t(icons) + 1; }, std::chrono::seconds(60));
         const auto end = std::chrono::steady_clock::now();
         if (!mapped) {

@@ -66,7 +66,7 @@ bool Start(Dock& dock)
     auto settle = [&](std::vector<XBox>* shape, const XBox& box) {
         // Settled: the geometry arrived and the shape has not changed for a quarter second.
         auto since = std::chrono::steady_clock::now();
-        return AppHarness::WaitFor([&] {
+        return WaitFor([&] {
             const auto now = std::chrono::steady_clock::now();
             const std::vector<XBox> rects = dock.x->ShapeRectangles(dock.icon);
             if (dock.x->Geometry(dock.icon) != box || rects != *shape) {
@@ -83,7 +83,7 @@ bool Start(Dock& dock)
     if (!settle(&dock.zoomedShape, dock.zoomedBox))
         return false;
     dock.x->MovePointer(kAwayX, kAwayY);
-    return AppHarness::WaitFor([&] { return Settled(dock, dock.restBox, dock.restShape); });
+    return WaitFor([&] { return Settled(dock, dock.restBox, dock.restShape); });
 }
 
 double Percentile(std::vector<double> samples, double p)
@@ -118,7 +118,7 @@ void Measure(benchmark::State& state, bool grow)
                 x.MovePointer(kInsideX + 1, kInsideY + 1);
                 x.MovePointer(kInsideX + 2, kInsideY + 2);
             }
-            ready = AppHarness::WaitFor([&] { return Settled(dock, fromBox, fromShape); },
+            ready = WaitFor([&] { return Settled(dock, fromBox, fromShape); },
                                         std::chrono::seconds(2));
             missed += ready ? 0 : 1;
         }

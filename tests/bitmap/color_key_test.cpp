@@ -1,6 +1,6 @@
 // blend_bitmap_color and make_stencil: opaque pixels left alone, the blend rules, padded rows,
 // the stencil's thresholds and layout, and the spaces without pixel access.
-#include "BitmapFixtures.h"
+#include "support/BitmapFixtures.h"
 
 #include <gtest/gtest.h>
 

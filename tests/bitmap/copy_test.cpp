@@ -1,6 +1,6 @@
 // copy_bitmap and set_bitmap: rounding and clipping, the row path and the pixel path, the three
 // rules, the same-space row copy, conversion with and without dither, and the platform fall-back.
-#include "BitmapFixtures.h"
+#include "support/BitmapFixtures.h"
 
 #include <gtest/gtest.h>
 

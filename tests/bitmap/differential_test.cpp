@@ -3,7 +3,7 @@
 // harness is shown to catch a planted off-by-one in a fast variant defined here. CTest runs it
 // once per level, naming the level in VOVURERU_BITMAP_TEST_LEVEL and turning the levels above
 // it off through the toolkit's own switches.
-#include "BitmapFixtures.h"
+#include "support/BitmapFixtures.h"
 
 #include <bitmap/Fast.h>
 #include <bitmap/Geometry.h>

@@ -1,6 +1,6 @@
 // The graphics types the toolkit stands on: BRect arithmetic, BBitmap allocation and strides,
 // and the platform's own conversion behind SetBits and ImportBits.
-#include "BitmapFixtures.h"
+#include "support/BitmapFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // mix_bitmaps and scale_bitmap: the mixing formula per method, transparency markers, refused
 // inputs, the box average and the mapping of rows and columns, and scaling across spaces.
-#include "BitmapFixtures.h"
+#include "support/BitmapFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Pixel access: the record's life cycle, the pixel layouts of the eleven spaces, the widening and
 // narrowing rules, the colour map, and the exactness of every division-free form.
-#include "BitmapFixtures.h"
+#include "support/BitmapFixtures.h"
 
 #include <bitmap/Arithmetic.h>
 

@@ -43,17 +43,6 @@ void AppHarness::OnMain(const std::function<void()>& function)
     EventLoop::RunAndWait(function);
 }
 
-bool AppHarness::WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 bool AppHarness::Barrier(BWindow* window)
 {
     BMessenger messenger(window);

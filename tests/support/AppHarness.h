@@ -2,8 +2,9 @@
 // with barriers that wait for windows and the display server to catch up.
 #pragma once
 
-#include <chrono>
 #include <functional>
+
+#include "WaitFor.h"
 
 class BApplication;
 class BWindow;
@@ -24,9 +25,6 @@ public:
 
     // Runs a function on the main thread and waits for it.
     static void OnMain(const std::function<void()>& function);
-    // Polls `condition` until it holds or the deadline passes; answers whether it held.
-    static bool WaitFor(const std::function<bool()>& condition,
-        std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     // Returns once the window has handled everything posted to it before (presenting what it
     // drew), and what it asked of the display server has reached the X server. False when the
     // window has gone. Call it holding no window's lock.

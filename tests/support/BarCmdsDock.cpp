@@ -18,7 +18,7 @@ barcmds::Opened barcmds::OpenPreferences(XClient& x, VuvezApplication* app)
     Opened opened;
     if (!PressBarButton(x, kSettings))
         return opened;
-    AppHarness::WaitFor([&] {
+    WaitFor([&] {
         const std::vector<xcb_window_t> natives = NativeTitled(x, "Preferences");
         if (!bar->preferencesOpen || natives.size() != 1)
             return false;

@@ -59,7 +59,7 @@ void barcmds::ClickAt(XClient& x, ScreenPoint point)
 
 bool barcmds::PressBarButton(XClient& x, ScreenPoint button)
 {
-    const bool shown = AppHarness::WaitFor(
+    const bool shown = WaitFor(
         [&] {
             for (xcb_window_t window : NativeTitled(x, "Vuvez"))
                 if (x.Geometry(window) == XBox{0, 617, 71, 151} && x.IsShaped(window))
@@ -146,7 +146,7 @@ xcb_window_t barcmds::WaitForNewDialog(XClient& x, const std::vector<xcb_window_
                                        bool inProcess)
 {
     xcb_window_t found = 0;
-    AppHarness::WaitFor(
+    WaitFor(
         [&] {
             for (xcb_window_t dialog : OpenDialogs(x)) {
                 bool old = false;

@@ -1,6 +1,8 @@
 // Runs the real dock binary for a test (see DockProcess.h).
 #include "DockProcess.h"
 
+#include "WaitFor.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,15 +19,9 @@ extern char** environ;
 
 namespace {
 
-bool Deadline(double seconds, auto&& done)
+std::chrono::milliseconds Within(double seconds)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return std::chrono::milliseconds(int64_t(seconds * 1000));
 }
 
 } // namespace
@@ -86,14 +81,16 @@ bool DockProcess::WaitForExit(double seconds)
 {
     if (fEnded)
         return true;
-    return Deadline(seconds, [this] {
-        int status = 0;
-        if (waitpid(fPid, &status, WNOHANG) != fPid)
-            return false;
-        fEnded = true;
-        fStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return true;
-    });
+    return WaitFor(
+        [this] {
+            int status = 0;
+            if (waitpid(fPid, &status, WNOHANG) != fPid)
+                return false;
+            fEnded = true;
+            fStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return true;
+        },
+        Within(seconds));
 }
 
 std::string DockProcess::Output() const
@@ -114,5 +111,5 @@ std::string DockProcess::Errors() const
 
 bool DockProcess::WaitForOutput(const std::string& text, double seconds) const
 {
-    return Deadline(seconds, [&] { return Output().find(text) != std::string::npos; });
+    return WaitFor([&] { return Output().find(text) != std::string::npos; }, Within(seconds));
 }

@@ -1,4 +1,4 @@
-// Small file helpers for the storage and roster tests: write, read and link real files.
+// Small file helpers for tests: write, read and link real files.
 #pragma once
 
 #include <sys/stat.h>

@@ -52,7 +52,7 @@ xcb_window_t icons::WindowAt(XClient& x, const XBox& box)
 xcb_window_t icons::WaitForWindowAt(XClient& x, const XBox& box)
 {
     xcb_window_t found = 0;
-    AppHarness::WaitFor([&] { return (found = WindowAt(x, box)) != 0; });
+    WaitFor([&] { return (found = WindowAt(x, box)) != 0; });
     return found;
 }
 
@@ -95,7 +95,7 @@ void icons::Hover(XClient& x, int px, int py)
 
 bool icons::WaitUntilActive(BWindow* window)
 {
-    return AppHarness::WaitFor([&] {
+    return WaitFor([&] {
         BMessenger messenger(window);
         if (!messenger.LockTarget())
             return false;

@@ -47,7 +47,7 @@ public:
     // Waits until `count` messages have arrived (false after the deadline).
     bool WaitForCount(size_t count)
     {
-        return AppHarness::WaitFor([&] { return Messages().size() >= count; });
+        return WaitFor([&] { return Messages().size() >= count; });
     }
 
     // "be:value" of the message at `index`; -1 when it has none.

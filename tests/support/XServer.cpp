@@ -1,6 +1,8 @@
 // Starting and stopping private X servers and window managers for display tests.
 #include "XServer.h"
 
+#include "WaitFor.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -10,7 +12,6 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include <xcb/xcb.h>
@@ -23,11 +24,8 @@ void Stop(pid_t pid)
         return;
     kill(pid, SIGTERM);
     int status = 0;
-    for (int i = 0; i < 200; i++) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(2)))
+        return;
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
 }
@@ -46,16 +44,15 @@ bool ManagesNewWindows(const std::string& display)
     xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
         XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
     xcb_map_window(c, probe);
-    bool managed = false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (!managed && std::chrono::steady_clock::now() < deadline) {
-        xcb_query_tree_reply_t* tree
-            = xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr);
-        managed = tree != nullptr && tree->parent != screen->root;
-        free(tree);
-        if (!managed)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const bool managed = WaitFor(
+        [&] {
+            xcb_query_tree_reply_t* tree
+                = xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr);
+            const bool framed = tree != nullptr && tree->parent != screen->root;
+            free(tree);
+            return framed;
+        },
+        std::chrono::milliseconds(500));
     xcb_destroy_window(c, probe);
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     xcb_disconnect(c);
@@ -177,35 +174,23 @@ void XServer::Kill()
 void XServer::StartWindowManager(const std::vector<std::string>& argv)
 {
     fWindowManager = Spawn(argv);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!ManagesNewWindows(fDisplay)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("XServer: " + argv[0] + " did not start");
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (!WaitFor([&] { return ManagesNewWindows(fDisplay); }, std::chrono::seconds(10)))
+        throw std::runtime_error("XServer: " + argv[0] + " did not start");
 }
 
 void XServer::StartCompositor()
 {
     fCompositor = Spawn({"xcompmgr"});
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!CompositorRuns(fDisplay)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("XServer: xcompmgr did not start");
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (!WaitFor([&] { return CompositorRuns(fDisplay); }, std::chrono::seconds(10)))
+        throw std::runtime_error("XServer: xcompmgr did not start");
 }
 
 void XServer::StopCompositor()
 {
     Stop(fCompositor);
     fCompositor = -1;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (CompositorRuns(fDisplay)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("XServer: the compositor's selection stayed owned");
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (!WaitFor([&] { return !CompositorRuns(fDisplay); }, std::chrono::seconds(10)))
+        throw std::runtime_error("XServer: the compositor's selection stayed owned");
 }
 
 int XServer::RunTool(const std::vector<std::string>& argv)

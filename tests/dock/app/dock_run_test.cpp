@@ -34,7 +34,7 @@ std::vector<XBox> DockWindows(XClient& x)
 
 bool WaitForWindows(XClient& x, size_t count)
 {
-    return AppHarness::WaitFor([&] { return DockWindows(x).size() == count; },
+    return WaitFor([&] { return DockWindows(x).size() == count; },
                                std::chrono::milliseconds(10000));
 }
 
@@ -55,10 +55,10 @@ TEST_F(DockRun, FirstRunShowsTheShapedBarAndCloseSavesAndEnds)
 {
     DockProcess dock(server.Display());
     XClient x;
-    ASSERT_TRUE(AppHarness::WaitFor([&] { return x.FindWindow("Vuvez") != 0; },
+    ASSERT_TRUE(WaitFor([&] { return x.FindWindow("Vuvez") != 0; },
                                     std::chrono::milliseconds(10000)));
     const xcb_window_t bar = x.FindWindow("Vuvez");
-    ASSERT_TRUE(AppHarness::WaitFor([&] { return x.IsViewable(bar) && x.IsShaped(bar); }));
+    ASSERT_TRUE(WaitFor([&] { return x.IsViewable(bar) && x.IsShaped(bar); }));
     EXPECT_EQ(x.Geometry(bar), (XBox{0, 617, 71, 151}));
 
     // Three rounded buttons: the rows they cover, in screen coordinates.

@@ -68,7 +68,7 @@ long StartAndMeasure(XServer& server, size_t icons, std::string* output)
 {
     DockProcess dock(server.Display());
     XClient x;
-    const bool shown = AppHarness::WaitFor([&] { return ViewableWindows(x) >= 1 + icons; },
+    const bool shown = WaitFor([&] { return ViewableWindows(x) >= 1 + icons; },
                                            std::chrono::milliseconds(20000));
     const long peak = PeakMiB(dock.Pid());
     // A barrier: the dock answers the X server, so it is not stuck, and every window it mapped

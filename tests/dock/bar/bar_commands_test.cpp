@@ -66,7 +66,7 @@ std::vector<Icon> Row(VuvezApplication* app)
 
 bool WaitForIcons(VuvezApplication* app, size_t count)
 {
-    return AppHarness::WaitFor([&] { return dock::Icons(app).size() == count; },
+    return WaitFor([&] { return dock::Icons(app).size() == count; },
                                std::chrono::milliseconds(10000));
 }
 
@@ -135,7 +135,7 @@ TEST_F(BarCommands, SettingsOpensOnePreferencesWindowOnTheBarAndAFreshOneOnceItI
             EXPECT_TRUE(dock::SameFrame(first.window->Frame(), BRect(5, 420, 170, 617)));
             EXPECT_STREQ(first.window->Title(), "Preferences");
         });
-        EXPECT_TRUE(AppHarness::WaitFor(
+        EXPECT_TRUE(WaitFor(
             [&] { return x.Geometry(first.native) == XBox{5, 420, 166, 198}; }))
             << x.Geometry(first.native);
         EXPECT_TRUE(barcmds::IsOn(first.window, "always_front_radiobutton"));
@@ -152,16 +152,16 @@ TEST_F(BarCommands, SettingsOpensOnePreferencesWindowOnTheBarAndAFreshOneOnceItI
         EXPECT_EQ(barcmds::NativeTitled(x, "Preferences").size(), 1u);
         dock::Locked(bar, [&] { EXPECT_EQ(bar->preferencesWindow, first.window); });
         x.Key(x.KeycodeOf(XK_Escape));
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return !x.IsViewable(panel); }));
+        ASSERT_TRUE(WaitFor([&] { return !x.IsViewable(panel); }));
 
         // The state changes through this window, which is then closed as its close button would.
         barcmds::ClickAt(x, barcmds::ViewCentre(x, first.native, first.window,
                                                 "not_always_front_radiobutton"));
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return !barcmds::AlwaysFront(bar); }));
+        ASSERT_TRUE(WaitFor([&] { return !barcmds::AlwaysFront(bar); }));
         barcmds::ClickAt(x, barcmds::SliderPoint(x, first, 73));
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return app->iconSize == 73; }));
+        ASSERT_TRUE(WaitFor([&] { return app->iconSize == 73; }));
         BMessenger(first.window).SendMessage(B_QUIT_REQUESTED);
-        ASSERT_TRUE(AppHarness::WaitFor([&] {
+        ASSERT_TRUE(WaitFor([&] {
             return !bar->preferencesOpen && barcmds::NativeTitled(x, "Preferences").empty() &&
                    barcmds::WindowsTitled("Preferences").empty();
         }));
@@ -183,11 +183,11 @@ TEST_F(BarCommands, TheFrontModeReachesEveryIconWindowAndIsSaved)
         XClient x;
         BackWindow* bar = app->backWindow;
         std::vector<xcb_window_t> icons;
-        ASSERT_TRUE(AppHarness::WaitFor(
+        ASSERT_TRUE(WaitFor(
             [&] { return (icons = barcmds::NativeIcons(x)).size() == 2; },
             std::chrono::milliseconds(10000)));
         auto allAbove = [&](bool above) {
-            return AppHarness::WaitFor([&] {
+            return WaitFor([&] {
                 for (xcb_window_t icon : icons)
                     if (HasAboveState(x, icon) != above)
                         return false;
@@ -210,19 +210,19 @@ TEST_F(BarCommands, TheFrontModeReachesEveryIconWindowAndIsSaved)
             barcmds::ViewCentre(x, opened.native, opened.window, "not_always_front_radiobutton");
 
         barcmds::ClickAt(x, back);
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return !barcmds::AlwaysFront(bar); }));
+        ASSERT_TRUE(WaitFor([&] { return !barcmds::AlwaysFront(bar); }));
         EXPECT_TRUE(allAbove(false));
         EXPECT_EQ(feels(), std::vector<window_feel>(2, B_NORMAL_WINDOW_FEEL));
         // The bar itself keeps floating above everything.
         dock::Locked(bar, [&] { EXPECT_EQ(bar->Feel(), B_FLOATING_ALL_WINDOW_FEEL); });
 
         barcmds::ClickAt(x, front);
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return barcmds::AlwaysFront(bar); }));
+        ASSERT_TRUE(WaitFor([&] { return barcmds::AlwaysFront(bar); }));
         EXPECT_TRUE(allAbove(true));
         EXPECT_EQ(feels(), std::vector<window_feel>(2, B_FLOATING_ALL_WINDOW_FEEL));
 
         barcmds::ClickAt(x, back);
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return !barcmds::AlwaysFront(bar); }));
+        ASSERT_TRUE(WaitFor([&] { return !barcmds::AlwaysFront(bar); }));
         EXPECT_TRUE(allAbove(false));
     });
     BMessage saved;
@@ -301,7 +301,7 @@ TEST_F(BarCommands, TwoAddPanelsOpenAtOnceAddTwoIcons)
         ASSERT_TRUE(WaitForIcons(app, 1));
         EXPECT_TRUE(x.IsViewable(first));
         x.SetFocus(first);
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return barcmds::HasKeyboard(x, first); }));
+        ASSERT_TRUE(WaitFor([&] { return barcmds::HasKeyboard(x, first); }));
         barcmds::TypeLine(x, one);
         ASSERT_TRUE(WaitForIcons(app, 2));
 
@@ -332,7 +332,7 @@ TEST_F(BarCommands, OnlyAnImageTooLargeToShapeShowsTheAlert)
         ASSERT_NE(OpenAddPanel(x), 0u);
         barcmds::TypeLine(x, large);
         ASSERT_TRUE(WaitForIcons(app, 2));
-        ASSERT_TRUE(AppHarness::WaitFor(
+        ASSERT_TRUE(WaitFor(
             [&] { return barcmds::NativeTitled(x, "Transprency").size() == 1; }));
         const std::vector<Icon> row = Row(app);
         EXPECT_TRUE(row[0].transparent);
@@ -363,13 +363,13 @@ TEST_F(BarCommands, OnlyAnImageTooLargeToShapeShowsTheAlert)
         reference->Show();
         dock::Locked(reference, [&] { reference->MoveTo(0, 0); });
         xcb_window_t referenceNative = 0;
-        ASSERT_TRUE(AppHarness::WaitFor([&] {
+        ASSERT_TRUE(WaitFor([&] {
             referenceNative = x.FindWindow("reference");
             return referenceNative != 0 && x.IsViewable(referenceNative) &&
                    x.Geometry(referenceNative).x == 0;
         }));
         EXPECT_EQ(x.Geometry(referenceNative).height, x.Geometry(native).height);
-        EXPECT_TRUE(AppHarness::WaitFor([&] {
+        EXPECT_TRUE(WaitFor([&] {
             const std::vector<uint8_t> drawn = WindowPixels(x, native, textRows);
             return !drawn.empty() && drawn == WindowPixels(x, referenceNative, textRows);
         }));
@@ -377,7 +377,7 @@ TEST_F(BarCommands, OnlyAnImageTooLargeToShapeShowsTheAlert)
 
         // "Ok" closes it.
         barcmds::ClickAt(x, barcmds::ViewCentre(x, native, alert, ok));
-        EXPECT_TRUE(AppHarness::WaitFor([&] {
+        EXPECT_TRUE(WaitFor([&] {
             return barcmds::NativeTitled(x, "Transprency").empty() &&
                    barcmds::WindowsTitled("Transprency").empty();
         }));
@@ -398,7 +398,7 @@ TEST_F(BarCommands, ACancelledPanelAndMessagesOfOtherKindsChangeNothing)
         const xcb_window_t panel = OpenAddPanel(x);
         ASSERT_NE(panel, 0u);
         x.Key(x.KeycodeOf(XK_Escape));
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return !x.IsViewable(panel); }));
+        ASSERT_TRUE(WaitFor([&] { return !x.IsViewable(panel); }));
 
         auto withRef = [](uint32 what, const std::string& path) {
             BMessage message(what);
@@ -451,7 +451,7 @@ TEST_F(BarCommands, CloseSavesTheIconsInTheirOrderOnScreen)
         BView* view = nullptr;
         dock::Locked(first, [&] { view = first->iconView; });
         EXPECT_EQ(BMessenger(view, first).SendMessage(kMsgMoveToRight), B_OK);
-        ASSERT_TRUE(AppHarness::WaitFor([&] {
+        ASSERT_TRUE(WaitFor([&] {
             const std::vector<Icon> row = Row(app);
             return row[1].image == a && row[0].frame.left < row[1].frame.left;
         }));
@@ -461,7 +461,7 @@ TEST_F(BarCommands, CloseSavesTheIconsInTheirOrderOnScreen)
                   [](const Icon& l, const Icon& r) { return l.frame.left < r.frame.left; });
 
         ASSERT_TRUE(barcmds::PressBarButton(x, barcmds::kClose));
-        ASSERT_TRUE(AppHarness::WaitFor(
+        ASSERT_TRUE(WaitFor(
             [&] {
                 BMessage saved;
                 int32 count = 0;
@@ -498,18 +498,18 @@ TEST_F(BarCommands, TheDockProgramAddsThroughItsPanelAndClosesWithStatusZeroWhat
     dockfiles::WriteSettings(dockfiles::Settings(100, 150, true, {{"/bin", a}}));
     DockProcess program(x.Display());
     XClient client;
-    ASSERT_TRUE(AppHarness::WaitFor([&] { return barcmds::NativeIcons(client).size() == 1; },
+    ASSERT_TRUE(WaitFor([&] { return barcmds::NativeIcons(client).size() == 1; },
                                     std::chrono::milliseconds(10000)));
     ASSERT_TRUE(barcmds::PressBarButton(client, barcmds::kAdd));
     ASSERT_NE(barcmds::WaitForNewDialog(client, {}, false), 0u);
     barcmds::TypeLine(client, added);
     const std::vector<XBox> row = {{412, 632, 101, 101}, {511, 632, 101, 101}};
-    EXPECT_TRUE(AppHarness::WaitFor([&] { return barcmds::NativeIconBoxes(client) == row; },
+    EXPECT_TRUE(WaitFor([&] { return barcmds::NativeIconBoxes(client) == row; },
                                     std::chrono::milliseconds(10000)));
 
     // The preferences window and a new Add panel are still open when "Close" is pressed.
     ASSERT_TRUE(barcmds::PressBarButton(client, barcmds::kSettings));
-    ASSERT_TRUE(AppHarness::WaitFor(
+    ASSERT_TRUE(WaitFor(
         [&] { return barcmds::NativeTitled(client, "Preferences").size() == 1; }));
     ASSERT_TRUE(barcmds::PressBarButton(client, barcmds::kAdd));
     ASSERT_NE(barcmds::WaitForNewDialog(client, {}, false), 0u);

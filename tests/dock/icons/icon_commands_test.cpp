@@ -106,13 +106,13 @@ TEST_P(IconRemove, LaysOutTheRestAgainAndLeavesTheBar)
 
         Post(row[size_t(c.removed)], kMsgRemove);
         row.erase(row.begin() + c.removed);
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return !removed.IsValid(); })) << "still there";
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return dock::IconFrames(app) == c.after; }));
+        ASSERT_TRUE(WaitFor([&] { return !removed.IsValid(); })) << "still there";
+        ASSERT_TRUE(WaitFor([&] { return dock::IconFrames(app) == c.after; }));
         ASSERT_TRUE(dock::Barrier(app->backWindow));
         EXPECT_EQ(dock::Icons(app), row);
         for (size_t i = 0; i < c.after.size(); i++)
             EXPECT_NE(icons::WaitForWindowAt(x, icons::ContentBox(c.after[i])), 0u) << i;
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return icons::WindowAt(x, gone) == 0; }));
+        EXPECT_TRUE(WaitFor([&] { return icons::WindowAt(x, gone) == 0; }));
         dock::Locked(app->backWindow, [&] { EXPECT_EQ(app->backWindow->Frame(), bar); });
     });
     BMessage saved;
@@ -140,7 +140,7 @@ TEST_F(IconCommands, MovesTradePlacesAndTheNextSaveKeepsTheOrder)
         VuvezWindow *first = start[0], *second = start[1], *third = start[2];
         const std::vector<BRect> places = dock::IconFrames(app);
         auto rowIs = [&](std::vector<VuvezWindow*> order, std::vector<BRect> frames) {
-            return AppHarness::WaitFor([&] {
+            return WaitFor([&] {
                 return dock::Icons(app) == order && dock::IconFrames(app) == frames;
             });
         };
@@ -233,7 +233,7 @@ class IconNewImage : public IconCommands, public ::testing::WithParamInterface<I
             cut.push_back(px < expectedWidth && y < expectedWidth &&
                           expected[size_t(y * expectedWidth + px)]);
     std::string difference;
-    if (AppHarness::WaitFor([&] {
+    if (WaitFor([&] {
             difference = icons::FirstDifference(
                 icons::ShapeCoverage(x, native, left, top, pixels, pixels), cut, pixels);
             return difference.empty();

@@ -217,7 +217,7 @@ TEST_F(IconHover, AnIconThatIsNotSquareZoomsOnlyAfterTheNextFullLayout)
         const BMessenger bar(app->backWindow);
         ASSERT_EQ(bar.SendMessage(&size), B_OK);
         const BRect square(410.5, 631, 511.5, 732);
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return StateOf(first).frame == square; }))
+        ASSERT_TRUE(WaitFor([&] { return StateOf(first).frame == square; }))
             << "not laid out again";
         icons::Hover(x, box.x + 52, box.y + 52);
         const BRect zoomed(385.5, 606, 536.5, 757);

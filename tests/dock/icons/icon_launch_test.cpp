@@ -104,10 +104,10 @@ TEST_F(IconLaunch, TheOpenerGetsExactlyTheTargetAndAnIconWithoutOneOpensNothing)
         ClickIcon(x, frames[0], 1);
         x.Click(3);
         x.Sync();
-        ASSERT_TRUE(AppHarness::WaitFor(
+        ASSERT_TRUE(WaitFor(
             [&] { return icons::MenuWindowAt(x, first.x + 51, first.y + 51) != 0; }))
             << "no menu";
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return icons::PointerGrabbedElsewhere(x); }));
+        ASSERT_TRUE(WaitFor([&] { return icons::PointerGrabbedElsewhere(x); }));
         x.Key(x.KeycodeOf(XK_Escape));
         ASSERT_TRUE(dock::Locked(row[0], [] {})); // back from the menu
         EXPECT_EQ(PrintedSince(output, before), "");
@@ -123,7 +123,7 @@ TEST_F(IconLaunch, TheOpenerGetsExactlyTheTargetAndAnIconWithoutOneOpensNothing)
             SCOPED_TRACE(expected[i].back());
             ClickIcon(x, frames[i + 1], 1);
             wanted.insert(expected[i]);
-            EXPECT_TRUE(AppHarness::WaitFor([&] { return Calls(record).size() >= wanted.size(); }));
+            EXPECT_TRUE(WaitFor([&] { return Calls(record).size() >= wanted.size(); }));
             EXPECT_EQ(Calls(record), wanted);
             PointerAway(x, frames[i + 1]);
         }

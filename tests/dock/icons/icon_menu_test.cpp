@@ -86,10 +86,10 @@ protected:
         x.Click(3);
         x.Sync();
         xcb_window_t menu = 0;
-        AppHarness::WaitFor(
+        WaitFor(
             [&] { return (menu = icons::MenuWindowAt(x, box.x + 51, box.y + 51)) != 0; });
         // Shown is not yet taking input: clicks and keys count once the menu holds the pointer.
-        if (menu != 0 && !AppHarness::WaitFor([&] { return icons::PointerGrabbedElsewhere(x); }))
+        if (menu != 0 && !WaitFor([&] { return icons::PointerGrabbedElsewhere(x); }))
             return 0;
         return menu;
     }
@@ -97,7 +97,7 @@ protected:
     // Waits until the icon's thread is back from its menu and has handled what it sent itself.
     static void WaitForMenuToEnd(XClient& x, VuvezWindow* icon, xcb_window_t menu)
     {
-        if (!AppHarness::WaitFor([&] { return !x.IsViewable(menu); })) {
+        if (!WaitFor([&] { return !x.IsViewable(menu); })) {
             x.Key(x.KeycodeOf(XK_Escape)); // so that the dock can still quit
             FAIL() << "the menu stayed open";
         }
@@ -127,9 +127,9 @@ TEST_F(IconMenuOnScreen, AKeyboardChoiceReachesTheView)
 
         // The first two icons traded places, once.
         const std::vector<VuvezWindow*> swapped{before[1], before[0], before[2]};
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return dock::Icons(app) == swapped; }));
+        ASSERT_TRUE(WaitFor([&] { return dock::Icons(app) == swapped; }));
         x.MovePointer(900, 100);
-        ASSERT_TRUE(AppHarness::WaitFor([&] {
+        ASSERT_TRUE(WaitFor([&] {
             return dock::IconFrames(app) ==
                    std::vector<BRect>{frames[1].OffsetByCopy(-100, 0),
                                       frames[0].OffsetByCopy(100, 0), frames[2]};

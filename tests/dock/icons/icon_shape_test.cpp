@@ -86,7 +86,7 @@ TEST_P(IconShape, FollowsTheOpaquePixelsAtRestAndZoomed)
                 icons::ShapeCoverage(x, zoomed, kLeft, kTop, kZoomedPixels, kZoomedPixels),
                 expected(kZoomedPixels), kZoomedPixels);
         };
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return difference().empty(); }))
+        EXPECT_TRUE(WaitFor([&] { return difference().empty(); }))
             << "zoomed: " << difference();
         // And it stays so once the window has done everything the zoom asked of it.
         ASSERT_TRUE(AppHarness::Barrier(icon));

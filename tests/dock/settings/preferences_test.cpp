@@ -117,7 +117,7 @@ TEST_F(DockTest, TheSliderCommitsOnReleaseAndPerArrowKeyAndResizesTheRow)
             thumb = barcmds::OnScreen(x, opened.native, centre - client.LeftTop());
             fill = barcmds::OnScreen(x, opened.native, filled - client.LeftTop());
         });
-        EXPECT_TRUE(AppHarness::WaitFor([&] {
+        EXPECT_TRUE(WaitFor([&] {
             return x.PixelAt(thumb.x, thumb.y) == 0x509DCD && x.PixelAt(fill.x, fill.y) == 0xFF0000;
         })) << std::hex << x.PixelAt(thumb.x, thumb.y) << " " << x.PixelAt(fill.x, fill.y);
         const ScreenPoint points[] = {barcmds::SliderPoint(x, opened, 73),
@@ -130,20 +130,20 @@ TEST_F(DockTest, TheSliderCommitsOnReleaseAndPerArrowKeyAndResizesTheRow)
         x.MovePointer(points[0].x, points[0].y);
         x.Press(1);
         x.Sync();
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return SliderValue(opened.window) == 73; }));
+        ASSERT_TRUE(WaitFor([&] { return SliderValue(opened.window) == 73; }));
         x.MovePointer(points[1].x, points[1].y);
         x.Sync();
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return SliderValue(opened.window) == 120; }));
+        ASSERT_TRUE(WaitFor([&] { return SliderValue(opened.window) == 120; }));
         x.MovePointer(points[0].x, points[0].y);
         x.Sync();
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return SliderValue(opened.window) == 73; }));
+        ASSERT_TRUE(WaitFor([&] { return SliderValue(opened.window) == 73; }));
         ASSERT_TRUE(dock::Barrier(opened.window));
         ASSERT_TRUE(dock::Barrier(bar));
         EXPECT_EQ(app->iconSize, 100);
         x.Release(1);
         x.Sync();
 
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return app->iconSize == 73; }));
+        ASSERT_TRUE(WaitFor([&] { return app->iconSize == 73; }));
         EXPECT_EQ(app->expandedIconSize, 109);
         ASSERT_TRUE(dock::Barrier(bar));
         // The full layout at 73/109: top 666, lefts 402, 475, 548; on the X server as well.
@@ -153,11 +153,11 @@ TEST_F(DockTest, TheSliderCommitsOnReleaseAndPerArrowKeyAndResizesTheRow)
             EXPECT_TRUE(dock::SameFrame(frames[i], BRect(402 + 73 * i, 666, 475 + 73 * i, 739)));
         const std::vector<XBox> expected = {
             {402, 666, 74, 74}, {475, 666, 74, 74}, {548, 666, 74, 74}};
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return barcmds::NativeIconBoxes(x) == expected; }))
+        EXPECT_TRUE(WaitFor([&] { return barcmds::NativeIconBoxes(x) == expected; }))
             << barcmds::NativeIconBoxes(x).size() << " icon windows";
 
         // The slider has the focus now; each arrow key moves it by 4 and commits.
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return barcmds::HasKeyboard(x, opened.native); }));
+        ASSERT_TRUE(WaitFor([&] { return barcmds::HasKeyboard(x, opened.native); }));
         const struct {
             uint32_t key;
             int32 size;
@@ -165,7 +165,7 @@ TEST_F(DockTest, TheSliderCommitsOnReleaseAndPerArrowKeyAndResizesTheRow)
         for (const auto& step : steps) {
             x.Key(x.KeycodeOf(step.key));
             x.Sync();
-            ASSERT_TRUE(AppHarness::WaitFor([&] { return app->iconSize == step.size; }))
+            ASSERT_TRUE(WaitFor([&] { return app->iconSize == step.size; }))
                 << step.size;
             EXPECT_EQ(SliderValue(opened.window), step.size);
         }
@@ -203,7 +203,7 @@ TEST_F(DockTest, AnIconSizeMessageWithoutAValueTakesTheSlidersUntilTheWindowClos
         EXPECT_EQ(app->expandedIconSize, 135);
 
         BMessenger(opened.window).SendMessage(B_QUIT_REQUESTED);
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return !bar->preferencesOpen; }));
+        ASSERT_TRUE(WaitFor([&] { return !bar->preferencesOpen; }));
         BMessenger(bar).SendMessage(kMsgIconSize);
         ASSERT_TRUE(dock::Barrier(bar));
         EXPECT_EQ(app->iconSize, 90);
@@ -313,7 +313,7 @@ TEST_F(DockTest, ChangeOpensTheBackgroundSettingsOnlyWhereTheDesktopHasThem)
         barcmds::ClickAt(x, change);
         barcmds::ClickAt(x, barcmds::ViewCentre(x, opened.native, opened.window,
                                                 "not_always_front_radiobutton"));
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return !barcmds::AlwaysFront(app->backWindow); }));
+        ASSERT_TRUE(WaitFor([&] { return !barcmds::AlwaysFront(app->backWindow); }));
         ASSERT_TRUE(dock::Barrier(app));
         EXPECT_TRUE(RecordedCalls(environment.record).empty());
         EXPECT_EQ(StartedChildren(), 0);
@@ -325,7 +325,7 @@ TEST_F(DockTest, ChangeOpensTheBackgroundSettingsOnlyWhereTheDesktopHasThem)
             << "Categories=Settings;DesktopSettings;\nKeywords=wallpaper;\n"
             << "Exec=" << environment.recorder << " --backgrounds\n";
         barcmds::ClickAt(x, change);
-        EXPECT_TRUE(AppHarness::WaitFor(
+        EXPECT_TRUE(WaitFor(
             [&] { return !RecordedCalls(environment.record).empty() && StartedChildren() == 0; },
             std::chrono::milliseconds(10000)));
         EXPECT_EQ(RecordedCalls(environment.record),

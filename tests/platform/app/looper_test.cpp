@@ -15,7 +15,7 @@
 #include <app/Messenger.h>
 #include <kernel/OS.h>
 
-#include "platform/kernel/WaitFor.h"
+#include "support/WaitFor.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <app/Message.h>
@@ -23,8 +22,9 @@
 #include <storage/File.h>
 #include <storage/Path.h>
 
-#include "platform/storage/Files.h"
+#include "support/Files.h"
 #include "support/TempHome.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -59,17 +59,7 @@ std::vector<std::pair<pid_t, char>> children()
     return found;
 }
 
-template <typename Condition>
-bool wait_for(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+constexpr std::chrono::seconds kLaunchDeadline(20);
 
 class RosterTest : public ::testing::Test {
 protected:
@@ -89,7 +79,9 @@ protected:
     // Every finished call, once `count` have arrived and no child of ours remains, alive or not.
     std::vector<Call> Calls(size_t count)
     {
-        EXPECT_TRUE(wait_for([&] { return RecordFiles("call.").size() >= count && children().empty(); }))
+        EXPECT_TRUE(WaitFor(
+            [&] { return RecordFiles("call.").size() >= count && children().empty(); },
+            kLaunchDeadline))
             << "calls: " << RecordFiles("call.").size() << ", children: " << children().size();
         std::vector<Call> calls;
         for (const std::string& name : RecordFiles("call.")) {

@@ -16,7 +16,7 @@
 
 #include <server/EventLoop.h>
 
-#include "RecordingWindow.h"
+#include "support/RecordingWindow.h"
 #include "support/AppHarness.h"
 #include "support/TempHome.h"
 #include "support/XClient.h"
@@ -32,7 +32,7 @@ const char* const kTransparencyText
 xcb_window_t WaitForWindow(XClient& x, const char* title)
 {
     xcb_window_t window = 0;
-    AppHarness::WaitFor([&] {
+    WaitFor([&] {
         window = x.FindWindow(title);
         return window != 0 && x.IsViewable(window);
     });
@@ -92,7 +92,7 @@ TEST(AlertShow, ShowReturnsAtOnceAndTheButtonClosesIt)
         EXPECT_LT(second, box.x + box.width / 2);
 
         ClickButton(x, alert, 0);
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return x.FindWindow("Transprency") == 0; }));
+        EXPECT_TRUE(WaitFor([&] { return x.FindWindow("Transprency") == 0; }));
     });
 }
 
@@ -130,8 +130,8 @@ TEST(AlertShow, GoWaitsOnTheCallingThreadOrRunsTheMainLoopAndAnswersTheButton)
             ASSERT_TRUE(AppHarness::Barrier(call->alert));
             EXPECT_EQ(call->answer.load(), -2);
             ClickButton(x, call->alert, caller.button);
-            EXPECT_TRUE(AppHarness::WaitFor([&] { return call->answer.load() == caller.button; }));
-            EXPECT_TRUE(AppHarness::WaitFor([&] { return x.FindWindow("Question") == 0; }));
+            EXPECT_TRUE(WaitFor([&] { return call->answer.load() == caller.button; }));
+            EXPECT_TRUE(WaitFor([&] { return x.FindWindow("Question") == 0; }));
         }
     });
 }
@@ -158,6 +158,6 @@ TEST(AlertShow, GoWithAnInvokerReturnsAtOnceAndSendsTheButtonPressed)
         int32 which = -1;
         EXPECT_EQ(target->Messages()[0].FindInt32("which", &which), B_OK);
         EXPECT_EQ(which, 1);
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return x.FindWindow("Second") == 0; }));
+        EXPECT_TRUE(WaitFor([&] { return x.FindWindow("Second") == 0; }));
     });
 }

@@ -8,7 +8,7 @@
 #include <interface/Button.h>
 #include <interface/RadioButton.h>
 
-#include "RecordingWindow.h"
+#include "support/RecordingWindow.h"
 #include "support/AppHarness.h"
 #include "support/TempHome.h"
 #include "support/XClient.h"

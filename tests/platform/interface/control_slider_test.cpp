@@ -6,7 +6,7 @@
 #include <app/Message.h>
 #include <interface/Slider.h>
 
-#include "RecordingWindow.h"
+#include "support/RecordingWindow.h"
 #include "support/AppHarness.h"
 #include "support/TempHome.h"
 #include "support/XClient.h"
@@ -90,7 +90,7 @@ TEST(ControlSlider, DragSendsOneMessageOnReleaseAndArrowKeysOneEach)
         for (int dx = 10; dx <= 30; dx += 10) {
             const int32 before = s.slider->Value();
             x.MovePointer(int(start.x) + dx, int(start.y));
-            ASSERT_TRUE(AppHarness::WaitFor([&] { return s.slider->Value() > before; }))
+            ASSERT_TRUE(WaitFor([&] { return s.slider->Value() > before; }))
                 << "at +" << dx;
         }
         ASSERT_TRUE(AppHarness::Barrier(s.window));
@@ -186,7 +186,7 @@ TEST(ControlSlider, DrawThumbOverrideReplacesTheThumbOnScreen)
         BRect thumb = ThumbOnScreen(green);
         const int area = int((thumb.Width() + 1) * (thumb.Height() + 1));
         // The frames drawn after the moves may still be on their way to the X server.
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return countPaint(thumb) == area; }))
+        EXPECT_TRUE(WaitFor([&] { return countPaint(thumb) == area; }))
             << countPaint(thumb) << " of " << area;
         EXPECT_EQ(countPaint(ThumbOnScreen(plain)), 0);
 

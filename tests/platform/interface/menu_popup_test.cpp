@@ -16,7 +16,7 @@
 
 #include <server/EventLoop.h>
 
-#include "RecordingWindow.h"
+#include "support/RecordingWindow.h"
 #include "support/AppHarness.h"
 #include "support/TempHome.h"
 #include "support/XClient.h"
@@ -124,13 +124,13 @@ TEST(MenuPopUp, ChosenByKeyboardSkippingSeparatorsAndMarkedInRadioMode)
                 call->done = true;
             });
             // The menu opens where it was asked to.
-            ASSERT_TRUE(AppHarness::WaitFor([&] { return MenuWindow(x, where) != 0; }));
+            ASSERT_TRUE(WaitFor([&] { return MenuWindow(x, where) != 0; }));
             EXPECT_TRUE(AppHarness::Barrier(window));
             EXPECT_FALSE(call->done.load());
             for (int i = 0; i < caller.downs; i++)
                 x.Key(x.KeycodeOf(XK_Down));
             x.Key(x.KeycodeOf(XK_Return));
-            ASSERT_TRUE(AppHarness::WaitFor([&] { return call->done.load(); }));
+            ASSERT_TRUE(WaitFor([&] { return call->done.load(); }));
             ASSERT_NE(call->chosen.load(), nullptr);
             EXPECT_STREQ(call->chosen.load()->Label(), caller.expected);
             EXPECT_EQ(menu->FindMarked(), menu->FindItem(caller.expected));
@@ -160,13 +160,13 @@ TEST(MenuPopUp, ChosenByClickDeliversToTheTargetAndAClickOutsideCancels)
         {
             MenuCall call(menu, where, true);
             xcb_window_t native = 0;
-            ASSERT_TRUE(AppHarness::WaitFor([&] { return (native = MenuWindow(x, where)) != 0; }));
+            ASSERT_TRUE(WaitFor([&] { return (native = MenuWindow(x, where)) != 0; }));
             // Only the caller waits: the main thread still serves other windows meanwhile.
             EXPECT_TRUE(AppHarness::Barrier(window));
             EXPECT_FALSE(call.Done());
             PointAtRow(x, x.Geometry(native), 2, 3);
             x.Click(1);
-            ASSERT_TRUE(AppHarness::WaitFor([&] { return call.Done(); }));
+            ASSERT_TRUE(WaitFor([&] { return call.Done(); }));
             ASSERT_NE(call.Chosen(), nullptr);
             EXPECT_STREQ(call.Chosen()->Label(), "Remove");
         }
@@ -177,15 +177,15 @@ TEST(MenuPopUp, ChosenByClickDeliversToTheTargetAndAClickOutsideCancels)
 
         {
             MenuCall call(menu, where, true);
-            ASSERT_TRUE(AppHarness::WaitFor([&] { return MenuWindow(x, where) != 0; }));
+            ASSERT_TRUE(WaitFor([&] { return MenuWindow(x, where) != 0; }));
             x.MovePointer(900, 700);
             x.Click(1);
-            ASSERT_TRUE(AppHarness::WaitFor([&] { return call.Done(); }));
+            ASSERT_TRUE(WaitFor([&] { return call.Done(); }));
             EXPECT_EQ(call.Chosen(), nullptr);
         }
         ASSERT_TRUE(AppHarness::Barrier(window));
         EXPECT_EQ(window->Codes(), (std::vector<uint32>{kRemove}));
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return MenuWindow(x, where) == 0; }));
+        EXPECT_TRUE(WaitFor([&] { return MenuWindow(x, where) == 0; }));
         delete menu;
     });
 }

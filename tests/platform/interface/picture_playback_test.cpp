@@ -125,7 +125,7 @@ TEST(PicturePlayback, PlaybackShowsWhatDirectDrawingShows)
         ASSERT_TRUE(AppHarness::Barrier(played));
         std::vector<uint32_t> a, b;
         // Wait until both frames are on screen: the filled band at the top shows.
-        ASSERT_TRUE(AppHarness::WaitFor([&] {
+        ASSERT_TRUE(WaitFor([&] {
             a = Grab(x, 10, 10, 100, 100);
             b = Grab(x, 200, 10, 100, 100);
             return a.size() == 10000 && b.size() == 10000 && a[5 * 100 + 90] == 0x1E3C5A
@@ -173,7 +173,7 @@ TEST(PicturePlayback, ChildViewsPaintOnlyInsideTheirParent)
         child->FillEllipse(BRect(-500, -500, 500, 500));
         window->Unlock();
         std::vector<uint32_t> pixels;
-        ASSERT_TRUE(AppHarness::WaitFor([&] {
+        ASSERT_TRUE(WaitFor([&] {
             pixels = Grab(x, 50, 50, 100, 100);
             return pixels.size() == 10000 && pixels[40 * 100 + 40] == 0xFF0000;
         }));

@@ -57,8 +57,8 @@ TEST(ScreenChange, XrandrResizeReachesBScreenAndEveryWindow)
 
         ASSERT_EQ(server.RunTool({"xrandr", "-s", "800x600"}), 0);
         const BRect expected(0, 0, 799, 599);
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return shown->Reported() == expected; }));
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return hidden->Reported() == expected; }));
+        EXPECT_TRUE(WaitFor([&] { return shown->Reported() == expected; }));
+        EXPECT_TRUE(WaitFor([&] { return hidden->Reported() == expected; }));
         EXPECT_EQ(BScreen().Frame(), expected);
         {
             std::lock_guard<std::mutex> guard(shown->fLock);

@@ -102,24 +102,24 @@ TEST(WindowAlpha, FramelessWindowsBlendByAlphaOnlyWhereACompositorRuns)
         window->Show();
         ASSERT_TRUE(AppHarness::Barrier(window));
         EXPECT_EQ(x.Depth(x.FindWindow("bands")), 24);
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return ShowsBands(x, 100, 100, false); }));
+        EXPECT_TRUE(WaitFor([&] { return ShowsBands(x, 100, 100, false); }));
 
         // A compositor comes: the window gets an alpha visual and its pixels blend.
         server.StartCompositor();
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return x.Depth(x.FindWindow("bands")) == 32; }));
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return ShowsBands(x, 100, 100, true); }));
+        EXPECT_TRUE(WaitFor([&] { return x.Depth(x.FindWindow("bands")) == 32; }));
+        EXPECT_TRUE(WaitFor([&] { return ShowsBands(x, 100, 100, true); }));
         // A window shown while it runs has the alpha visual from the start.
         BWindow* later = BandsWindow(BRect(200, 100, 229, 109), "later", B_NO_BORDER_WINDOW_LOOK);
         later->Show();
         ASSERT_TRUE(AppHarness::Barrier(later));
         EXPECT_EQ(x.Depth(x.FindWindow("later")), 32);
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return ShowsBands(x, 200, 100, true); }));
+        EXPECT_TRUE(WaitFor([&] { return ShowsBands(x, 200, 100, true); }));
 
         // It goes: back to the opaque visual and the colours as they are.
         server.StopCompositor();
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return x.Depth(x.FindWindow("bands")) == 24; }));
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return ShowsBands(x, 100, 100, false); }));
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return ShowsBands(x, 200, 100, false); }));
+        EXPECT_TRUE(WaitFor([&] { return x.Depth(x.FindWindow("bands")) == 24; }));
+        EXPECT_TRUE(WaitFor([&] { return ShowsBands(x, 100, 100, false); }));
+        EXPECT_TRUE(WaitFor([&] { return ShowsBands(x, 200, 100, false); }));
 
         for (BWindow* w : {window, later}) {
             ASSERT_TRUE(w->Lock());
@@ -154,7 +154,7 @@ TEST(WindowAlpha, ShapesStillCutAndFramedWindowsStayOpaqueUnderACompositor)
         shaped->Show();
         ASSERT_TRUE(AppHarness::Barrier(shaped));
         EXPECT_EQ(x.Depth(x.FindWindow("shaped")), 32);
-        EXPECT_TRUE(AppHarness::WaitFor([&] {
+        EXPECT_TRUE(WaitFor([&] {
             return Near(x.PixelAt(105, 105), 0xFF0000) && x.PixelAt(115, 105) == kDesktop
                 && x.PixelAt(125, 105) == kDesktop;
         }));
@@ -171,7 +171,7 @@ TEST(WindowAlpha, ShapesStillCutAndFramedWindowsStayOpaqueUnderACompositor)
         titled->Show();
         ASSERT_TRUE(AppHarness::Barrier(titled));
         EXPECT_EQ(x.Depth(x.FindWindow("titled")), 24);
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return ShowsBands(x, 300, 100, false); }));
+        EXPECT_TRUE(WaitFor([&] { return ShowsBands(x, 300, 100, false); }));
 
         for (BWindow* w : {shaped, titled}) {
             ASSERT_TRUE(w->Lock());

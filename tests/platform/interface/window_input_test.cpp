@@ -118,11 +118,11 @@ TEST(WindowInput, RealPointerMovesGiveEnteredInsideExitedInOrder)
         ASSERT_TRUE(AppHarness::Barrier(window));
 
         x.MovePointer(120, 130);
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return !view->Transits().empty(); }));
+        ASSERT_TRUE(WaitFor([&] { return !view->Transits().empty(); }));
         x.MovePointer(150, 160);
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return view->LastWhere() == BPoint(50, 60); }));
+        ASSERT_TRUE(WaitFor([&] { return view->LastWhere() == BPoint(50, 60); }));
         x.MovePointer(400, 400);
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return view->Transits().size() >= 3; }));
+        ASSERT_TRUE(WaitFor([&] { return view->Transits().size() >= 3; }));
         EXPECT_EQ(view->Transits(),
             (std::vector<uint32>{B_ENTERED_VIEW, B_INSIDE_VIEW, B_EXITED_VIEW}));
 
@@ -130,7 +130,7 @@ TEST(WindowInput, RealPointerMovesGiveEnteredInsideExitedInOrder)
         x.MovePointer(110, 105);
         x.Click(1);
         x.Click(3);
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return view->Downs().size() == 2; }));
+        ASSERT_TRUE(WaitFor([&] { return view->Downs().size() == 2; }));
         EXPECT_EQ(view->Downs()[0].first, BPoint(10, 5));
         EXPECT_EQ(view->Downs()[0].second, uint32(B_PRIMARY_MOUSE_BUTTON));
         EXPECT_EQ(view->Downs()[1].second, uint32(B_SECONDARY_MOUSE_BUTTON));
@@ -210,7 +210,7 @@ TEST(WindowInput, EveryMotionQueuedWhileTheMainThreadIsBusyReachesTheView)
             expected.push_back(BPoint(10 + 3 * i, 50));
         }
         release.set_value();
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return view->LastWhere() == expected.back(); }));
+        ASSERT_TRUE(WaitFor([&] { return view->LastWhere() == expected.back(); }));
         EXPECT_EQ(view->Wheres(), expected);
         EXPECT_EQ(view->Transits(), (std::vector<uint32>{B_ENTERED_VIEW, B_INSIDE_VIEW}));
 
@@ -281,7 +281,7 @@ TEST(WindowInput, KeysReachTheFocusViewOfAWindowThatTakesTyping)
         x.MovePointer(150, 150);
         x.Click(1);
         const xcb_window_t native = x.FindWindow("keys");
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return x.Focus() == native; }));
+        ASSERT_TRUE(WaitFor([&] { return x.Focus() == native; }));
         struct {
             uint32_t keysym;
             std::string bytes;
@@ -289,7 +289,7 @@ TEST(WindowInput, KeysReachTheFocusViewOfAWindowThatTakesTyping)
             {0xff0d, std::string(1, B_ENTER)}, {' ', " "}};
         for (const auto& key : keys)
             x.Key(x.KeycodeOf(key.keysym));
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return view->Keys().size() == 4; }));
+        ASSERT_TRUE(WaitFor([&] { return view->Keys().size() == 4; }));
         for (size_t i = 0; i < 4; i++)
             EXPECT_EQ(view->Keys()[i], keys[i].bytes) << i;
         ASSERT_TRUE(window->Lock());

@@ -82,7 +82,7 @@ TEST(WindowManager, BorderlessWindowsStayExactlyWherePlacedAndUndecorated)
             window->Show();
             ASSERT_TRUE(AppHarness::Barrier(window));
             xcb_window_t native = 0;
-            ASSERT_TRUE(AppHarness::WaitFor([&] {
+            ASSERT_TRUE(WaitFor([&] {
                 native = x.FindWindow(c.title);
                 return native != 0 && x.IsViewable(native) && x.Geometry(native) == c.native;
             })) << x.Geometry(native) << " viewable " << x.IsViewable(native);
@@ -95,7 +95,7 @@ TEST(WindowManager, BorderlessWindowsStayExactlyWherePlacedAndUndecorated)
             XBox moved = c.native;
             moved.x -= 25;
             moved.y -= 25;
-            EXPECT_TRUE(AppHarness::WaitFor([&] { return x.Geometry(native) == moved; }))
+            EXPECT_TRUE(WaitFor([&] { return x.Geometry(native) == moved; }))
                 << x.Geometry(native);
         }
     });
@@ -119,7 +119,7 @@ TEST(WindowManager, FloatingAllStaysAboveANormalWindowAndOnEveryDesktop)
         ASSERT_TRUE(AppHarness::Barrier(normal));
         xcb_window_t f = 0;
         xcb_window_t n = 0;
-        ASSERT_TRUE(AppHarness::WaitFor([&] {
+        ASSERT_TRUE(WaitFor([&] {
             f = x.FindWindow("floating");
             n = x.FindWindow("normal");
             return f != 0 && n != 0 && x.IsViewable(f) && x.IsViewable(n);
@@ -130,7 +130,7 @@ TEST(WindowManager, FloatingAllStaysAboveANormalWindowAndOnEveryDesktop)
         normal->Activate(true);
         normal->Unlock();
         ASSERT_TRUE(AppHarness::Barrier(normal));
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return StackIndex(x, f) > StackIndex(x, n); }));
+        EXPECT_TRUE(WaitFor([&] { return StackIndex(x, f) > StackIndex(x, n); }));
 
         std::vector<xcb_atom_t> state = x.AtomList(f, "_NET_WM_STATE");
         // Sticky shows as the all-desktops number; window managers differ on the state atom.
@@ -143,9 +143,9 @@ TEST(WindowManager, FloatingAllStaysAboveANormalWindowAndOnEveryDesktop)
 
         // Another desktop: the floating window stays, the normal one goes, both are told.
         x.SendWindowManagerRequest(x.Root(), "_NET_CURRENT_DESKTOP", 1);
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return floating->fActivated == 1; }));
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return normal->fActivated == 1; }));
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return !x.IsViewable(n); }));
+        EXPECT_TRUE(WaitFor([&] { return floating->fActivated == 1; }));
+        EXPECT_TRUE(WaitFor([&] { return normal->fActivated == 1; }));
+        EXPECT_TRUE(WaitFor([&] { return !x.IsViewable(n); }));
         EXPECT_TRUE(x.IsViewable(f));
 
         // Back to normal feel: the window manager drops the states.
@@ -153,7 +153,7 @@ TEST(WindowManager, FloatingAllStaysAboveANormalWindowAndOnEveryDesktop)
         floating->SetFeel(B_NORMAL_WINDOW_FEEL);
         floating->Unlock();
         ASSERT_TRUE(AppHarness::Barrier(floating));
-        EXPECT_TRUE(AppHarness::WaitFor(
+        EXPECT_TRUE(WaitFor(
             [&] { return !Contains(x.AtomList(f, "_NET_WM_STATE"), x.Atom("_NET_WM_STATE_ABOVE")); }));
     });
 }
@@ -177,7 +177,7 @@ TEST(WindowManager, HoverNeverTakesFocusButAClickOnATypingWindowDoes)
         typing->Show();
         ASSERT_TRUE(AppHarness::Barrier(icon));
         ASSERT_TRUE(AppHarness::Barrier(typing));
-        ASSERT_TRUE(AppHarness::WaitFor([&] {
+        ASSERT_TRUE(WaitFor([&] {
             xcb_window_t i = x.FindWindow("icon");
             xcb_window_t t = x.FindWindow("typing");
             return i != 0 && t != 0 && x.IsViewable(i) && x.IsViewable(t);
@@ -187,7 +187,7 @@ TEST(WindowManager, HoverNeverTakesFocusButAClickOnATypingWindowDoes)
 
         x.MovePointer(150, 550);
         x.MovePointer(160, 560);
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return icon->IsActive(); }));
+        ASSERT_TRUE(WaitFor([&] { return icon->IsActive(); }));
         // Clicking the icon, which takes no typing, leaves the focus where it was too.
         x.Click(1);
         ASSERT_TRUE(AppHarness::Barrier(icon));
@@ -195,13 +195,13 @@ TEST(WindowManager, HoverNeverTakesFocusButAClickOnATypingWindowDoes)
 
         x.MovePointer(350, 550);
         x.MovePointer(360, 560);
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return typing->IsActive(); }));
+        ASSERT_TRUE(WaitFor([&] { return typing->IsActive(); }));
         EXPECT_FALSE(icon->IsActive());
         EXPECT_EQ(x.Focus(), foreign);
         x.Click(1);
         ASSERT_TRUE(AppHarness::Barrier(typing));
         const xcb_window_t typingNative = x.FindWindow("typing");
-        EXPECT_TRUE(AppHarness::WaitFor([&] {
+        EXPECT_TRUE(WaitFor([&] {
             xcb_window_t focus = x.Focus();
             return focus == typingNative || x.TopLevel(focus) == x.TopLevel(typingNative);
         }));
@@ -238,7 +238,7 @@ TEST(WindowManager, TitledWindowsAreDecoratedAndTheCloseButtonAsksTheWindow)
         window->Show();
         ASSERT_TRUE(AppHarness::Barrier(window));
         xcb_window_t native = 0;
-        ASSERT_TRUE(AppHarness::WaitFor([&] {
+        ASSERT_TRUE(WaitFor([&] {
             native = x.FindWindow("titled");
             return native != 0 && x.IsViewable(native) && x.TopLevel(native) != native;
         }));
@@ -252,7 +252,7 @@ TEST(WindowManager, TitledWindowsAreDecoratedAndTheCloseButtonAsksTheWindow)
 
         // What the close button does: the window manager asks the client to close.
         x.SendWindowManagerRequest(native, "_NET_CLOSE_WINDOW", 0, 2);
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return window->fAsked == 1; }));
+        EXPECT_TRUE(WaitFor([&] { return window->fAsked == 1; }));
         ASSERT_TRUE(AppHarness::Barrier(window));
         EXPECT_TRUE(x.IsViewable(native));
         ASSERT_TRUE(window->Lock());

@@ -69,7 +69,7 @@ TEST(WindowShape, NativeShapeIsThePicturesPaintedAreaAtTwoSizes)
             EXPECT_EQ(wrong, 0);
             // The cut-away corner shows the root; the middle shows the image.
             // The frame drawn after the resize may still be on its way to the X server.
-            EXPECT_TRUE(AppHarness::WaitFor([&] {
+            EXPECT_TRUE(WaitFor([&] {
                 return x.PixelAt(200, 200) == 0u &&
                        x.PixelAt(200 + size / 2, 200 + size / 2) == 0xDCA028u;
             }));

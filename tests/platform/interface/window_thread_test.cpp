@@ -139,7 +139,7 @@ TEST(WindowThread, PulsesReachOnlyViewsThatNeedThemAtTheRateSet)
         window->AddChild(quiet);
         window->SetPulseRate(20000);
         window->Show();
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return wanting->Times().size() >= 26; }));
+        ASSERT_TRUE(WaitFor([&] { return wanting->Times().size() >= 26; }));
         std::vector<bigtime_t> times = wanting->Times();
         // Loose bounds on the mean interval over 25 beats: the rate, not the speed, is tested.
         const double mean = double(times[25] - times[0]) / 25;
@@ -190,9 +190,9 @@ TEST(WindowThread, QuitFromAnotherThreadWhileBusyWaitsThenDeletesTheWindow)
             window->fRelease = true;
             window->fChanged.notify_all();
         }
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return deleted->load(); }));
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return !messenger.IsValid(); }));
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return x.FindWindow("busy") == 0; }));
+        ASSERT_TRUE(WaitFor([&] { return deleted->load(); }));
+        EXPECT_TRUE(WaitFor([&] { return !messenger.IsValid(); }));
+        EXPECT_TRUE(WaitFor([&] { return x.FindWindow("busy") == 0; }));
         EXPECT_EQ(be_app->CountWindows(), 0);
     });
 }

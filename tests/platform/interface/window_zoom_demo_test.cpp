@@ -83,7 +83,7 @@ TEST(ZoomDemonstration, ShapedWindowGrowsUnderThePointerAndShowsATab)
         x.MovePointer(450, 450);
         x.MovePointer(451, 451);
         const XBox zoomed{374, 356, 152, 170};
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return x.Geometry(native) == zoomed; }))
+        ASSERT_TRUE(WaitFor([&] { return x.Geometry(native) == zoomed; }))
             << x.Geometry(native);
         ASSERT_TRUE(AppHarness::Barrier(window));
         EXPECT_EQ(window->Frame(), BRect(375, 375, 375 + kZoomed, 375 + kZoomed));
@@ -93,19 +93,19 @@ TEST(ZoomDemonstration, ShapedWindowGrowsUnderThePointerAndShowsATab)
         EXPECT_FALSE(covered[size_t(19 * zoomed.width + 1)]);    // a cut-away corner
         EXPECT_TRUE(covered[size_t(94 * zoomed.width + 76)]);    // the disk's middle
         // Painting a grown window waits for the X server's expose.
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return x.PixelAt(377, 360) == 0xFFCB00u; }));
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return x.PixelAt(450, 450) == 0xDCA028u; }));
+        EXPECT_TRUE(WaitFor([&] { return x.PixelAt(377, 360) == 0xFFCB00u; }));
+        EXPECT_TRUE(WaitFor([&] { return x.PixelAt(450, 450) == 0xDCA028u; }));
 
         // Away: back to the resting size and place, the tab gone.
         x.MovePointer(900, 100);
-        ASSERT_TRUE(AppHarness::WaitFor([&] {
+        ASSERT_TRUE(WaitFor([&] {
             return x.Geometry(native) == XBox{400, 400, 100, 100};
         })) << x.Geometry(native);
         ASSERT_TRUE(AppHarness::Barrier(window));
         EXPECT_EQ(window->Look(), B_NO_BORDER_WINDOW_LOOK);
         EXPECT_EQ(x.PixelAt(402, 390), 0u);
         EXPECT_EQ(x.PixelAt(401, 401), 0u);
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return x.PixelAt(450, 450) == 0xDCA028u; }));
+        EXPECT_TRUE(WaitFor([&] { return x.PixelAt(450, 450) == 0xDCA028u; }));
         ASSERT_TRUE(window->Lock());
         window->Quit();
         delete image;

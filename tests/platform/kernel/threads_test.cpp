@@ -7,7 +7,7 @@
 
 #include <kernel/OS.h>
 
-#include "platform/kernel/WaitFor.h"
+#include "support/WaitFor.h"
 #include <support/Locker.h>
 
 namespace {

@@ -7,7 +7,7 @@
 #include <storage/DesktopEntry.h>
 
 #include "support/TempHome.h"
-#include "Files.h"
+#include "support/Files.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <storage/StorageDefs.h>
 
 #include "support/TempHome.h"
-#include "Files.h"
+#include "support/Files.h"
 
 namespace {
 

@@ -28,8 +28,8 @@
 #include <storage/FilePanel.h>
 #include <storage/Path.h>
 
-#include "Files.h"
-#include "platform/interface/RecordingWindow.h"
+#include "support/Files.h"
+#include "support/RecordingWindow.h"
 #include "support/AppHarness.h"
 #include "support/TempHome.h"
 #include "support/XClient.h"
@@ -95,7 +95,7 @@ xcb_window_t WaitForNewDialog(XClient& x, const std::vector<xcb_window_t>& other
     const char* title = "Open")
 {
     xcb_window_t found = 0;
-    AppHarness::WaitFor([&] {
+    WaitFor([&] {
         for (xcb_window_t dialog : OpenDialogs(x, title)) {
             bool old = false;
             for (xcb_window_t other : others)
@@ -210,7 +210,7 @@ TEST(FilePanel, TypedNamesOpenInTheFolderGivenAndOnlyWhatTheFilterAcceptsIsSent)
 
         // The list shows the folder and the image, not the text file.
         Listing listing;
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return (listing = ShownListing()).entries == 3; }));
+        EXPECT_TRUE(WaitFor([&] { return (listing = ShownListing()).entries == 3; }));
         EXPECT_EQ(listing.shown, (std::set<std::string>{"a.png", "sub"}));
 
         // The text file exists but the filter rejects it: typed by hand it is still not sent,
@@ -227,7 +227,7 @@ TEST(FilePanel, TypedNamesOpenInTheFolderGivenAndOnlyWhatTheFilterAcceptsIsSent)
 
         // Hidden once done; the panel says so at once and the dialog goes from the screen.
         EXPECT_FALSE(panel.IsShowing());
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return !x.IsViewable(dialog); }));
+        EXPECT_TRUE(WaitFor([&] { return !x.IsViewable(dialog); }));
     });
 }
 
@@ -248,13 +248,13 @@ TEST(FilePanel, DismissingSendsCancelAndDeletingThePanelClosesItsDialog)
         EXPECT_EQ(cancel.FindInt32("old_what", &oldWhat), B_OK);
         EXPECT_EQ(uint32(oldWhat), kChosen);
         EXPECT_FALSE(panel->IsShowing());
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return !x.IsViewable(dialog); }));
+        EXPECT_TRUE(WaitFor([&] { return !x.IsViewable(dialog); }));
 
         panel->Show();
         dialog = WaitForNewDialog(x);
         ASSERT_NE(dialog, 0u);
         delete panel;
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return OpenDialogs(x).empty(); }));
+        EXPECT_TRUE(WaitFor([&] { return OpenDialogs(x).empty(); }));
         ASSERT_TRUE(AppHarness::Barrier(window));
         EXPECT_EQ(window->Messages().size(), 1u);
     });
@@ -279,7 +279,7 @@ TEST(FilePanel, FoldersAreChosenOnlyWhenTheNodeFlavoursAllowIt)
             EXPECT_EQ(RefsOf(window->Messages()[0]),
                 std::vector<std::string>{pictures.folder + "/sub/b.png"});
         }
-        EXPECT_TRUE(AppHarness::WaitFor([&] { return OpenDialogs(x).empty(); }));
+        EXPECT_TRUE(WaitFor([&] { return OpenDialogs(x).empty(); }));
 
         // Any node, as "Modify Shortcut" asks: the folder itself is the choice.
         {
@@ -324,7 +324,7 @@ TEST(FilePanel, TwoPanelsOpenAtOnceEachSendTheirOwnChoice)
         ASSERT_TRUE(window->WaitForCount(1));
         EXPECT_TRUE(x.IsViewable(dialogOne));
         x.SetFocus(dialogOne);
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return HasKeyboard(x, dialogOne); }));
+        ASSERT_TRUE(WaitFor([&] { return HasKeyboard(x, dialogOne); }));
         TypeLine(x, "pics/a.png");
 
         ASSERT_TRUE(window->WaitForCount(2));

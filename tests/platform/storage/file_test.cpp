@@ -13,7 +13,7 @@
 #include <storage/Path.h>
 
 #include "support/TempHome.h"
-#include "Files.h"
+#include "support/Files.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <storage/StorageDefs.h>
 
 #include "support/TempHome.h"
-#include "Files.h"
+#include "support/Files.h"
 
 namespace {
 
