@@ -101,7 +101,7 @@ bool Has(const std::vector<xcb_atom_t>& atoms, xcb_atom_t atom)
     std::set<std::pair<int, int>> wanted = {{on.At(bar).x, on.At(bar).y}}, seen;
     for (const XBox& box : row)
         wanted.insert({on.At(box).x, on.At(box).y});
-    const bool found = AppHarness::WaitFor(
+    const bool found = WaitFor(
         [&] {
             seen.clear();
             for (xcb_window_t window : x.FindWindows("Vuvez"))
@@ -206,7 +206,7 @@ TEST_P(DockOnDesktop, TheBarAndTheRowStandOnThePrimaryMonitorOutOfTaskBarsInBoth
         const xcb_atom_t skipPager = x.Atom("_NET_WM_STATE_SKIP_PAGER");
         const xcb_atom_t above = x.Atom("_NET_WM_STATE_ABOVE");
         std::string wrong;
-        ASSERT_TRUE(AppHarness::WaitFor([&] {
+        ASSERT_TRUE(WaitFor([&] {
             for (xcb_window_t window : x.FindWindows("Vuvez")) {
                 const bool isBar = window == bar;
                 const auto state = x.AtomList(window, "_NET_WM_STATE");
@@ -252,7 +252,7 @@ TEST_P(DockOnDesktop, HoverGrowsTheIconWithItsTabAndAClickLaunchesItsTarget)
 
     x.Click(1);
     x.Sync();
-    EXPECT_TRUE(AppHarness::WaitFor([&] { return !Calls(record).empty(); }));
+    EXPECT_TRUE(WaitFor([&] { return !Calls(record).empty(); }));
     EXPECT_EQ(Calls(record), (std::set<Call>{{"xdg-open", target}}));
 
     x.MovePointer(monitor.box.x + 900, monitor.box.y + 100);
@@ -273,7 +273,7 @@ TEST_P(DockOnDesktop, SettingsOpensThePreferencesOnTheCurrentWorkspace)
     if (count > 1) {
         x.SendWindowManagerRequest(x.Root(), "_NET_CURRENT_DESKTOP", 1);
         x.Sync();
-        ASSERT_TRUE(AppHarness::WaitFor([&] {
+        ASSERT_TRUE(WaitFor([&] {
             return x.Cardinal(x.Root(), "_NET_CURRENT_DESKTOP", &current) && current == 1;
         }));
         ASSERT_TRUE(Standing(x, monitor, kBar, kLaidOutRow)) << "on the second workspace";
@@ -281,7 +281,7 @@ TEST_P(DockOnDesktop, SettingsOpensThePreferencesOnTheCurrentWorkspace)
 
     Click(x, monitor.box.x + kButtonX, monitor.box.y + kSettingsY);
     xcb_window_t preferences = 0;
-    ASSERT_TRUE(AppHarness::WaitFor([&] {
+    ASSERT_TRUE(WaitFor([&] {
         preferences = x.FindWindow("Preferences");
         return preferences != 0 && x.IsViewable(preferences);
     })) << "no preferences window in sight: " << [&] {
@@ -306,7 +306,7 @@ TEST_P(DockOnDesktop, SettingsOpensThePreferencesOnTheCurrentWorkspace)
     const xcb_atom_t skipTaskbar = x.Atom("_NET_WM_STATE_SKIP_TASKBAR");
     const xcb_atom_t dockType = x.Atom("_NET_WM_WINDOW_TYPE_DOCK");
     const XBox icon = monitor.At(kLaidOutRow[0]);
-    EXPECT_TRUE(AppHarness::WaitFor([&] {
+    EXPECT_TRUE(WaitFor([&] {
         for (xcb_window_t window : x.FindWindows("Vuvez")) {
             if (x.Geometry(window) != icon)
                 continue;

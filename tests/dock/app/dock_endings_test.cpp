@@ -81,7 +81,7 @@ Row SavedRow()
 
 bool WaitForIcons(XClient& x, size_t count)
 {
-    return AppHarness::WaitFor([&] { return barcmds::NativeIcons(x).size() == count; },
+    return WaitFor([&] { return barcmds::NativeIcons(x).size() == count; },
                                std::chrono::milliseconds(10000));
 }
 
@@ -98,10 +98,10 @@ void ChooseOnFirstIcon(XClient& x, int downs)
     x.Sync();
     // Keys count once the menu holds the pointer. Asking for the grab takes it for a moment, so
     // it is asked only once the menu is on screen.
-    ASSERT_TRUE(AppHarness::WaitFor([&] { return icons::MenuWindowAt(x, box.x + 51, box.y + 51); },
+    ASSERT_TRUE(WaitFor([&] { return icons::MenuWindowAt(x, box.x + 51, box.y + 51); },
                                     std::chrono::milliseconds(10000)))
         << "no menu window";
-    ASSERT_TRUE(AppHarness::WaitFor([&] { return icons::PointerGrabbedElsewhere(x); },
+    ASSERT_TRUE(WaitFor([&] { return icons::PointerGrabbedElsewhere(x); },
                                     std::chrono::milliseconds(10000)))
         << "no menu";
     for (int i = 0; i < downs; i++)
@@ -109,7 +109,7 @@ void ChooseOnFirstIcon(XClient& x, int downs)
     x.Key(x.KeycodeOf(XK_Return));
     // Away from the row once the menu has gone: a zoomed icon carries its target's name as its
     // title, not the row's.
-    ASSERT_TRUE(AppHarness::WaitFor([&] { return !icons::PointerGrabbedElsewhere(x); }));
+    ASSERT_TRUE(WaitFor([&] { return !icons::PointerGrabbedElsewhere(x); }));
     x.MovePointer(900, 100);
     x.Flush();
 }
@@ -148,7 +148,7 @@ TEST_P(DockEndings, SaveTheChangedRowForTheNextStart)
             // Modify Shortcut, Modify Icon, Move to Left, Move to Right, Remove.
             ASSERT_NO_FATAL_FAILURE(ChooseOnFirstIcon(x, 5));
             // The icon leaves the row before its window goes.
-            ASSERT_TRUE(AppHarness::WaitFor([&] { return !x.IsViewable(before[0]); },
+            ASSERT_TRUE(WaitFor([&] { return !x.IsViewable(before[0]); },
                                             std::chrono::milliseconds(10000)))
                 << "not removed";
             expected = {{"/usr", b}};
@@ -156,7 +156,7 @@ TEST_P(DockEndings, SaveTheChangedRowForTheNextStart)
         case Change::Moved:
             ASSERT_NO_FATAL_FAILURE(ChooseOnFirstIcon(x, 4));
             // By window, not by title: an icon once zoomed keeps its target's name as title.
-            ASSERT_TRUE(AppHarness::WaitFor(
+            ASSERT_TRUE(WaitFor(
                 [&] {
                     const XBox first = x.Geometry(before[0]), second = x.Geometry(before[1]);
                     return first.x > second.x && first.width == 101 && second.width == 101;

@@ -24,21 +24,21 @@ namespace
 
 bool WaitForIcons(XClient& x, size_t count)
 {
-    return AppHarness::WaitFor([&] { return barcmds::NativeIcons(x).size() == count; },
+    return WaitFor([&] { return barcmds::NativeIcons(x).size() == count; },
                                std::chrono::milliseconds(10000));
 }
 
 // The bar and `icons` icons on screen (the icons show before the bar does).
 bool WaitForDock(XClient& x, size_t icons)
 {
-    return AppHarness::WaitFor(
+    return WaitFor(
         [&] { return barcmds::NativeTitled(x, "Vuvez").size() == icons + 1; },
         std::chrono::milliseconds(10000));
 }
 
 bool WaitForBar(XClient& x)
 {
-    return AppHarness::WaitFor([&] { return !barcmds::NativeTitled(x, "Vuvez").empty(); },
+    return WaitFor([&] { return !barcmds::NativeTitled(x, "Vuvez").empty(); },
                                std::chrono::milliseconds(10000));
 }
 
@@ -201,7 +201,7 @@ TEST_F(DockFiles, OfTwoDocksStartedAtOnceOneRunsAndTheOtherEndsAtOnce)
     DockProcess second(server.Display());
     // One of them ends by itself: that one was second at the lock.
     DockProcess* ended = nullptr;
-    ASSERT_TRUE(AppHarness::WaitFor(
+    ASSERT_TRUE(WaitFor(
         [&] {
             if (first.WaitForExit(0))
                 ended = &first;

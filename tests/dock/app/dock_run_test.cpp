@@ -140,10 +140,10 @@ TEST_F(DockRun, OtherArgumentsAreIgnored)
 {
     DockProcess dock(server.Display(), {"-session", "restored", "--sm-client-id", "42", "--"});
     XClient x;
-    ASSERT_TRUE(AppHarness::WaitFor([&] { return x.FindWindow("Vuvez") != 0; },
+    ASSERT_TRUE(WaitFor([&] { return x.FindWindow("Vuvez") != 0; },
                                     std::chrono::milliseconds(10000)));
     const xcb_window_t bar = x.FindWindow("Vuvez");
-    ASSERT_TRUE(AppHarness::WaitFor([&] { return x.IsViewable(bar); }));
+    ASSERT_TRUE(WaitFor([&] { return x.IsViewable(bar); }));
     CloseWithThePointer(x);
     ASSERT_TRUE(dock.WaitForExit(10));
     EXPECT_EQ(dock.ExitStatus(), 0);
