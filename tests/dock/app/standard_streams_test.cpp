@@ -57,7 +57,7 @@ public:
     // Waits for the end; true with the raw wait status in `status`.
     bool WaitForExit(int* status)
     {
-        fEnded = AppHarness::WaitFor([&] { return waitpid(fPid, &fStatus, WNOHANG) == fPid; },
+        fEnded = WaitFor([&] { return waitpid(fPid, &fStatus, WNOHANG) == fPid; },
                                      std::chrono::milliseconds(20000));
         *status = fStatus;
         return fEnded;
@@ -128,7 +128,7 @@ TEST_P(ClosedDescriptors, AreOpenedOnDevNull)
     OneIcon(home.Path());
     Dock dock(GetParam().closed, {});
     XClient x;
-    ASSERT_TRUE(AppHarness::WaitFor([&] { return ViewableWindows(x) == 2; },
+    ASSERT_TRUE(WaitFor([&] { return ViewableWindows(x) == 2; },
                                     std::chrono::milliseconds(20000)));
     for (int fd : GetParam().closed)
         EXPECT_EQ(Target(dock.Pid(), fd), "/dev/null") << "descriptor " << fd;
@@ -160,7 +160,7 @@ TEST(DockOutput, APipeWhoseReaderGoesAwayStopsTheTracesNotTheDock)
     EXPECT_EQ(c, '\n') << line;
     close(pipeFds[0]);
     XClient x;
-    ASSERT_TRUE(AppHarness::WaitFor([&] { return ViewableWindows(x) == 2; },
+    ASSERT_TRUE(WaitFor([&] { return ViewableWindows(x) == 2; },
                                     std::chrono::milliseconds(20000)));
     CloseAndExpectANormalEnd(x, dock);
 }

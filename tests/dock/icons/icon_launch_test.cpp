@@ -186,13 +186,13 @@ TEST_P(MultipleClicks, OpenTheTargetOncePerPress)
         x.Click(3);
         x.Sync();
         const XBox box = icons::ContentBox(frames[0]);
-        ASSERT_TRUE(AppHarness::WaitFor(
+        ASSERT_TRUE(WaitFor(
             [&] { return icons::MenuWindowAt(x, box.x + 51, box.y + 51) != 0; }))
             << "no menu";
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return icons::PointerGrabbedElsewhere(x); }));
+        ASSERT_TRUE(WaitFor([&] { return icons::PointerGrabbedElsewhere(x); }));
         x.Key(x.KeycodeOf(XK_Escape));
         ASSERT_TRUE(dock::Locked(dock::Icons(app)[0], [] {}));
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return !ChildRunning("xdg-open"); }));
+        ASSERT_TRUE(WaitFor([&] { return !ChildRunning("xdg-open"); }));
         EXPECT_EQ(RecordCount(record, "call."), size_t(presses));
         EXPECT_EQ(Calls(record), (std::set<Call>{{"xdg-open", home}}));
         PointerAway(x, frames[0]);
@@ -230,7 +230,7 @@ TEST_F(IconLaunch, TheOpenedProgramGetsTheEnvironmentTheDockStartedWith)
         const std::vector<BRect> frames = dock::IconFrames(app);
         ASSERT_EQ(frames.size(), 1u);
         ClickIcon(x, frames[0], 1);
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return RecordCount(record, "call.") == 1; }));
+        ASSERT_TRUE(WaitFor([&] { return RecordCount(record, "call.") == 1; }));
         PointerAway(x, frames[0]);
     });
     unsetenv("QT_SCALE_FACTOR");

@@ -164,7 +164,7 @@ TEST_P(MultipleClicks, GiveOneMouseDownPerPress)
             x.Click(1);
         // The secondary button's press comes after them all: once it is there, so are they.
         x.Click(3);
-        ASSERT_TRUE(AppHarness::WaitFor([&] {
+        ASSERT_TRUE(WaitFor([&] {
             const auto downs = view->Downs();
             return !downs.empty() && downs.back().second == uint32(B_SECONDARY_MOUSE_BUTTON);
         }));
