@@ -239,7 +239,7 @@ TEST(DockSession, SaveRequestSavesTheRowAndDieQuitsInOrder)
     ASSERT_TRUE(WaitForIcons(x, 2));
     const std::vector<xcb_window_t> before = barcmds::NativeIcons(x);
     ASSERT_NO_FATAL_FAILURE(ChooseOnFirstIcon(x, 4));
-    ASSERT_TRUE(AppHarness::WaitFor(
+    ASSERT_TRUE(WaitFor(
         [&] { return x.Geometry(before[0]).x > x.Geometry(before[1]).x; },
         std::chrono::milliseconds(10000)))
         << "not moved";
@@ -247,7 +247,7 @@ TEST(DockSession, SaveRequestSavesTheRowAndDieQuitsInOrder)
 
     ASSERT_TRUE(session.SaveYourself(true, 10)) << "no answer to the save request";
     // The bar saves on its own thread once the request has reached it.
-    EXPECT_TRUE(AppHarness::WaitFor([&] { return SavedRow() == moved; },
+    EXPECT_TRUE(WaitFor([&] { return SavedRow() == moved; },
                                     std::chrono::milliseconds(10000)));
     EXPECT_FALSE(dock.WaitForExit(0)) << "a save request is not a quit";
 
