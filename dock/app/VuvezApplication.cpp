@@ -11,6 +11,7 @@
 #include <interface/Screen.h>
 #include <storage/Entry.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 VuvezApplication* dock_app() { return static_cast<VuvezApplication*>(be_app); }
@@ -28,8 +29,11 @@ void SaveAtExit()
     const BMessenger bar =
         app->row.WithLocked([app](RowState&) { return BMessenger(app->backWindow); });
     BLooper* looper = nullptr;
-    if (bar.LockTargetWithTimeout(2000000) != B_OK)
+    if (bar.LockTargetWithTimeout(2000000) != B_OK) {
+        if (bar.IsValid())
+            fprintf(stderr, "vovureru: ending without saving the settings: the bar is busy\n");
         return;
+    }
     bar.Target(&looper);
     BMessage settings;
     static_cast<BackWindow*>(looper)->SaveInitSettings(&settings);
