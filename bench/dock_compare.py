@@ -1,0 +1,285 @@
+#!/usr/bin/python3
+"""The dock's costs as a user meets them, beside another dock's when one is installed.
+
+Runs the real binary (and, where `plank` is on PATH, Plank with the same icons), one after the
+other, each on a fresh Xvfb 1280x1024 with openbox, in a temporary home with N shortcuts whose
+images are 151x151 PNGs with alpha. Prints one table: start-up until every window is mapped, CPU
+from exec until settled, peak memory at 10 s, threads, idle CPU of the dock and of the X server,
+and CPU while the pointer sweeps the row; medians over the repetitions, with ratios.
+
+Usage: bench/dock_compare.py [--binary build/vovureru] [--icons 1,20,100] [--reps 10]
+"""
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+from Xlib import X, display as xdisplay
+from Xlib.ext import xtest
+
+TICK = os.sysconf("SC_CLK_TCK")
+WIDTH, HEIGHT = 1280, 1024
+
+
+def cpu_seconds(pid):
+    """User plus system CPU time of a process so far."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICK
+
+
+def status_field(pid, name):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(name + ":"):
+                return int(line.split()[1])
+    return 0
+
+
+def flattened_settings(icon_size, expanded, shortcuts):
+    """The dock's settings file: one flattened message (docs/flattened-message.md)."""
+    def field(kind, name, item):
+        name = name.encode()
+        return (struct.pack("<IBH", kind, 1, len(name)) + name
+                + struct.pack("<II", 1, len(item)) + item)
+
+    def string(text):
+        return text.encode() + b"\0"
+
+    int32, boolean, text = 0x4C4F4E47, 0x424F4F4C, 0x43535452  # 'LONG', 'BOOL', 'CSTR'
+    fields = [
+        field(int32, "icon_size", struct.pack("<i", icon_size)),
+        field(int32, "exp_icon_size", struct.pack("<i", expanded)),
+        field(boolean, "front_window", b"\1"),
+        field(text, "derniers_raccourcis", string("/boot/home")),
+        field(text, "derniers_icones", string("/boot/home")),
+        field(int32, "icon_number", struct.pack("<i", len(shortcuts))),
+    ]
+    for i, (target, image) in enumerate(shortcuts):
+        fields.append(field(text, f"shortcut_{i}", string(target)))
+        fields.append(field(text, f"icon_{i}", string(image)))
+    body = b"".join(fields)
+    return b"VMSG" + struct.pack("<HHIII", 1, 0, 0, len(fields), len(body)) + body
+
+
+class Desktop:
+    """A private Xvfb with openbox, and a home with N shortcuts for both docks."""
+
+    def __init__(self, icons):
+        self.home = tempfile.mkdtemp(prefix="dock-compare-")
+        runtime = os.path.join(self.home, "run")
+        os.mkdir(runtime, 0o700)
+        image = os.path.join(self.home, "icon.png")
+        subprocess.run(["convert", "-size", "151x151", "xc:none", "-fill", "#3060c0",
+                        "-draw", "circle 75,75 75,8", image], check=True)
+        targets = []
+        for i in range(icons):
+            target = os.path.join(self.home, f"target{i}")
+            os.mkdir(target)
+            targets.append(target)
+        self._write_vovureru(targets, image)
+        self._write_plank(targets, image)
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
+             "-nolisten", "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(read)
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.display, HOME=self.home,
+                        XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                        XDG_RUNTIME_DIR=runtime)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.x = xdisplay.Display(self.display)
+        self.root = self.x.screen().root
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # openbox manages windows once a probe window mapped now shows in its client list.
+        probe = self.root.create_window(0, 0, 10, 10, 0, X.CopyFromParent)
+        probe.map()
+        clients = self.x.intern_atom("_NET_CLIENT_LIST")
+        while True:
+            prop = self.root.get_full_property(clients, X.AnyPropertyType)
+            if prop is not None and probe.id in prop.value:
+                break
+            time.sleep(0.01)
+        probe.destroy()
+        self.x.sync()
+
+    def _write_vovureru(self, targets, image):
+        folder = os.path.join(self.home, ".config", "Vovureru")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "sysinit"), "wb") as f:
+            f.write(flattened_settings(100, 150, [(t, image) for t in targets]))
+
+    def _write_plank(self, targets, image):
+        apps = os.path.join(self.home, ".local", "share", "applications")
+        launchers = os.path.join(self.home, ".config", "plank", "dock1", "launchers")
+        os.makedirs(apps)
+        os.makedirs(launchers)
+        for i, target in enumerate(targets):
+            entry = os.path.join(apps, f"target{i}.desktop")
+            with open(entry, "w") as f:
+                f.write("[Desktop Entry]\nType=Application\nName=target%d\n"
+                        "Exec=xdg-open %s\nIcon=%s\n" % (i, target, image))
+            with open(os.path.join(launchers, f"target{i}.dockitem"), "w") as f:
+                f.write("[PlankDockItemPreferences]\nLauncher=file://%s\n" % entry)
+
+    def client_windows(self, pid):
+        """Mapped top-level windows whose _NET_WM_PID is pid."""
+        return len(self.client_frames(pid))
+
+    def client_frames(self, pid):
+        """(x, y, width, height) of the mapped top-level windows whose _NET_WM_PID is pid."""
+        pid_atom = self.x.intern_atom("_NET_WM_PID")
+        clients = self.x.intern_atom("_NET_CLIENT_LIST")
+        prop = self.root.get_full_property(clients, X.AnyPropertyType)
+        frames = []
+        for wid in (prop.value if prop else []):
+            window = self.x.create_resource_object("window", wid)
+            try:
+                owner = window.get_full_property(pid_atom, X.AnyPropertyType)
+                if owner and owner.value[0] == pid \
+                        and window.get_attributes().map_state == X.IsViewable:
+                    g = window.get_geometry()
+                    at = window.translate_coords(self.root, 0, 0)
+                    frames.append((-at.x, -at.y, g.width, g.height))
+            except Exception:
+                pass  # a window that went away between the list and the query
+        return frames
+
+    def sweep(self, seconds, left, right, y, speed=600):
+        """Moves the pointer back and forth from left to right at `speed` pixels a second."""
+        step = 4
+        end = time.monotonic() + seconds
+        x, direction = left, 1
+        while time.monotonic() < end:
+            xtest.fake_input(self.x, X.MotionNotify, x=x, y=y)
+            self.x.sync()
+            x += direction * step
+            if x <= left or x >= right:
+                direction = -direction
+            time.sleep(step / speed)
+
+    def close(self):
+        for process in (self.wm, self.xvfb):
+            process.terminate()
+            process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def settle(pid, quiet=0.02, window=1.0, limit=60.0):
+    """CPU seconds used when the process first spends a whole `window` under `quiet` of a core."""
+    deadline = time.monotonic() + limit
+    before = cpu_seconds(pid)
+    while time.monotonic() < deadline:
+        time.sleep(window)
+        now = cpu_seconds(pid)
+        if now - before < quiet * window:
+            return before
+        before = now
+    return before
+
+
+def run(dock, command, icons, desktop, expected, full):
+    env = desktop.env
+    start = time.monotonic()
+    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+    mapped = None
+    while time.monotonic() - start < 60:
+        if desktop.client_windows(process.pid) >= expected:
+            mapped = time.monotonic() - start
+            break
+        time.sleep(0.002)
+    result = {"mapped": mapped, "settled_cpu": settle(process.pid)}
+    if full:
+        time.sleep(max(0.0, 10 - (time.monotonic() - start)))
+        result["peak"] = status_field(process.pid, "VmHWM") / 1024
+        result["threads"] = status_field(process.pid, "Threads")
+        dock_before, x_before = cpu_seconds(process.pid), cpu_seconds(desktop.xvfb.pid)
+        time.sleep(10)
+        result["idle"] = (cpu_seconds(process.pid) - dock_before) / 10 * 100
+        result["idle_x"] = (cpu_seconds(desktop.xvfb.pid) - x_before) / 10 * 100
+        # The row: the dock's windows right of the bar (which ends before x = 80), clipped to
+        # the screen; the pointer runs through their middle.
+        row = [f for f in desktop.client_frames(process.pid) if f[0] + f[2] > 80]
+        left = max(0, min(f[0] for f in row))
+        right = min(WIDTH - 1, max(f[0] + f[2] for f in row))
+        y = max(f[1] + f[3] // 2 for f in row)
+        dock_before = cpu_seconds(process.pid)
+        desktop.sweep(20, left, right, y)
+        result["sweep"] = (cpu_seconds(process.pid) - dock_before) / 20 * 100
+    os.killpg(process.pid, signal.SIGTERM)
+    try:
+        process.wait(5)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+    return result
+
+
+def median(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else float("nan")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    parser.add_argument("--binary", default=os.path.join(top, "build", "vovureru"))
+    parser.add_argument("--icons", default="1,20,100")
+    parser.add_argument("--reps", type=int, default=10)
+    args = parser.parse_args()
+    docks = [("vovureru", [args.binary], lambda n: n + 1)]
+    if shutil.which("plank"):
+        docks.append(("plank", ["plank"], lambda n: 1))
+    counts = [int(n) for n in args.icons.split(",")]
+    rows = {}
+    for n in counts:
+        for name, command, expected in docks:
+            results = []
+            for rep in range(args.reps):
+                desktop = Desktop(n)
+                try:
+                    results.append(run(name, command, n, desktop, expected(n), rep == 0))
+                finally:
+                    desktop.close()
+            full = results[0]
+            rows[(name, n)] = {
+                "mapped": median([r["mapped"] for r in results]) * 1000,
+                "settled_cpu": median([r["settled_cpu"] for r in results]) * 1000,
+                **{k: full[k] for k in ("peak", "threads", "idle", "idle_x", "sweep")},
+            }
+            print(f"# {name} {n} icons: {rows[(name, n)]}", file=sys.stderr)
+    names = [d[0] for d in docks]
+    print(f"| | icons | {' | '.join(names)} | ratio |")
+    print("|---|---|" + "---|" * len(names) + "---|")
+    metrics = [("start-up, exec to all windows mapped (ms)", "mapped", "%.0f"),
+               ("CPU from exec to settled (ms)", "settled_cpu", "%.0f"),
+               ("peak memory at 10 s (MiB)", "peak", "%.1f"),
+               ("threads", "threads", "%d"),
+               ("idle CPU, the dock (% of a core)", "idle", "%.2f"),
+               ("idle CPU, the X server (% of a core)", "idle_x", "%.2f"),
+               ("CPU while the pointer sweeps the row (%)", "sweep", "%.2f")]
+    for label, key, fmt in metrics:
+        for n in counts:
+            values = [rows[(name, n)][key] for name in names]
+            ratio = ("%.2f" % (values[0] / values[1])) if len(values) > 1 and values[1] else "—"
+            print(f"| {label} | {n} | " + " | ".join(fmt % v for v in values) + f" | {ratio} |")
+
+
+if __name__ == "__main__":
+    main()
