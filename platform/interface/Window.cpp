@@ -290,9 +290,13 @@ void BWindow::MoveTo(float x, float y)
         fFrame = frame;
     }
     fServer->Update([frame](BPrivate::WindowTraits& traits) { traits.frame = frame; });
-    BMessage message(B_WINDOW_MOVED);
-    message.AddPoint("where", frame.LeftTop());
-    PostMessage(&message, this);
+    // One report per burst: the bar moves every icon once per new icon at start-up.
+    if (!fMovePosted) {
+        fMovePosted = true;
+        BMessage message(B_WINDOW_MOVED);
+        message.AddPoint("where", frame.LeftTop());
+        PostMessage(&message, this);
+    }
 }
 
 void BWindow::ResizeBy(float dx, float dy)
@@ -321,10 +325,13 @@ void BWindow::ResizeTo(float width, float height)
     fBuffer->Resize(box.width, box.height, _BackgroundPixel());
     _Invalidate(Bounds());
     fServer->Update([frame](BPrivate::WindowTraits& traits) { traits.frame = frame; });
-    BMessage message(B_WINDOW_RESIZED);
-    message.AddFloat("width", width);
-    message.AddFloat("height", height);
-    PostMessage(&message, this);
+    if (!fResizePosted) {
+        fResizePosted = true;
+        BMessage message(B_WINDOW_RESIZED);
+        message.AddFloat("width", width);
+        message.AddFloat("height", height);
+        PostMessage(&message, this);
+    }
 }
 
 BRect BWindow::Frame() const
@@ -339,13 +346,12 @@ BRect BWindow::Bounds() const
     return BRect(0, 0, fFrame.Width(), fFrame.Height());
 }
 
-void BWindow::_HandleResized(BMessage* message)
+// The size now, not the one the message was posted with: later resizes posted nothing.
+void BWindow::_HandleResized()
 {
-    float width = 0;
-    float height = 0;
-    if (message->FindFloat("width", &width) != B_OK
-        || message->FindFloat("height", &height) != B_OK)
-        return;
+    fResizePosted = false;
+    const float width = fFrame.Width();
+    const float height = fFrame.Height();
     if (width == fReportedWidth && height == fReportedHeight)
         return;
     fReportedWidth = width;
@@ -851,8 +857,15 @@ void BWindow::_SchedulePulse()
         SetWakeUpTime(B_INFINITE_TIMEOUT);
         return;
     }
-    fNextPulse = system_time() + fPulseRate;
+    fNextPulse = _NextBeat(system_time() + fPulseRate);
     SetWakeUpTime(fNextPulse);
+}
+
+// Beats lie on one grid of the system clock for every window of a rate, so windows that pulse
+// together share the server's answers (the pointer) and wake the machine once per beat.
+bigtime_t BWindow::_NextBeat(bigtime_t notBefore) const
+{
+    return (notBefore + fPulseRate - 1) / fPulseRate * fPulseRate;
 }
 
 void BWindow::WakeUpTimeReached()
@@ -865,7 +878,7 @@ void BWindow::WakeUpTimeReached()
     const bigtime_t now = system_time();
     fNextPulse += fPulseRate;
     if (fNextPulse <= now)
-        fNextPulse = now + fPulseRate;
+        fNextPulse = _NextBeat(now + 1);
     SetWakeUpTime(fNextPulse);
 }
 
@@ -900,15 +913,17 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
             _HandleActivation(message);
             break;
         case B_WINDOW_MOVED: {
-            BPoint where;
-            if (message->FindPoint("where", &where) == B_OK && where != fReportedPosition) {
+            // The position now, as for a resize.
+            fMovePosted = false;
+            const BPoint where = fFrame.LeftTop();
+            if (where != fReportedPosition) {
                 fReportedPosition = where;
                 FrameMoved(where);
             }
             break;
         }
         case B_WINDOW_RESIZED:
-            _HandleResized(message);
+            _HandleResized();
             break;
         case B_VIEW_RESIZED:
             fFrameCheckPosted = false;

@@ -142,7 +142,7 @@ private:
     void _HandleMouse(BMessage* message);
     void _HandleKey(BMessage* message);
     void _HandleActivation(BMessage* message);
-    void _HandleResized(BMessage* message);
+    void _HandleResized();
     void _HandleServerFrame(BMessage* message);
     void _CheckViewFrames(BView* view);
     void _PostFrameCheck();
@@ -150,6 +150,7 @@ private:
     void _ViewFlagsChanged();
     void _Pulse(BView* view);
     void _SchedulePulse();
+    bigtime_t _NextBeat(bigtime_t notBefore) const;
     bool _TakesTyping() const;
     bool _HasView(const BView* view) const;
     bool _Covers(BPoint where) const;
@@ -181,6 +182,8 @@ private:
     bool fFrameCheckPosted = false;
     mutable BRect fDirtyRect;  // drawn but not presented yet; invalid when none
     BPoint fReportedPosition;  // what FrameMoved and FrameResized last told
+    bool fMovePosted = false;    // a B_WINDOW_MOVED is on its way (window lock)
+    bool fResizePosted = false;  // a B_WINDOW_RESIZED likewise
     float fReportedWidth;
     float fReportedHeight;
     std::shared_ptr<const std::vector<BPrivate::MaskRect>> fShape;

@@ -2,6 +2,7 @@
 #include <server/InputState.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 
@@ -68,24 +69,70 @@ uint32 ButtonsOfMask(uint16 mask)
     return buttons;
 }
 
-bool QueryPointer(BPoint* screenWhere, uint32* buttons)
+namespace {
+
+struct PointerAnswer {
+    bool known = false;
+    BPoint where;
+    uint32 buttons = 0;
+};
+
+PointerAnswer AskServer()
 {
+    PointerAnswer answer;
     xcb_window_t root = 0;
     xcb_connection_t* connection = QueryConnection(&root);
     if (connection == nullptr)
-        return false;
+        return answer;
     xcb_query_pointer_reply_t* reply
         = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
     if (reply == nullptr)
+        return answer;
+    answer = {true, BPoint(reply->root_x, reply->root_y), ButtonsOfMask(reply->mask)};
+    free(reply);
+    return answer;
+}
+
+}  // namespace
+
+// Every window pulses on the same beat and the pointer is one: callers that ask while a query
+// is on its way share the next one, so a beat costs two round trips whatever the number of
+// windows. Each caller's answer still comes from a query sent after it asked.
+bool QueryPointer(BPoint* screenWhere, uint32* buttons)
+{
+    static std::mutex lock;
+    static std::condition_variable answered;
+    static uint64 sentCount = 0;      // queries sent so far
+    static uint64 answeredCount = 0;  // the newest query answered
+    static bool busy = false;
+    static PointerAnswer newest;
+
+    std::unique_lock<std::mutex> guard(lock);
+    const uint64 wanted = sentCount + 1;
+    while (answeredCount < wanted) {
+        if (busy) {
+            answered.wait(guard);
+            continue;
+        }
+        busy = true;
+        const uint64 mine = ++sentCount;
+        guard.unlock();
+        const PointerAnswer answer = AskServer();
+        guard.lock();
+        newest = answer;
+        answeredCount = mine;
+        busy = false;
+        answered.notify_all();
+    }
+    if (!newest.known)
         return false;
     if (screenWhere != nullptr) {
         int32 originX = 0, originY = 0;
         ScreenOrigin(&originX, &originY);
-        *screenWhere = BPoint(reply->root_x - originX, reply->root_y - originY);
+        *screenWhere = BPoint(newest.where.x - originX, newest.where.y - originY);
     }
     if (buttons != nullptr)
-        *buttons = ButtonsOfMask(reply->mask);
-    free(reply);
+        *buttons = newest.buttons;
     return true;
 }
 

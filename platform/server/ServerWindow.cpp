@@ -50,17 +50,14 @@ void ServerWindow::Update(const std::function<void(WindowTraits&)>& change)
         if (fDestroyed)
             return;
         change(fTraits);
-        if (fApplyPosted && !EventLoop::IsMainThread())
+        if (fApplyPosted)
             return;
         fApplyPosted = true;
     }
-    _PostApply();
-}
-
-void ServerWindow::_PostApply()
-{
+    // Posted even on the main thread: the bar's start-up moves every icon once per new icon,
+    // and applying each move there and then cost an X round trip per move.
     std::shared_ptr<ServerWindow> self = shared_from_this();
-    RunOnMain([self] { self->_Apply(); });
+    EventLoop::Post([self] { self->_Apply(); });
 }
 
 void ServerWindow::_Apply()

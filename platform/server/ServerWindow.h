@@ -58,7 +58,6 @@ public:
 
 private:
     ServerWindow(const BMessenger& target, const WindowTraits& traits);
-    void _PostApply();
     void _Apply();
     void _ApplyFrame();
 

@@ -1,0 +1,91 @@
+// GetMouse outside the queue from many windows at once: windows that ask together share round
+// trips to the X server, yet every answer is the pointer as it was when that window asked.
+#include <atomic>
+#include <barrier>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <app/Application.h>
+#include <interface/View.h>
+#include <interface/Window.h>
+
+#include "support/AppHarness.h"
+#include "support/TempHome.h"
+#include "support/XClient.h"
+#include "support/XServer.h"
+
+TEST(PointerQuery, WindowsAskingTogetherEachGetThePointerOfTheirOwnMoment)
+{
+    TempHome home;
+    XServer server;
+    AppHarness app;
+    app.Run([&] {
+        constexpr int kWindows = 8;
+        std::vector<BWindow*> windows;
+        std::vector<BView*> views;
+        for (int i = 0; i < kWindows; i++) {
+            BWindow* window = new BWindow(BRect(10 + 40 * i, 10, 39 + 40 * i, 39), "ask",
+                B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+            BView* view = new BView(BRect(0, 0, 29, 29), "view", B_FOLLOW_NONE, 0);
+            window->AddChild(view);
+            window->Show();
+            windows.push_back(window);
+            views.push_back(view);
+        }
+        for (BWindow* window : windows)
+            ASSERT_TRUE(AppHarness::Barrier(window));
+
+        // A window that asks all the time keeps a query on its way whenever the pointer moves:
+        // an answer shared from a query sent before the move would be the old position.
+        std::atomic<bool> stop{false};
+        std::thread busy([&] {
+            while (!stop) {
+                if (!windows[0]->Lock())
+                    return;
+                BPoint where;
+                views[0]->GetMouse(&where, nullptr, false);
+                windows[0]->Unlock();
+            }
+        });
+
+        XClient x;
+        constexpr int kRounds = 30;
+        std::vector<BPoint> answers(kWindows * kRounds);
+        std::barrier moved(kWindows + 1);
+        std::barrier asked(kWindows + 1);
+        std::vector<std::thread> askers;
+        for (int i = 0; i < kWindows; i++) {
+            askers.emplace_back([&, i] {
+                for (int round = 0; round < kRounds; round++) {
+                    moved.arrive_and_wait();
+                    if (windows[i]->Lock()) {
+                        views[i]->GetMouse(&answers[round * kWindows + i], nullptr, false);
+                        windows[i]->Unlock();
+                    }
+                    asked.arrive_and_wait();
+                }
+            });
+        }
+        for (int round = 0; round < kRounds; round++) {
+            x.MovePointer(500 + 7 * round, 300 + 3 * round);  // returns once the server has it
+            moved.arrive_and_wait();
+            asked.arrive_and_wait();
+        }
+        for (std::thread& asker : askers)
+            asker.join();
+        stop = true;
+        busy.join();
+
+        for (int round = 0; round < kRounds; round++)
+            for (int i = 0; i < kWindows; i++)
+                EXPECT_EQ(answers[round * kWindows + i],
+                    BPoint(500 + 7 * round - (10 + 40 * i), 300 + 3 * round - 10))
+                    << "window " << i << ", round " << round;
+        for (BWindow* window : windows) {
+            ASSERT_TRUE(window->Lock());
+            window->Quit();
+        }
+    });
+}
