@@ -48,6 +48,7 @@ VuvezApplication::VuvezApplication()
       backWindow(nullptr),
       iconSize(100),
       expandedIconSize(150),
+      rowIconSize(100),
       settingsSavedForQuit(false)
 {
     static const bool watching = std::atexit(SaveAtExit) == 0;

@@ -27,6 +27,9 @@ public:
     // old or the new value).
     std::atomic<int32> iconSize;
     std::atomic<int32> expandedIconSize;
+    // The size the icons rest at: iconSize, or smaller while a row of that size would not fit
+    // beside the bar (the bar's layout sets it).
+    std::atomic<int32> rowIconSize;
 
     // The bar's icon list, its two folders and every icon window's two paths, with their lock. It
     // lives as long as the application, so icon windows may reach it even after the bar has gone.

@@ -5,6 +5,7 @@
 #include "RowGeometry.h"
 #include "RowWindows.h"
 
+#include <algorithm>
 #include <dock/app/DockCodes.h>
 #include <app/Message.h>
 #include <app/Messenger.h>
@@ -158,6 +159,8 @@ void BackWindow::_RowSwap(BMessage* message)
         message->FindInt32("direction", &direction) != B_OK)
         return;
     message->FindInt32("size", &size);
+    // Neighbours stand the row's size apart, smaller than the icon size while the row is fitted.
+    size = std::min<int32>(size, dock_app()->rowIconSize);
 
     BMessenger self, neighbour;
     const bool valid = dock_app()->row.WithLocked([&](RowState& row) {

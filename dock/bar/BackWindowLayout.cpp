@@ -35,6 +35,8 @@ void BackWindow::_LayOutRow(int32 size, int32 expanded)
     const float width = screen.right - screen.left;
     const float height = screen.bottom - screen.top;
     const int32 n = int32(windows.size());
+    size = row::FittingSize(width, n, size);
+    dock_app()->rowIconSize = size;
     const float top = row::top(height, size, expanded);
     for (int32 i = 0; i < n; i++) {
         row::WithWindow(windows[i], [&](VuvezWindow* window) {
@@ -58,17 +60,22 @@ void BackWindow::_AppendIcon(const char* imagePath, const char* shortcutPath, bo
 {
     const int32 s = dock_app()->iconSize;
     const std::vector<BMessenger> windows = row::Snapshot();
+    const BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
+    const float width = screen.right - screen.left;
+    // A row that would no longer fit beside the bar is laid out anew at a size that does.
+    const bool fits = dock_app()->rowIconSize == s
+        && row::FittingSize(width, int32(windows.size()) + 1, s) == s;
     BRect last;
     bool haveLast = false;
     for (const BMessenger& icon : windows) {
+        if (!fits)
+            break;
         haveLast = row::WithWindow(icon, [&](VuvezWindow* window) {
             window->MoveBy(-row::half(s), 0);
             last = window->Frame();
         }) || haveLast;
     }
 
-    const BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
-    const float width = screen.right - screen.left;
     const float top = row::top(screen.bottom - screen.top, s, dock_app()->expandedIconSize);
     BRect frame;
     if (!haveLast) {
@@ -89,4 +96,6 @@ void BackWindow::_AppendIcon(const char* imagePath, const char* shortcutPath, bo
         return row.iconWindows.CountItems();
     });
     printf("items in list %d \n", int(count));
+    if (!fits)
+        _LayOutRow(s, dock_app()->expandedIconSize);
 }

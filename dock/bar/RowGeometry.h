@@ -4,6 +4,8 @@
 #include <interface/Rect.h>
 #include <support/SupportDefs.h>
 
+#include <algorithm>
+
 namespace row {
 
 inline int32 half(int32 x)
@@ -21,6 +23,20 @@ inline float top(float screenHeight, int32 size, int32 expanded)
 inline float left(float screenWidth, int32 n, int32 size, int32 i)
 {
     return (screenWidth - float(n * size)) * 0.5f + float(i * size);
+}
+
+// The bar's right edge: icons at rest stand right of it.
+inline constexpr float kBarRight = 70;
+
+// The resting size of a row of n icons of `size`: `size` when the centred row starts right of the
+// bar (and so ends inside the screen); otherwise the largest size that does, so that every icon
+// can be reached. The saved size stays as it is; the row takes it back once it fits again.
+inline int32 FittingSize(float screenWidth, int32 n, int32 size)
+{
+    if (n <= 0 || left(screenWidth, n, size, 0) > kBarRight)
+        return size;
+    const int32 fitting = int32((screenWidth - 2 * (kBarRight + 1)) / float(n));
+    return std::clamp<int32>(fitting, 1, size);
 }
 
 // An image is shaped when the area of its bounds, in spans (one less than the pixel counts), is

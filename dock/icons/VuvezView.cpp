@@ -62,7 +62,8 @@ VuvezWindow* VuvezView::_Window() const { return static_cast<VuvezWindow*>(Windo
 
 bool VuvezView::IsAtRest() const
 {
-    return Bounds() == BRect(0, 0, float(iconSize), float(iconSize));
+    const float rest = float(dock_app()->rowIconSize);
+    return Bounds() == BRect(0, 0, rest, rest);
 }
 
 bool VuvezView::IsZoomed() const
@@ -119,7 +120,7 @@ int32 VuvezView::resizeThread(void* data)
 void VuvezView::_Grow()
 {
     VuvezWindow* window = _Window();
-    const float d = float((iconSize - expandedIconSize) / 2);
+    const float d = float((dock_app()->rowIconSize - expandedIconSize) / 2);
     window->ResizeTo(expandedIconSize, expandedIconSize);
     window->MoveBy(d, d);
     window->ResizeOnScaledView(Bounds());

@@ -78,7 +78,7 @@ void VuvezWindow::WindowActivated(bool active)
 
 void VuvezWindow::Shrink(bool reshape)
 {
-    const int32 s = iconView->iconSize;
+    const int32 s = dock_app()->rowIconSize;
     const int32 e = iconView->expandedIconSize;
     const float d = float((e - s) / 2);
     SetLook(B_NO_BORDER_WINDOW_LOOK);

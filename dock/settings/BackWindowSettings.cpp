@@ -59,6 +59,7 @@ void BackWindow::LoadInitSettings(BMessage* settings)
     settings->FindInt32("icon_size", &size);
     const int32 iconSize = settings::IsShowableSize(size) ? size : 100;
     app->iconSize = iconSize;
+    app->rowIconSize = iconSize;
     printf("icon_size = %d\n", int(size));
 
     int32 expanded = 0;

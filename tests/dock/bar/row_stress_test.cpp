@@ -92,8 +92,13 @@ TEST_F(DockTest, ManyThreadsDrivingTheRowNeitherDeadlockNorCorruptIt)
         const std::vector<BRect> frames = dock::IconFrames(app);
         EXPECT_EQ(frames.size(), size_t(kIcons - removals));
         EXPECT_EQ(app->CountWindows(), int32(frames.size()) + 1);
+        // Side by side at the resting size: the icon size, or smaller where the row would not
+        // fit beside the bar (36 and more icons of 30 to 49 on 1024 pixels mostly do not).
+        EXPECT_LE(app->rowIconSize, app->iconSize);
+        if (!frames.empty())
+            EXPECT_GT(frames.front().left, 70.0f);
         for (size_t i = 1; i < frames.size(); i++)
-            EXPECT_FLOAT_EQ(frames[i].left - frames[i - 1].left, float(app->iconSize));
+            EXPECT_FLOAT_EQ(frames[i].left - frames[i - 1].left, float(app->rowIconSize));
     });
 }
 
