@@ -342,6 +342,22 @@ TEST_P(DockOnDesktop, CloseSavesTheRowAndEnds)
 INSTANTIATE_TEST_SUITE_P(Desktops, DockOnDesktop, ::testing::ValuesIn(kDesktops),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A Wayland session whose X server is out of reach (no XWayland for this program): the dock says
+// so and ends, rather than running on the compositor's Wayland socket, which is right there.
+TEST(DockInAWaylandSession, WithoutItsXServerTheDockSaysSoAndEnds)
+{
+    TempHome home;
+    Desktop desktop(kDesktops[5]);
+    ASSERT_NE(getenv("WAYLAND_DISPLAY"), nullptr);
+    const std::string display = desktop.Display();
+    DockProcess dock(""); // DISPLAY empty: the session's X server is not named
+    ASSERT_TRUE(dock.WaitForExit(15));
+    EXPECT_EQ(dock.ExitStatus(), 1);
+    EXPECT_EQ(dock.Errors(), "vovureru: cannot open the X display: DISPLAY is not set\n");
+    EXPECT_EQ(dock.Output(), "");
+    setenv("DISPLAY", display.c_str(), 1);
+}
+
 // Two monitors: a change of the primary one at run time takes the bar and the row along, laid
 // out for the new monitor's size.
 TEST(DockOnTwoMonitors, TheBarAndTheRowFollowAChangeOfThePrimaryMonitor)
