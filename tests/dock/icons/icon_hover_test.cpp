@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -96,6 +97,43 @@ INSTANTIATE_TEST_SUITE_P(
         ZoomCase{100, 150, 3, 1, BRect(461, 632, 561, 732), BRect(436, 607, 586, 757)},
         // An odd difference: half of -17 is -8, and +8 brings it back.
         ZoomCase{35, 52, 2, 1, BRect(511, 713, 546, 748), BRect(503, 705, 555, 757)}));
+
+// An image that became a FIFO or a device while the dock runs: the zoom, which reads the image
+// again for the shape, neither waits on it nor grows without end while it holds the window's
+// lock, so the icon zooms and the dock still ends.
+class ImageReplaced : public IconHover, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ImageReplaced, NeitherBlocksTheZoomNorTheQuit)
+{
+    const std::string kind = GetParam();
+    const std::string image = Image("small.png", 64, 64);
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true, {{"/bin", image}}));
+    dock.Run([&](VuvezApplication* app) {
+        XClient x;
+        PointerAway(x);
+        VuvezWindow* icon = dock::Icons(app).at(0);
+        const BRect rest = StateOf(icon).frame;
+        const XBox box = icons::ContentBox(rest);
+        ASSERT_NE(icons::WaitForWindowAt(x, box), 0u);
+        std::filesystem::remove(image);
+        if (kind == "fifo")
+            ASSERT_EQ(mkfifo(image.c_str(), 0600), 0);
+        else
+            std::filesystem::create_symlink("/dev/" + kind, image);
+        icons::Hover(x, box.x + 50, box.y + 50);
+        const BRect zoomed(rest.left - 25, rest.top - 25, rest.right + 25, rest.bottom + 25);
+        ASSERT_NE(icons::WaitForWindowAt(x, icons::FloatingBox(zoomed)), 0u);
+        // The zoom reads the image after it resized the window, holding the window's lock
+        // throughout: once the lock is free again, the read is over.
+        ASSERT_EQ(icon->LockWithTimeout(20000000), B_OK) << "the zoom still holds the lock";
+        icon->Unlock();
+        PointerAway(x);
+    });
+    // And the dock has ended (Run returns once every window has quit).
+}
+
+INSTANTIATE_TEST_SUITE_P(IconHover, ImageReplaced, ::testing::Values("fifo", "zero", "urandom"),
+                         [](const auto& p) { return std::string(p.param); });
 
 TEST_F(IconHover, TheTabShowsTheTargetsOwnName)
 {
