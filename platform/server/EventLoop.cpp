@@ -2,6 +2,7 @@
 #include <server/EventLoop.h>
 
 #include <ftw.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -180,6 +181,9 @@ void Start()
     static char platformOption[] = "-platform";
     static char platform[] = "xcb";
     static char* argv[] = {name, platformOption, platform, nullptr};
+    // Every window has a thread that allocates little: one malloc arena for all of them, not
+    // one each, whose free tops would hold some hundred KiB per window.
+    mallopt(M_ARENA_MAX, 1);
     gApp = new QApplication(argc, argv);
     gApp->setQuitOnLastWindowClosed(false);
     // Each pointer motion reaches the windows: Qt would merge motions queued while the main

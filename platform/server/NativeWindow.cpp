@@ -2,6 +2,8 @@
 // EWMH state, X shape, decoration), paints presented frames, and reports input to the client.
 #include <server/NativeWindow.h>
 
+#include <utility>
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -407,13 +409,16 @@ void NativeWindow::_ResyncPointer()
     free(reply);
 }
 
-void NativeWindow::ShowFrame(const FrameBuffer& frame)
+void NativeWindow::ShowFrame(FrameBuffer&& frame)
 {
     if (frame.Width() <= 0 || frame.Height() <= 0)
         return;
-    fContent = QImage(reinterpret_cast<const uchar*>(frame.Bits()), frame.Width(), frame.Height(),
-        frame.BytesPerRow(), QImage::Format_ARGB32)
-                   .copy();
+    // The frame is kept and shown in place, read only: it shares its pixels with the window's
+    // own buffer until the window draws again.
+    fContent = QImage();
+    fPixels = std::move(frame);
+    fContent = QImage(reinterpret_cast<const uchar*>(std::as_const(fPixels).Bits()), fPixels.Width(),
+        fPixels.Height(), fPixels.BytesPerRow(), QImage::Format_ARGB32);
     _Paint();
 }
 

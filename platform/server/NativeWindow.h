@@ -23,7 +23,7 @@ public:
 
     void Apply(const WindowTraits& traits);
     // Copies the frame and puts it on screen now.
-    void ShowFrame(const FrameBuffer& frame);
+    void ShowFrame(FrameBuffer&& frame);
     // A compositing manager came or went: frameless windows change between a visual with
     // alpha and an opaque one.
     void CompositingChanged();
@@ -72,6 +72,7 @@ private:
     std::unique_ptr<QBackingStore> fStore;
     // The newest frame, straight alpha; shown by its alpha on a window with an alpha visual,
     // opaque otherwise.
+    FrameBuffer fPixels;  // the frame shown; fContent reads it in place
     QImage fContent;
     bool fTranslucent = false;
     uint32 fXId = 0;

@@ -21,22 +21,34 @@ void FrameBuffer::Resize(int32 width, int32 height, uint32 fill)
 {
     width = std::max(width, int32(0));
     height = std::max(height, int32(0));
-    if (width == fWidth && height == fHeight)
+    if (fPixels && width == fWidth && height == fHeight)
         return;
-    std::vector<uint32> pixels(size_t(width) * size_t(height), fill);
+    auto pixels = std::make_shared<std::vector<uint32>>(size_t(width) * size_t(height), fill);
     int32 keepWidth = std::min(width, fWidth);
     for (int32 y = 0; y < std::min(height, fHeight); y++) {
-        const uint32* from = fPixels.data() + size_t(y) * size_t(fWidth);
-        std::copy(from, from + keepWidth, pixels.data() + size_t(y) * size_t(width));
+        const uint32* from = fPixels->data() + size_t(y) * size_t(fWidth);
+        std::copy(from, from + keepWidth, pixels->data() + size_t(y) * size_t(width));
     }
     fPixels = std::move(pixels);
     fWidth = width;
     fHeight = height;
 }
 
+// Writing detaches from the copies: only this thread holds this object, and a copy held
+// elsewhere (the server's) is only read, so copying from it here is safe.
+uint32* FrameBuffer::Bits()
+{
+    if (!fPixels)
+        fPixels = std::make_shared<std::vector<uint32>>();
+    else if (fPixels.use_count() > 1)
+        fPixels = std::make_shared<std::vector<uint32>>(*fPixels);
+    return fPixels->data();
+}
+
 void FrameBuffer::Fill(uint32 pixel)
 {
-    std::fill(fPixels.begin(), fPixels.end(), pixel);
+    uint32* bits = Bits();
+    std::fill(bits, bits + size_t(fWidth) * size_t(fHeight), pixel);
 }
 
 namespace {

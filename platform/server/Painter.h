@@ -1,6 +1,7 @@
 // Software painter: draws operations into a window's frame buffer and renders pictures to shape masks.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <support/SupportDefs.h>
@@ -15,6 +16,10 @@ struct PictureData;
 // A window's pixels: Width() x Height() words 0xAARRGGBB with straight alpha (the layout of Qt's
 // ARGB32), rows BytesPerRow() apart, top row first. Alpha is what a compositing desktop blends
 // by; without one the colours are shown opaque. docs/drawing.md says what each mode writes.
+//
+// Copies share their pixels until one of them is written (Bits(), Fill, Resize): the frame a
+// window presents and the one the server shows are one block of memory until the window draws
+// again.
 class FrameBuffer {
 public:
     FrameBuffer() = default;
@@ -27,14 +32,14 @@ public:
     int32 Width() const { return fWidth; }
     int32 Height() const { return fHeight; }
     int32 BytesPerRow() const { return fWidth * 4; }
-    uint32* Bits() { return fPixels.data(); }
-    const uint32* Bits() const { return fPixels.data(); }
-    uint32 At(int32 x, int32 y) const { return fPixels[size_t(y) * size_t(fWidth) + size_t(x)]; }
+    uint32* Bits();
+    const uint32* Bits() const { return fPixels ? fPixels->data() : nullptr; }
+    uint32 At(int32 x, int32 y) const { return (*fPixels)[size_t(y) * size_t(fWidth) + size_t(x)]; }
 
 private:
     int32 fWidth = 0;
     int32 fHeight = 0;
-    std::vector<uint32> fPixels;
+    std::shared_ptr<std::vector<uint32>> fPixels;
 };
 
 // Inclusive pixel rectangle in window coordinates; empty when right < left or bottom < top.

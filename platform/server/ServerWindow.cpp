@@ -103,7 +103,7 @@ void ServerWindow::_ApplyFrame()
         std::swap(frame, fFrame);
     }
     if (fNative != nullptr)
-        fNative->ShowFrame(frame);
+        fNative->ShowFrame(std::move(frame));
 }
 
 void ServerWindow::Raise()
