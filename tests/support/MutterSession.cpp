@@ -206,14 +206,19 @@ std::string MutterSession::_DisplayConfig(const std::string& call)
     return Output("DBUS_SESSION_BUS_ADDRESS='" + fBus + "' nsenter --target "
                   + std::to_string(fSession) + " --net gdbus call --session --dest "
                   + "org.gnome.Mutter.DisplayConfig --object-path /org/gnome/Mutter/DisplayConfig "
-                  + "--method org.gnome.Mutter.DisplayConfig." + call);
+                  + "--method org.gnome.Mutter.DisplayConfig." + call + " 2>/dev/null");
 }
 
 void MutterSession::SetPrimary(size_t index)
 {
-    const std::string state = _DisplayConfig("GetCurrentState");
+    // mutter may start the session's first program before it owns its display configuration's
+    // name on the bus.
+    std::string state;
     unsigned serial = 0;
-    if (sscanf(state.c_str(), "(uint32 %u,", &serial) != 1)
+    if (!WaitUntil(std::chrono::seconds(10), [&] {
+            state = _DisplayConfig("GetCurrentState");
+            return sscanf(state.c_str(), "(uint32 %u,", &serial) == 1;
+        }))
         throw std::runtime_error("MutterSession: no display configuration: " + state);
     std::ostringstream config;
     config << '"' << '[';

@@ -248,7 +248,9 @@ TEST_P(DockOnDesktop, HoverGrowsTheIconWithItsTabAndAClickLaunchesItsTarget)
     const XBox zoomed = monitor.At(icons::FloatingBox(BRect(436, 607, 586, 757)));
     const xcb_window_t window = icons::WaitForWindowAt(x, zoomed);
     ASSERT_NE(window, 0u) << "no zoomed icon at " << zoomed;
-    EXPECT_EQ(x.TopLevel(x.FindWindow("Target Folder")), x.TopLevel(window));
+    // Titled with the target's name (the title may reach X a moment after the geometry).
+    EXPECT_TRUE(WaitFor(
+        [&] { return x.TopLevel(x.FindWindow("Target Folder")) == x.TopLevel(window); }));
 
     x.Click(1);
     x.Sync();

@@ -86,7 +86,14 @@ TEST(RowFit, TwelveIconsOf116On1280PixelsRestBesideTheBarAndTake116BackWhenTheyF
     ASSERT_EQ(server.RunTool({"xrandr", "-s", "1600x1200"}), 0);
     EXPECT_TRUE(RowAt(x, 12, 104, 117, 116));
 
-    x.MovePointer(30, 1199 - 150 + 129);
+    // The bar moves to the new bottom after laying out the row.
+    ASSERT_TRUE(WaitFor([&] {
+        for (xcb_window_t window : x.FindWindows("Vuvez"))
+            if (x.Geometry(window) == XBox{0, 1049, 71, 151})
+                return true;
+        return false;
+    }));
+    x.MovePointer(30, 1049 + 129);
     x.Click(1);
     x.Sync();
     ASSERT_TRUE(dock.WaitForExit(15));
