@@ -17,6 +17,11 @@ void over_mask_rgba32(const uint8* s, uint8* d, const uint8* mask, int64 n)
     loops::over_mask_rgba32(s, d, mask, n);
 }
 
+void lookup_words(const uint8* s, uint8* d, int64 n, const uint32* words)
+{
+    loops::lookup_words(s, d, n, words);
+}
+
 template <uint32 Set, bool Swap>
 void words32(const uint8* s, uint8* d, int64 n)
 {

@@ -32,5 +32,6 @@ template <uint32 Set, bool Swap>
 void words32(const uint8* s, uint8* d, int64 n);
 template <uint32 Set, bool Swap>
 void words16(const uint8* s, uint8* d, int64 n);
+void lookup_words(const uint8* s, uint8* d, int64 n, const uint32* words);
 
 }  // namespace BExperimental::fast::avx2

@@ -157,13 +157,16 @@ inline uint32 palette_word(const color_map* map, uint32 index)
     return uint32(c.alpha) << 24 | uint32(c.red) << 16 | uint32(c.green) << 8 | c.blue;
 }
 
+template <level L>
 void cmap8_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map* map)
 {
     uint32 words[256];
     for (uint32 i = 0; i < 256; i++)
         words[i] = palette_word(map, i);
-    for (int64 i = 0; i < n; i++)
-        store32(d + 4 * i, words[s[i]]);
+    if constexpr (L == level::avx2)
+        avx2::lookup_words(s, d, n, words);
+    else
+        loops::lookup_words(s, d, n, words);
 }
 
 // A whole-row loop (the byte-order swaps and spare bits of WordLoops.h, built for the base
@@ -177,6 +180,7 @@ void whole_row(const uint8* s, uint8* d, int64 n, const color_map*)
 struct word_kernels {
     row_kernel rgba32_to_rgb16, rgba32_to_rgb15, rgba32_to_rgba15;
     row_kernel rgb16_to_rgba32, rgb15_to_rgba32, rgba15_to_rgba32;
+    row_kernel cmap8_to_rgba32;
     row_kernel swap32, swap32_spare_first, swap32_spare_last, spare_last32, spare_first32;
     row_kernel swap16, swap16_spare, spare16;
 };
@@ -185,6 +189,7 @@ template <level L>
 constexpr word_kernels base_word_kernels = {
     rgba32_to_rgb16<L>, rgba32_to_rgb15<L>, rgba32_to_rgba15<L>,
     rgb16_to_rgba32<L>, rgb15_to_rgba32<L>, rgba15_to_rgba32<L>,
+    cmap8_to_rgba32<level::words>,
     whole_row<loops::words32<0, true>>, whole_row<loops::words32<0x000000ffu, true>>,
     whole_row<loops::words32<0xff000000u, true>>, whole_row<loops::words32<0xff000000u, false>>,
     whole_row<loops::words32<0x000000ffu, false>>,
@@ -198,6 +203,7 @@ constexpr level_tables<word_kernels> kWordKernels = {
     {
         rgba32_to_rgb16<level::avx2>, rgba32_to_rgb15<level::avx2>, rgba32_to_rgba15<level::avx2>,
         rgb16_to_rgba32<level::avx2>, rgb15_to_rgba32<level::avx2>, rgba15_to_rgba32<level::avx2>,
+        cmap8_to_rgba32<level::avx2>,
         whole_row<avx2::words32<0, true>>, whole_row<avx2::words32<0x000000ffu, true>>,
         whole_row<avx2::words32<0xff000000u, true>>, whole_row<avx2::words32<0xff000000u, false>>,
         whole_row<avx2::words32<0x000000ffu, false>>,
@@ -229,13 +235,13 @@ row_kernel word_converter(level l, color_space src, color_space dst)
     if (src == B_RGBA15 && dst == B_RGBA32)
         return k.rgba15_to_rgba32;
 
-    // The palette kernels look up tables: they are the same at every level.
+    // Into the palette the kernels are the same at every level: an AVX2 build of them is no faster.
     if (src == B_RGBA32 && dst == B_CMAP8)
         return rgba32_to_cmap8;
     if (src == B_RGB32 && dst == B_CMAP8)
         return rgb32_to_cmap8;
     if (src == B_CMAP8 && dst == B_RGBA32)
-        return cmap8_to_rgba32;
+        return k.cmap8_to_rgba32;
 
     if (src == B_RGBA32 && dst == B_RGBA32_BIG)
         return k.swap32;

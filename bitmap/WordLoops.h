@@ -75,6 +75,14 @@ void words16(const uint8* s, uint8* d, int64 n)
     }
 }
 
+// Each byte an index into a table of 256 words (a palette's B_RGBA32 words). The rows never
+// overlap the table, which leaves the loop free to load several indices before it stores.
+inline void lookup_words(const uint8* s, uint8* __restrict d, int64 n, const uint32* words)
+{
+    for (int64 i = 0; i < n; i++)
+        store32(d + 4 * i, words[s[i]]);
+}
+
 }  // namespace loops
 
 }  // namespace
