@@ -16,11 +16,10 @@
 
 #include <server/EventLoop.h>
 
-#include "support/RecordingWindow.h"
 #include "support/AppHarness.h"
-#include "support/TempHome.h"
+#include "support/DisplayTest.h"
+#include "support/RecordingWindow.h"
 #include "support/XClient.h"
-#include "support/XServer.h"
 
 namespace {
 
@@ -62,12 +61,11 @@ int FirstDarkColumn(XClient& x, XBox box, int top, int bottom)
 
 }  // namespace
 
-TEST(AlertShow, ShowReturnsAtOnceAndTheButtonClosesIt)
+using AlertShow = DisplayTest;
+
+TEST_F(AlertShow, ShowReturnsAtOnceAndTheButtonClosesIt)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         auto alert = new BAlert("Transprency", kTransparencyText, "Ok", NULL, NULL,
             B_WIDTH_AS_USUAL, B_INFO_ALERT);
@@ -96,12 +94,9 @@ TEST(AlertShow, ShowReturnsAtOnceAndTheButtonClosesIt)
     });
 }
 
-TEST(AlertShow, GoWaitsOnTheCallingThreadOrRunsTheMainLoopAndAnswersTheButton)
+TEST_F(AlertShow, GoWaitsOnTheCallingThreadOrRunsTheMainLoopAndAnswersTheButton)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         // Go() waits on the thread that made the alert (it holds the alert's lock until then);
         // on the main thread, as an application's handler would call it, the main loop goes on
@@ -136,12 +131,9 @@ TEST(AlertShow, GoWaitsOnTheCallingThreadOrRunsTheMainLoopAndAnswersTheButton)
     });
 }
 
-TEST(AlertShow, GoWithAnInvokerReturnsAtOnceAndSendsTheButtonPressed)
+TEST_F(AlertShow, GoWithAnInvokerReturnsAtOnceAndSendsTheButtonPressed)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         // Go(invoker) returns at once; Enter presses the default (last) button, whose index
         // arrives under "which".

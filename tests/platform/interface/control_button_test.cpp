@@ -8,11 +8,10 @@
 #include <interface/Button.h>
 #include <interface/RadioButton.h>
 
-#include "support/RecordingWindow.h"
 #include "support/AppHarness.h"
-#include "support/TempHome.h"
+#include "support/DisplayTest.h"
+#include "support/RecordingWindow.h"
 #include "support/XClient.h"
-#include "support/XServer.h"
 
 namespace {
 
@@ -49,12 +48,11 @@ int FocusMarkPixels(XClient& x, BRect frame)
 
 }  // namespace
 
-TEST(ControlButton, OneMessagePerClickOrKeyAndNoneWhenReleasedOutsideOrDisabled)
+using ControlButton = DisplayTest;
+
+TEST_F(ControlButton, OneMessagePerClickOrKeyAndNoneWhenReleasedOutsideOrDisabled)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         auto window = new RecordingWindow(BRect(kLeft, kTop, kLeft + 199, kTop + 99), "buttons");
         const BRect frameA(10, 10, 90, 33);
@@ -105,12 +103,11 @@ TEST(ControlButton, OneMessagePerClickOrKeyAndNoneWhenReleasedOutsideOrDisabled)
     });
 }
 
-TEST(ControlRadioButton, ExclusiveWithinTheirParentAndSettingAValueSendsNothing)
+using ControlRadioButton = DisplayTest;
+
+TEST_F(ControlRadioButton, ExclusiveWithinTheirParentAndSettingAValueSendsNothing)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         auto window = new RecordingWindow(BRect(kLeft, kTop, kLeft + 199, kTop + 99), "radios");
         // Two radio buttons in a box, as the preferences window has them, and one outside it

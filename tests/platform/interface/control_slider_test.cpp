@@ -6,11 +6,10 @@
 #include <app/Message.h>
 #include <interface/Slider.h>
 
-#include "support/RecordingWindow.h"
 #include "support/AppHarness.h"
-#include "support/TempHome.h"
+#include "support/DisplayTest.h"
+#include "support/RecordingWindow.h"
 #include "support/XClient.h"
-#include "support/XServer.h"
 
 namespace {
 
@@ -72,12 +71,11 @@ uint32_t Rgb(rgb_color c)
 
 }  // namespace
 
-TEST(ControlSlider, DragSendsOneMessageOnReleaseAndArrowKeysOneEach)
+using ControlSlider = DisplayTest;
+
+TEST_F(ControlSlider, DragSendsOneMessageOnReleaseAndArrowKeysOneEach)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         SliderWindow s = MakeSliderWindow<BSlider>("slider");
         ASSERT_TRUE(AppHarness::Barrier(s.window));
@@ -126,12 +124,9 @@ TEST(ControlSlider, DragSendsOneMessageOnReleaseAndArrowKeysOneEach)
     });
 }
 
-TEST(ControlSlider, ModificationMessageGoesOutWhileDraggingAndTheCommitLast)
+TEST_F(ControlSlider, ModificationMessageGoesOutWhileDraggingAndTheCommitLast)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         SliderWindow s = MakeSliderWindow<BSlider>("slider");
         ASSERT_TRUE(s.window->Lock());
@@ -158,12 +153,9 @@ TEST(ControlSlider, ModificationMessageGoesOutWhileDraggingAndTheCommitLast)
     });
 }
 
-TEST(ControlSlider, DrawThumbOverrideReplacesTheThumbOnScreen)
+TEST_F(ControlSlider, DrawThumbOverrideReplacesTheThumbOnScreen)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         SliderWindow plain = MakeSliderWindow<BSlider>("plain");
         SliderWindow green = MakeSliderWindow<GreenThumbSlider>("green");

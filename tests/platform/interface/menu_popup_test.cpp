@@ -16,11 +16,10 @@
 
 #include <server/EventLoop.h>
 
-#include "support/RecordingWindow.h"
 #include "support/AppHarness.h"
-#include "support/TempHome.h"
+#include "support/DisplayTest.h"
+#include "support/RecordingWindow.h"
 #include "support/XClient.h"
-#include "support/XServer.h"
 
 namespace {
 
@@ -87,12 +86,11 @@ void PointAtRow(XClient& x, XBox menu, int index, int rows)
 
 }  // namespace
 
-TEST(MenuPopUp, ChosenByKeyboardSkippingSeparatorsAndMarkedInRadioMode)
+using MenuPopUp = DisplayTest;
+
+TEST_F(MenuPopUp, ChosenByKeyboardSkippingSeparatorsAndMarkedInRadioMode)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         auto window = new RecordingWindow(BRect(600, 500, 699, 599), "target");
         window->Show();
@@ -139,12 +137,9 @@ TEST(MenuPopUp, ChosenByKeyboardSkippingSeparatorsAndMarkedInRadioMode)
     });
 }
 
-TEST(MenuPopUp, ChosenByClickDeliversToTheTargetAndAClickOutsideCancels)
+TEST_F(MenuPopUp, ChosenByClickDeliversToTheTargetAndAClickOutsideCancels)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         auto window = new RecordingWindow(BRect(600, 500, 699, 599), "target");
         window->Show();

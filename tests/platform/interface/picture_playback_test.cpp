@@ -14,9 +14,8 @@
 #include <interface/Window.h>
 
 #include "support/AppHarness.h"
-#include "support/TempHome.h"
+#include "support/DisplayTest.h"
 #include "support/XClient.h"
-#include "support/XServer.h"
 
 namespace {
 
@@ -112,12 +111,11 @@ BWindow* SceneWindow(BRect frame, const char* title, bool throughPicture)
 
 }  // namespace
 
-TEST(PicturePlayback, PlaybackShowsWhatDirectDrawingShows)
+using PicturePlayback = DisplayTest;
+
+TEST_F(PicturePlayback, PlaybackShowsWhatDirectDrawingShows)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         BWindow* direct = SceneWindow(BRect(10, 10, 109, 109), "direct", false);
         BWindow* played = SceneWindow(BRect(200, 10, 299, 109), "played", true);
@@ -152,12 +150,9 @@ TEST(PicturePlayback, PlaybackShowsWhatDirectDrawingShows)
     });
 }
 
-TEST(PicturePlayback, ChildViewsPaintOnlyInsideTheirParent)
+TEST_F(PicturePlayback, ChildViewsPaintOnlyInsideTheirParent)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         BWindow* window = new BWindow(BRect(50, 50, 149, 149), "clip", B_NO_BORDER_WINDOW_LOOK,
             B_NORMAL_WINDOW_FEEL, 0);

@@ -9,7 +9,7 @@
 #include <interface/Window.h>
 
 #include "support/AppHarness.h"
-#include "support/TempHome.h"
+#include "support/DisplayTest.h"
 #include "support/XServer.h"
 
 namespace {
@@ -39,12 +39,14 @@ public:
 
 }  // namespace
 
-TEST(ScreenChange, XrandrResizeReachesBScreenAndEveryWindow)
+class ScreenChange : public DisplayTest {
+protected:
+    ScreenChange() : DisplayTest(XServer::Kind::Xephyr, 1024, 768) {}
+};
+
+TEST_F(ScreenChange, XrandrResizeReachesBScreenAndEveryWindow)
 {
-    TempHome home;
-    XServer server(XServer::Kind::Xephyr, 1024, 768);
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         EXPECT_TRUE(BScreen(B_MAIN_SCREEN_ID).IsValid());
         EXPECT_EQ(BScreen().Frame(), BRect(0, 0, 1023, 767));
         EXPECT_EQ(BScreen().ColorSpace(), B_RGB32);

@@ -9,9 +9,7 @@
 #include <interface/View.h>
 #include <interface/Window.h>
 
-#include "support/AppHarness.h"
-#include "support/TempHome.h"
-#include "support/XServer.h"
+#include "support/DisplayTest.h"
 
 namespace {
 
@@ -27,12 +25,11 @@ public:
 
 }  // namespace
 
-TEST(ViewTree, AttachDetachLookupsFocusAndConversions)
+using ViewTree = DisplayTest;
+
+TEST_F(ViewTree, AttachDetachLookupsFocusAndConversions)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         BWindow* window = new BWindow(BRect(100, 50, 399, 249), "tree", B_NO_BORDER_WINDOW_LOOK,
             B_NORMAL_WINDOW_FEEL, 0);
         HookView* outer = new HookView(BRect(10, 20, 209, 169), "outer");

@@ -12,9 +12,8 @@
 #include <interface/Window.h>
 
 #include "support/AppHarness.h"
-#include "support/TempHome.h"
+#include "support/DisplayTest.h"
 #include "support/XClient.h"
-#include "support/XServer.h"
 
 namespace {
 
@@ -90,12 +89,11 @@ bool ShowsBands(XClient& x, int left, int top, bool composited)
 
 }  // namespace
 
-TEST(WindowAlpha, FramelessWindowsBlendByAlphaOnlyWhereACompositorRuns)
+using WindowAlpha = DisplayTest;
+
+TEST_F(WindowAlpha, FramelessWindowsBlendByAlphaOnlyWhereACompositorRuns)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         x.CreatePlainWindow(0, 0, 1024, 768, kDesktop);
         BWindow* window = BandsWindow(BRect(100, 100, 129, 109), "bands", B_NO_BORDER_WINDOW_LOOK);
@@ -128,13 +126,10 @@ TEST(WindowAlpha, FramelessWindowsBlendByAlphaOnlyWhereACompositorRuns)
     });
 }
 
-TEST(WindowAlpha, ShapesStillCutAndFramedWindowsStayOpaqueUnderACompositor)
+TEST_F(WindowAlpha, ShapesStillCutAndFramedWindowsStayOpaqueUnderACompositor)
 {
-    TempHome home;
-    XServer server;
     server.StartCompositor();
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         x.CreatePlainWindow(0, 0, 1024, 768, kDesktop);
         // Shaped to its left 10 columns: the opaque red band shows, the rest is cut away

@@ -8,10 +8,9 @@
 #include <interface/Window.h>
 
 #include "support/AppHarness.h"
-#include "support/TempHome.h"
+#include "support/DisplayTest.h"
 #include "support/WindowFlags.h"
 #include "support/XClient.h"
-#include "support/XServer.h"
 
 namespace {
 
@@ -24,12 +23,11 @@ struct Step {
 
 }  // namespace
 
-TEST(WindowGeometry, NativeBoxFollowsFrameMovesResizesAndLooks)
+using WindowGeometry = DisplayTest;
+
+TEST_F(WindowGeometry, NativeBoxFollowsFrameMovesResizesAndLooks)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         BWindow* window = new BWindow(BRect(100, 120, 250, 270), "geometry",
             B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, kIconWindowFlags);

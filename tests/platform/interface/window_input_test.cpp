@@ -14,9 +14,8 @@
 #include <server/EventLoop.h>
 
 #include "support/AppHarness.h"
-#include "support/TempHome.h"
+#include "support/DisplayTest.h"
 #include "support/XClient.h"
-#include "support/XServer.h"
 
 namespace {
 
@@ -102,12 +101,11 @@ private:
 
 }  // namespace
 
-TEST(WindowInput, RealPointerMovesGiveEnteredInsideExitedInOrder)
+using WindowInput = DisplayTest;
+
+TEST_F(WindowInput, RealPointerMovesGiveEnteredInsideExitedInOrder)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         x.MovePointer(10, 10);
         BWindow* window = new BWindow(BRect(100, 100, 199, 199), "input",
@@ -143,15 +141,12 @@ TEST(WindowInput, RealPointerMovesGiveEnteredInsideExitedInOrder)
 
 // Quick presses of one button: one B_MOUSE_DOWN each, "clicks" counting them, whatever the host
 // makes of a double click.
-class MultipleClicks : public ::testing::TestWithParam<int> {};
+class MultipleClicks : public DisplayTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(MultipleClicks, GiveOneMouseDownPerPress)
 {
     const int presses = GetParam();
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         BWindow* window = new BWindow(BRect(100, 100, 199, 199), "clicks",
             B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
@@ -181,12 +176,9 @@ TEST_P(MultipleClicks, GiveOneMouseDownPerPress)
 INSTANTIATE_TEST_SUITE_P(WindowInput, MultipleClicks, ::testing::Values(1, 2, 3),
     [](const auto& p) { return std::to_string(p.param) + "_presses"; });
 
-TEST(WindowInput, EveryMotionQueuedWhileTheMainThreadIsBusyReachesTheView)
+TEST_F(WindowInput, EveryMotionQueuedWhileTheMainThreadIsBusyReachesTheView)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         x.MovePointer(10, 10);
         BWindow* window = new BWindow(BRect(100, 100, 199, 199), "motions",
@@ -219,12 +211,9 @@ TEST(WindowInput, EveryMotionQueuedWhileTheMainThreadIsBusyReachesTheView)
     });
 }
 
-TEST(WindowInput, GetMouseAsksTheServerForAPointerOutsideOurWindows)
+TEST_F(WindowInput, GetMouseAsksTheServerForAPointerOutsideOurWindows)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         BWindow* window = new BWindow(BRect(100, 100, 199, 199), "outside",
             B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
@@ -263,12 +252,9 @@ TEST(WindowInput, GetMouseAsksTheServerForAPointerOutsideOurWindows)
     });
 }
 
-TEST(WindowInput, KeysReachTheFocusViewOfAWindowThatTakesTyping)
+TEST_F(WindowInput, KeysReachTheFocusViewOfAWindowThatTakesTyping)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         BWindow* window = new BWindow(BRect(100, 100, 199, 199), "keys", B_NO_BORDER_WINDOW_LOOK,
             B_NORMAL_WINDOW_FEEL, 0);

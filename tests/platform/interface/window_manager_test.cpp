@@ -11,10 +11,9 @@
 #include <interface/Window.h>
 
 #include "support/AppHarness.h"
-#include "support/TempHome.h"
+#include "support/DisplayTest.h"
 #include "support/WindowFlags.h"
 #include "support/XClient.h"
-#include "support/XServer.h"
 
 namespace {
 
@@ -59,13 +58,12 @@ bool Contains(const std::vector<xcb_atom_t>& atoms, xcb_atom_t atom)
 
 }  // namespace
 
-TEST(WindowManager, BorderlessWindowsStayExactlyWherePlacedAndUndecorated)
+using WindowManager = DisplayTest;
+
+TEST_F(WindowManager, BorderlessWindowsStayExactlyWherePlacedAndUndecorated)
 {
-    TempHome home;
-    XServer server;
     server.StartWindowManager();
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         struct Case {
             const char* title;
@@ -101,13 +99,10 @@ TEST(WindowManager, BorderlessWindowsStayExactlyWherePlacedAndUndecorated)
     });
 }
 
-TEST(WindowManager, FloatingAllStaysAboveANormalWindowAndOnEveryDesktop)
+TEST_F(WindowManager, FloatingAllStaysAboveANormalWindowAndOnEveryDesktop)
 {
-    TempHome home;
-    XServer server;
     server.StartWindowManager();
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         WorkspaceWindow* floating
             = new WorkspaceWindow(BRect(100, 100, 199, 199), "floating", B_FLOATING_ALL_WINDOW_FEEL);
@@ -158,13 +153,10 @@ TEST(WindowManager, FloatingAllStaysAboveANormalWindowAndOnEveryDesktop)
     });
 }
 
-TEST(WindowManager, HoverNeverTakesFocusButAClickOnATypingWindowDoes)
+TEST_F(WindowManager, HoverNeverTakesFocusButAClickOnATypingWindowDoes)
 {
-    TempHome home;
-    XServer server;
     server.StartWindowManager();
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         xcb_window_t foreign = x.CreatePlainWindow(600, 100, 200, 200);
         BWindow* icon = new BWindow(BRect(100, 500, 199, 599), "icon", B_NO_BORDER_WINDOW_LOOK,
@@ -226,13 +218,10 @@ public:
 
 }  // namespace
 
-TEST(WindowManager, TitledWindowsAreDecoratedAndTheCloseButtonAsksTheWindow)
+TEST_F(WindowManager, TitledWindowsAreDecoratedAndTheCloseButtonAsksTheWindow)
 {
-    TempHome home;
-    XServer server;
     server.StartWindowManager();
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         RefusingWindow* window = new RefusingWindow;
         window->Show();

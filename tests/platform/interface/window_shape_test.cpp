@@ -11,10 +11,9 @@
 #include <interface/Window.h>
 
 #include "support/AppHarness.h"
+#include "support/DisplayTest.h"
 #include "support/ShapeFixtures.h"
-#include "support/TempHome.h"
 #include "support/XClient.h"
-#include "support/XServer.h"
 
 namespace {
 
@@ -33,12 +32,11 @@ private:
 
 }  // namespace
 
-TEST(WindowShape, NativeShapeIsThePicturesPaintedAreaAtTwoSizes)
+using WindowShape = DisplayTest;
+
+TEST_F(WindowShape, NativeShapeIsThePicturesPaintedAreaAtTwoSizes)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         BBitmap* image = DiskImage();
         BWindow* window = new BWindow(BRect(200, 200, 299, 299), "shaped",
@@ -80,12 +78,9 @@ TEST(WindowShape, NativeShapeIsThePicturesPaintedAreaAtTwoSizes)
     });
 }
 
-TEST(WindowShape, FloatingTabAppearsAndGoesWithTheLook)
+TEST_F(WindowShape, FloatingTabAppearsAndGoesWithTheLook)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         BWindow* window = new BWindow(
             BRect(300, 300, 449, 449), "Tab", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);

@@ -16,9 +16,8 @@
 #include <kernel/OS.h>
 
 #include "support/AppHarness.h"
-#include "support/TempHome.h"
+#include "support/DisplayTest.h"
 #include "support/XClient.h"
-#include "support/XServer.h"
 
 namespace {
 
@@ -80,12 +79,11 @@ private:
 
 }  // namespace
 
-TEST(WindowThread, ResizeMovesViewsAtOnceAndReportsOnTheWindowThread)
+using WindowThread = DisplayTest;
+
+TEST_F(WindowThread, ResizeMovesViewsAtOnceAndReportsOnTheWindowThread)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         HookWindow* window = new HookWindow(BRect(50, 50, 249, 149), "hooks");
         struct Child {
             uint32 mode;
@@ -124,12 +122,9 @@ TEST(WindowThread, ResizeMovesViewsAtOnceAndReportsOnTheWindowThread)
     });
 }
 
-TEST(WindowThread, PulsesReachOnlyViewsThatNeedThemAtTheRateSet)
+TEST_F(WindowThread, PulsesReachOnlyViewsThatNeedThemAtTheRateSet)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         BWindow* window = new BWindow(BRect(50, 50, 149, 149), "pulse", B_NO_BORDER_WINDOW_LOOK,
             B_NORMAL_WINDOW_FEEL, 0);
         EXPECT_EQ(window->PulseRate(), 500000);
@@ -160,12 +155,9 @@ TEST(WindowThread, PulsesReachOnlyViewsThatNeedThemAtTheRateSet)
     });
 }
 
-TEST(WindowThread, QuitFromAnotherThreadWhileBusyWaitsThenDeletesTheWindow)
+TEST_F(WindowThread, QuitFromAnotherThreadWhileBusyWaitsThenDeletesTheWindow)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         HookWindow* window = new HookWindow(BRect(50, 50, 149, 149), "busy");
         auto deleted = window->fDeleted;

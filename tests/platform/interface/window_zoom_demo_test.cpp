@@ -9,11 +9,10 @@
 #include <interface/Window.h>
 
 #include "support/AppHarness.h"
+#include "support/DisplayTest.h"
 #include "support/ShapeFixtures.h"
-#include "support/TempHome.h"
 #include "support/WindowFlags.h"
 #include "support/XClient.h"
-#include "support/XServer.h"
 
 namespace {
 
@@ -59,12 +58,11 @@ private:
 
 }  // namespace
 
-TEST(ZoomDemonstration, ShapedWindowGrowsUnderThePointerAndShowsATab)
+using ZoomDemonstration = DisplayTest;
+
+TEST_F(ZoomDemonstration, ShapedWindowGrowsUnderThePointerAndShowsATab)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         XClient x;
         x.MovePointer(5, 5);
         BBitmap* image = DiskImage();

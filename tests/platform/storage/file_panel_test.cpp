@@ -28,12 +28,10 @@
 #include <storage/FilePanel.h>
 #include <storage/Path.h>
 
+#include "support/DisplayTest.h"
 #include "support/Files.h"
 #include "support/RecordingWindow.h"
-#include "support/AppHarness.h"
-#include "support/TempHome.h"
 #include "support/XClient.h"
-#include "support/XServer.h"
 
 namespace {
 
@@ -166,24 +164,6 @@ Listing ShownListing()
     return listing;
 }
 
-// One test's world: a temporary home with the pictures, a private X server, the application, and
-// a window that records what the panels send it.
-void RunPanelTest(
-    const std::function<void(XClient&, RecordingWindow*, BMessenger&, const Pictures&)>& steps)
-{
-    TempHome home;
-    Pictures pictures(home);
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
-        XClient x;
-        auto window = new RecordingWindow(BRect(0, 0, 49, 49), "target");
-        window->Show();
-        BMessenger target(window);
-        steps(x, window, target, pictures);
-    });
-}
-
 std::vector<std::string> RefsOf(const BMessage& message)
 {
     std::vector<std::string> paths;
@@ -195,7 +175,25 @@ std::vector<std::string> RefsOf(const BMessage& message)
 
 }  // namespace
 
-TEST(FilePanel, TypedNamesOpenInTheFolderGivenAndOnlyWhatTheFilterAcceptsIsSent)
+// One test's world: the display test's home with the pictures, its X server and application, and
+// a window that records what the panels send it.
+class FilePanel : public DisplayTest {
+protected:
+    void RunPanelTest(
+        const std::function<void(XClient&, RecordingWindow*, BMessenger&, const Pictures&)>& steps)
+    {
+        Pictures pictures(home);
+        Run([&] {
+            XClient x;
+            auto window = new RecordingWindow(BRect(0, 0, 49, 49), "target");
+            window->Show();
+            BMessenger target(window);
+            steps(x, window, target, pictures);
+        });
+    }
+};
+
+TEST_F(FilePanel, TypedNamesOpenInTheFolderGivenAndOnlyWhatTheFilterAcceptsIsSent)
 {
     RunPanelTest([](XClient& x, RecordingWindow* window, BMessenger& target,
                      const Pictures& pictures) {
@@ -231,7 +229,7 @@ TEST(FilePanel, TypedNamesOpenInTheFolderGivenAndOnlyWhatTheFilterAcceptsIsSent)
     });
 }
 
-TEST(FilePanel, DismissingSendsCancelAndDeletingThePanelClosesItsDialog)
+TEST_F(FilePanel, DismissingSendsCancelAndDeletingThePanelClosesItsDialog)
 {
     RunPanelTest([](XClient& x, RecordingWindow* window, BMessenger& target,
                      const Pictures& pictures) {
@@ -260,7 +258,7 @@ TEST(FilePanel, DismissingSendsCancelAndDeletingThePanelClosesItsDialog)
     });
 }
 
-TEST(FilePanel, FoldersAreChosenOnlyWhenTheNodeFlavoursAllowIt)
+TEST_F(FilePanel, FoldersAreChosenOnlyWhenTheNodeFlavoursAllowIt)
 {
     RunPanelTest([](XClient& x, RecordingWindow* window, BMessenger& target,
                      const Pictures& pictures) {
@@ -295,7 +293,7 @@ TEST(FilePanel, FoldersAreChosenOnlyWhenTheNodeFlavoursAllowIt)
     });
 }
 
-TEST(FilePanel, TwoPanelsOpenAtOnceEachSendTheirOwnChoice)
+TEST_F(FilePanel, TwoPanelsOpenAtOnceEachSendTheirOwnChoice)
 {
     RunPanelTest([](XClient& x, RecordingWindow* window, BMessenger& target,
                      const Pictures& pictures) {
@@ -337,7 +335,7 @@ TEST(FilePanel, TwoPanelsOpenAtOnceEachSendTheirOwnChoice)
     });
 }
 
-TEST(FilePanel, SavePanelSendsTheFolderAndTheNameTyped)
+TEST_F(FilePanel, SavePanelSendsTheFolderAndTheNameTyped)
 {
     RunPanelTest([](XClient& x, RecordingWindow* window, BMessenger& target,
                      const Pictures& pictures) {
