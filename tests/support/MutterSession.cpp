@@ -1,6 +1,7 @@
 // Starting, reconfiguring and stopping a headless mutter session (see MutterSession.h).
 #include "MutterSession.h"
 
+#include "WaitFor.h"
 #include "XClient.h"
 
 #include <chrono>
@@ -19,21 +20,9 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
-
-bool WaitUntil(std::chrono::seconds timeout, auto&& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 // What a command prints on standard output (the shell reads it; the arguments are ours).
 std::string Output(const std::string& command)
@@ -146,7 +135,7 @@ MutterSession::MutterSession(const std::vector<std::string>& monitors)
     setpgid(fSession, fSession);
 
     struct stat info;
-    if (!WaitUntil(std::chrono::seconds(20), [&] { return stat(envFile.c_str(), &info) == 0; })) {
+    if (!WaitFor([&] { return stat(envFile.c_str(), &info) == 0; }, std::chrono::seconds(20))) {
         kill(-fSession, SIGKILL);
         waitpid(fSession, nullptr, 0);
         throw std::runtime_error("MutterSession: mutter did not start");
@@ -188,8 +177,8 @@ MutterSession::~MutterSession()
 {
     kill(-fSession, SIGTERM);
     int status = 0;
-    if (!WaitUntil(std::chrono::seconds(5),
-                   [&] { return waitpid(fSession, &status, WNOHANG) == fSession; })) {
+    if (!WaitFor([&] { return waitpid(fSession, &status, WNOHANG) == fSession; },
+            std::chrono::seconds(5))) {
         kill(-fSession, SIGKILL);
         waitpid(fSession, &status, 0);
     }
@@ -215,10 +204,12 @@ void MutterSession::SetPrimary(size_t index)
     // name on the bus.
     std::string state;
     unsigned serial = 0;
-    if (!WaitUntil(std::chrono::seconds(10), [&] {
-            state = _DisplayConfig("GetCurrentState");
-            return sscanf(state.c_str(), "(uint32 %u,", &serial) == 1;
-        }))
+    if (!WaitFor(
+            [&] {
+                state = _DisplayConfig("GetCurrentState");
+                return sscanf(state.c_str(), "(uint32 %u,", &serial) == 1;
+            },
+            std::chrono::seconds(10)))
         throw std::runtime_error("MutterSession: no display configuration: " + state);
     std::ostringstream config;
     config << '"' << '[';
@@ -236,6 +227,6 @@ void MutterSession::SetPrimary(size_t index)
     int left = 0;
     for (size_t i = 0; i < index; i++)
         left += std::stoi(fMonitors[i]);
-    if (!WaitUntil(std::chrono::seconds(10), [&] { return x.PrimaryMonitor().x == left; }))
+    if (!WaitFor([&] { return x.PrimaryMonitor().x == left; }, std::chrono::seconds(10)))
         throw std::runtime_error("MutterSession: the primary monitor did not change");
 }
