@@ -14,8 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <random>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -25,21 +29,20 @@ namespace
 bool WaitForIcons(XClient& x, size_t count)
 {
     return WaitFor([&] { return barcmds::NativeIcons(x).size() == count; },
-                               std::chrono::milliseconds(10000));
+                   std::chrono::milliseconds(10000));
 }
 
 // The bar and `icons` icons on screen (the icons show before the bar does).
 bool WaitForDock(XClient& x, size_t icons)
 {
-    return WaitFor(
-        [&] { return barcmds::NativeTitled(x, "Vuvez").size() == icons + 1; },
-        std::chrono::milliseconds(10000));
+    return WaitFor([&] { return barcmds::NativeTitled(x, "Vuvez").size() == icons + 1; },
+                   std::chrono::milliseconds(10000));
 }
 
 bool WaitForBar(XClient& x)
 {
     return WaitFor([&] { return !barcmds::NativeTitled(x, "Vuvez").empty(); },
-                               std::chrono::milliseconds(10000));
+                   std::chrono::milliseconds(10000));
 }
 
 // Presses "Close" and waits for the dock to end with status 0.
@@ -259,6 +262,68 @@ TEST_F(DockFiles, DocksOnTwoDisplaysRunSideBySide)
     ASSERT_TRUE(WaitForBar(y));
     ASSERT_NO_FATAL_FAILURE(CloseDock(y, there));
     ASSERT_NO_FATAL_FAILURE(CloseDock(x, here));
+}
+
+TEST_F(DockFiles, KillsDuringTheSaveLeaveTheFileWholeAndTheNextSaveCleansUp)
+{
+    // One icon shown and a thousand entries kept for images on a drive not mounted: a save of
+    // a megabyte, so that a kill can land in the middle of its writing.
+    std::vector<std::pair<std::string, std::string>> row = {
+        {"/bin", dockfiles::MakeImage(home.Path() + "/a.png", 64, 64)}};
+    for (int i = 0; i < 1000; i++)
+        row.emplace_back("/media/drive/" + std::string(900, 'x'),
+                         "/media/drive/" + std::to_string(i) + ".png");
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true, row));
+    // The dock saves what it loaded: every file seen is that one, whole.
+    std::vector<char> whole;
+    {
+        DockProcess dock(server.Display());
+        XClient x;
+        ASSERT_TRUE(WaitForIcons(x, 1));
+        ASSERT_NO_FATAL_FAILURE(CloseDock(x, dock));
+        whole = dockfiles::ReadBytes(dockfiles::SettingsPath());
+    }
+    const std::string folder = fs::path(dockfiles::SettingsPath()).parent_path().string();
+    std::mt19937 random(15);
+    for (int round = 0; round < 20; round++) {
+        SCOPED_TRACE(round);
+        const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
+        DockProcess dock(server.Display());
+        XClient x;
+        ASSERT_TRUE(WaitForIcons(x, 1));
+        ASSERT_TRUE(barcmds::PressBarButton(x, barcmds::kClose));
+        // The save has begun once its temporary file is there; the kill lands a random moment
+        // later: before, during or after the writing and the rename.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                alignas(inotify_event) char events[4096];
+                const ssize_t length = read(watch, events, sizeof events);
+                for (ssize_t at = 0; at < length;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                    if (event->len > 0 && strstr(event->name, ".saving-") != nullptr)
+                        return true;
+                    at += ssize_t(sizeof(inotify_event) + event->len);
+                }
+                return false;
+            },
+            std::chrono::milliseconds(10000)))
+            << "no save began";
+        usleep(useconds_t(std::uniform_int_distribution<int>(0, 3000)(random)));
+        kill(dock.Pid(), SIGKILL);
+        close(watch);
+        ASSERT_TRUE(dock.WaitForExit(10));
+        ASSERT_EQ(dockfiles::ReadBytes(dockfiles::SettingsPath()), whole);
+    }
+    DockProcess dock(server.Display());
+    XClient x;
+    ASSERT_TRUE(WaitForIcons(x, 1));
+    ASSERT_NO_FATAL_FAILURE(CloseDock(x, dock));
+    EXPECT_EQ(dockfiles::ReadBytes(dockfiles::SettingsPath()), whole);
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(dockfiles::SettingsPath()).parent_path()))
+        EXPECT_EQ(entry.path().filename(), "sysinit");
 }
 
 } // namespace
