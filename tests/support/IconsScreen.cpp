@@ -71,11 +71,16 @@ xcb_window_t icons::MenuWindowAt(XClient& x, int px, int py)
 
 bool icons::PointerGrabbedElsewhere(XClient& x)
 {
+    // Asked with a time still to come, the X server answers "already grabbed" when another
+    // client holds the pointer and "invalid time" otherwise, and never grabs it: a grab of ours,
+    // even for a moment, could make the menu's own grab fail for good. 2^30 ms (12 days) is
+    // later than the clock of any test's server and less than half the clock's range ahead.
+    const xcb_timestamp_t later = 1u << 30;
     xcb_connection_t* c = x.Connection();
     xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
         c,
         xcb_grab_pointer(c, 0, x.Root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
-                         XCB_NONE, XCB_CURRENT_TIME),
+                         XCB_NONE, later),
         nullptr);
     const bool grabbed = reply != nullptr && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
     if (reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS) {

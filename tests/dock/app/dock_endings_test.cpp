@@ -82,7 +82,7 @@ Row SavedRow()
 bool WaitForIcons(XClient& x, size_t count)
 {
     return WaitFor([&] { return barcmds::NativeIcons(x).size() == count; },
-                               std::chrono::milliseconds(10000));
+                   std::chrono::milliseconds(10000));
 }
 
 // Opens the first icon's menu (of a row of two at rest) and picks the item `downs` rows down.
@@ -96,20 +96,15 @@ void ChooseOnFirstIcon(XClient& x, int downs)
     ASSERT_NE(icons::WaitForWindowAt(x, icons::FloatingBox(zoomed)), 0u) << "no zoom";
     x.Click(3);
     x.Sync();
-    // Keys count once the menu holds the pointer. Asking for the grab takes it for a moment, so
-    // it is asked only once the menu is on screen.
-    ASSERT_TRUE(WaitFor([&] { return icons::MenuWindowAt(x, box.x + 51, box.y + 51); },
-                                    std::chrono::milliseconds(10000)))
-        << "no menu window";
-    ASSERT_TRUE(WaitFor([&] { return icons::PointerGrabbedElsewhere(x); },
-                                    std::chrono::milliseconds(10000)))
-        << "no menu";
+    // Keys count once the menu holds the pointer (and the keyboard).
+    ASSERT_TRUE(WaitFor([&] { return icons::PointerGrabbedElsewhere(x); })) << "no menu";
     for (int i = 0; i < downs; i++)
         x.Key(x.KeycodeOf(XK_Down));
     x.Key(x.KeycodeOf(XK_Return));
     // Away from the row once the menu has gone: a zoomed icon carries its target's name as its
     // title, not the row's.
-    ASSERT_TRUE(WaitFor([&] { return !icons::PointerGrabbedElsewhere(x); }));
+    ASSERT_TRUE(WaitFor([&] { return !icons::PointerGrabbedElsewhere(x); }))
+        << "the menu stayed open";
     x.MovePointer(900, 100);
     x.Flush();
 }
@@ -148,8 +143,8 @@ TEST_P(DockEndings, SaveTheChangedRowForTheNextStart)
             // Modify Shortcut, Modify Icon, Move to Left, Move to Right, Remove.
             ASSERT_NO_FATAL_FAILURE(ChooseOnFirstIcon(x, 5));
             // The icon leaves the row before its window goes.
-            ASSERT_TRUE(WaitFor([&] { return !x.IsViewable(before[0]); },
-                                            std::chrono::milliseconds(10000)))
+            ASSERT_TRUE(
+                WaitFor([&] { return !x.IsViewable(before[0]); }, std::chrono::milliseconds(10000)))
                 << "not removed";
             expected = {{"/usr", b}};
             break;
@@ -210,7 +205,7 @@ TEST_P(DockEndings, SaveTheChangedRowForTheNextStart)
     EXPECT_TRUE(WaitForIcons(x, expected.size()));
     ASSERT_TRUE(barcmds::PressBarButton(x, barcmds::kClose));
     ASSERT_TRUE(again.WaitForExit(10));
-    EXPECT_EQ(again.ExitStatus(), 0);
+    EXPECT_EQ(again.ExitStatus(), 0) << again.Errors();
     EXPECT_EQ(SavedRow(), expected);
 }
 
@@ -239,16 +234,14 @@ TEST(DockSession, SaveRequestSavesTheRowAndDieQuitsInOrder)
     ASSERT_TRUE(WaitForIcons(x, 2));
     const std::vector<xcb_window_t> before = barcmds::NativeIcons(x);
     ASSERT_NO_FATAL_FAILURE(ChooseOnFirstIcon(x, 4));
-    ASSERT_TRUE(WaitFor(
-        [&] { return x.Geometry(before[0]).x > x.Geometry(before[1]).x; },
-        std::chrono::milliseconds(10000)))
+    ASSERT_TRUE(WaitFor([&] { return x.Geometry(before[0]).x > x.Geometry(before[1]).x; },
+                        std::chrono::milliseconds(10000)))
         << "not moved";
     const Row moved = {{"/usr", b}, {"/bin", a}};
 
     ASSERT_TRUE(session.SaveYourself(true, 10)) << "no answer to the save request";
     // The bar saves on its own thread once the request has reached it.
-    EXPECT_TRUE(WaitFor([&] { return SavedRow() == moved; },
-                                    std::chrono::milliseconds(10000)));
+    EXPECT_TRUE(WaitFor([&] { return SavedRow() == moved; }, std::chrono::milliseconds(10000)));
     EXPECT_FALSE(dock.WaitForExit(0)) << "a save request is not a quit";
 
     session.Die();
