@@ -872,7 +872,9 @@ void BWindow::WakeUpTimeReached()
 {
     if (fPulseRate <= 0)
         return;
+    fPulseBeat = fNextPulse;
     _Pulse(fTopView);
+    fPulseBeat = -1;
     _Present();
     // Keep to the rate's grid; skip the beats a long message made us miss.
     const bigtime_t now = system_time();

@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include <interface/InterfaceDefs.h>
+#include <kernel/OS.h>
 #include <server/DisplayServer.h>
 
 namespace BPrivate {
@@ -93,47 +94,61 @@ PointerAnswer AskServer()
     return answer;
 }
 
-}  // namespace
-
-// Every window pulses on the same beat and the pointer is one: callers that ask while a query
-// is on its way share the next one, so a beat costs two round trips whatever the number of
-// windows. Each caller's answer still comes from a query sent after it asked.
-bool QueryPointer(BPoint* screenWhere, uint32* buttons)
+void Answer(const PointerAnswer& answer, BPoint* screenWhere, uint32* buttons)
 {
-    static std::mutex lock;
-    static std::condition_variable answered;
-    static uint64 sentCount = 0;      // queries sent so far
-    static uint64 answeredCount = 0;  // the newest query answered
-    static bool busy = false;
-    static PointerAnswer newest;
-
-    std::unique_lock<std::mutex> guard(lock);
-    const uint64 wanted = sentCount + 1;
-    while (answeredCount < wanted) {
-        if (busy) {
-            answered.wait(guard);
-            continue;
-        }
-        busy = true;
-        const uint64 mine = ++sentCount;
-        guard.unlock();
-        const PointerAnswer answer = AskServer();
-        guard.lock();
-        newest = answer;
-        answeredCount = mine;
-        busy = false;
-        answered.notify_all();
-    }
-    if (!newest.known)
-        return false;
     if (screenWhere != nullptr) {
         int32 originX = 0, originY = 0;
         ScreenOrigin(&originX, &originY);
-        *screenWhere = BPoint(newest.where.x - originX, newest.where.y - originY);
+        *screenWhere = BPoint(answer.where.x - originX, answer.where.y - originY);
     }
     if (buttons != nullptr)
-        *buttons = newest.buttons;
-    return true;
+        *buttons = answer.buttons;
+}
+
+}  // namespace
+
+bool QueryPointer(BPoint* screenWhere, uint32* buttons)
+{
+    const PointerAnswer answer = AskServer();
+    if (answer.known)
+        Answer(answer, screenWhere, buttons);
+    return answer.known;
+}
+
+// Every window of a rate pulses on the same beat and the pointer is one: the first window of
+// a beat asks the server, the others take its answer, unless it is older than a few
+// milliseconds (a window that pulses late asks again).
+bool BeatPointer(bigtime_t beat, BPoint* screenWhere, uint32* buttons)
+{
+    constexpr bigtime_t kFresh = 5000;
+    static std::mutex lock;
+    static std::condition_variable read;
+    static bool reading = false;
+    static bigtime_t readBeat = -1;  // the beat `newest` was read for
+    static bigtime_t readAt = 0;
+    static PointerAnswer newest;
+
+    std::unique_lock<std::mutex> guard(lock);
+    while (readBeat != beat || system_time() - readAt > kFresh) {
+        if (reading) {
+            read.wait(guard);
+            continue;
+        }
+        reading = true;
+        guard.unlock();
+        const bigtime_t asked = system_time();
+        const PointerAnswer answer = AskServer();
+        guard.lock();
+        newest = answer;
+        readBeat = beat;
+        readAt = asked;
+        reading = false;
+        read.notify_all();
+        break;
+    }
+    if (newest.known)
+        Answer(newest, screenWhere, buttons);
+    return newest.known;
 }
 
 }  // namespace BPrivate

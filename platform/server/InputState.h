@@ -17,5 +17,8 @@ uint32 ButtonsOfMask(uint16 mask);
 // X server now on a connection of its own, so no thread waits for the main thread. False when
 // there is no X display.
 bool QueryPointer(BPoint* screenWhere, uint32* buttons);
+// The pointer for a pulse on `beat` (a time on the pulse grid): one query serves every window
+// that pulses on that beat within a few milliseconds.
+bool BeatPointer(bigtime_t beat, BPoint* screenWhere, uint32* buttons);
 
 }  // namespace BPrivate

@@ -1,7 +1,8 @@
-// GetMouse outside the queue from many windows at once: windows that ask together share round
-// trips to the X server, yet every answer is the pointer as it was when that window asked.
+// GetMouse outside the queue from many windows at once, in pulses and out of them: every answer
+// is the pointer of its moment, and windows pulsing on one beat share the server's answer.
 #include <atomic>
 #include <barrier>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include <app/Application.h>
 #include <interface/View.h>
 #include <interface/Window.h>
+#include <kernel/OS.h>
 
 #include "support/AppHarness.h"
 #include "support/TempHome.h"
@@ -83,6 +85,78 @@ TEST(PointerQuery, WindowsAskingTogetherEachGetThePointerOfTheirOwnMoment)
                 EXPECT_EQ(answers[round * kWindows + i],
                     BPoint(500 + 7 * round - (10 + 40 * i), 300 + 3 * round - 10))
                     << "window " << i << ", round " << round;
+        for (BWindow* window : windows) {
+            ASSERT_TRUE(window->Lock());
+            window->Quit();
+        }
+    });
+}
+
+namespace {
+
+// Records, for every pulse, when it began and where GetMouse put the pointer.
+class PulseRecorder : public BView {
+public:
+    PulseRecorder() : BView(BRect(0, 0, 29, 29), "pulse", B_FOLLOW_NONE, B_PULSE_NEEDED) {}
+    void Pulse() override
+    {
+        const bigtime_t at = system_time();
+        BPoint where;
+        GetMouse(&where, nullptr, false);
+        std::lock_guard<std::mutex> guard(fLock);
+        fPulses.push_back({at, ConvertToScreen(where)});
+    }
+    std::vector<std::pair<bigtime_t, BPoint>> Pulses()
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        return fPulses;
+    }
+
+private:
+    std::mutex fLock;
+    std::vector<std::pair<bigtime_t, BPoint>> fPulses;
+};
+
+}  // namespace
+
+TEST(PointerQuery, WindowsPulsingOnOneBeatSeeThePointerOfThatBeat)
+{
+    TempHome home;
+    XServer server;
+    AppHarness app;
+    app.Run([&] {
+        constexpr int kWindows = 8;
+        std::vector<BWindow*> windows;
+        std::vector<PulseRecorder*> views;
+        for (int i = 0; i < kWindows; i++) {
+            BWindow* window = new BWindow(BRect(10 + 40 * i, 10, 39 + 40 * i, 39), "pulse",
+                B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+            views.push_back(new PulseRecorder);
+            window->AddChild(views.back());
+            window->SetPulseRate(20000);
+            window->Show();
+            windows.push_back(window);
+        }
+        XClient x;
+        for (int round = 0; round < 5; round++) {
+            const BPoint where(600 + 11 * round, 400 - 7 * round);
+            x.MovePointer(int(where.x), int(where.y));
+            // A beat read just before the move may serve its windows for a few milliseconds.
+            const bigtime_t settled = system_time() + 5000;
+            for (int i = 0; i < kWindows; i++) {
+                SCOPED_TRACE(testing::Message() << "window " << i << ", round " << round);
+                size_t after = 0;
+                ASSERT_TRUE(WaitFor([&] {
+                    after = 0;
+                    for (const auto& [at, seen] : views[i]->Pulses())
+                        if (at > settled) {
+                            EXPECT_EQ(seen, where);
+                            after++;
+                        }
+                    return after >= 2;
+                }));
+            }
+        }
         for (BWindow* window : windows) {
             ASSERT_TRUE(window->Lock());
             window->Quit();
