@@ -54,8 +54,9 @@ void PrepareStandardStreams()
     FILE* out = fopencookie(nullptr, "w", functions);
     if (out == nullptr)
         return;
-    // Trace lines reach a pipe as they are written, not when the buffer fills.
-    setvbuf(out, nullptr, _IOLBF, 0);
+    // Fully buffered: every icon writes a line each pulse, and the platform's loop flushes the
+    // stream four times a second, so a reader still sees each line within a pulse.
+    setvbuf(out, nullptr, _IOFBF, 1 << 16);
     fflush(stdout);
     stdout = out;
 }

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QTimer>
 
 namespace {
 
@@ -190,6 +191,11 @@ void Start()
     // thread was busy, and a view would miss the moves between (its B_INSIDE_VIEW among them).
     // Set after the application is made, whose constructor turns the merging on.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+    // Standard output may be fully buffered (trace lines from every window): the loop hands
+    // it on four times a second, so no line waits longer than a pulse.
+    QTimer* flusher = new QTimer(gApp);
+    QObject::connect(flusher, &QTimer::timeout, [] { std::fflush(stdout); });
+    flusher->start(250);
     gMainThread = std::this_thread::get_id();
     gHasApp = true;
     gStopped = false;
