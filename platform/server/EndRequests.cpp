@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QWidget>
 
 namespace
 {
@@ -23,6 +24,19 @@ const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int gPipe[2] = {-1, -1};
 std::function<void()> gEnd;
 std::function<void()> gSave;
+
+// The program is asked to end: a pop-up menu open now waits for a user who is leaving, and the
+// window that opened it could not answer the quit until it closes. Dismissed, it reports no
+// choice.
+void End()
+{
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (!popup->close())
+            break;
+    }
+    if (gEnd)
+        gEnd();
+}
 
 void OnSignal(int number)
 {
@@ -68,8 +82,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == qApp && event->type() == QEvent::Quit) {
-            if (gEnd)
-                gEnd();
+            End();
             return true;
         }
         return false;
@@ -92,8 +105,8 @@ void EndRequests::Watch(std::function<void()> end, std::function<void()> save)
         bool any = false;
         while (read(gPipe[0], bytes, sizeof bytes) > 0)
             any = true;
-        if (any && gEnd)
-            gEnd();
+        if (any)
+            End();
     });
     qApp->installEventFilter(new QuitFilter(qApp));
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager&) {

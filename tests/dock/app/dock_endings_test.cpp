@@ -258,4 +258,32 @@ TEST(DockSession, SaveRequestSavesTheRowAndDieQuitsInOrder)
     EXPECT_EQ(output.find(line, second + 1), std::string::npos);
 }
 
+TEST(DockSignal, EndsTheDockInOrderWhileAnIconMenuIsOpen)
+{
+    TempHome home;
+    XServer server;
+    const std::string a = dockfiles::MakeImage(home.Path() + "/a.png", 64, 64);
+    const std::string b = dockfiles::MakeImage(home.Path() + "/b.png", 64, 64);
+    const Row row = {{"/bin", a}, {"/usr", b}};
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true, row));
+    DockProcess dock(server.Display());
+    XClient x;
+    x.MovePointer(900, 100);
+    ASSERT_TRUE(WaitForIcons(x, 2));
+    const BRect rest(411.5, 632, 511.5, 732);
+    const XBox box = icons::ContentBox(rest);
+    icons::Hover(x, box.x + 50, box.y + 50);
+    const BRect zoomed(rest.left - 25, rest.top - 25, rest.right + 25, rest.bottom + 25);
+    ASSERT_NE(icons::WaitForWindowAt(x, icons::FloatingBox(zoomed)), 0u) << "no zoom";
+    x.Click(3);
+    x.Sync();
+    ASSERT_TRUE(WaitFor([&] { return icons::PointerGrabbedElsewhere(x); })) << "no menu";
+
+    // The icon's thread waits in its menu; the menu goes, choosing nothing, and the quit ends.
+    kill(dock.Pid(), SIGTERM);
+    ASSERT_TRUE(dock.WaitForExit(10)) << "still running";
+    EXPECT_EQ(dock.ExitStatus(), 0) << dock.Errors();
+    EXPECT_EQ(SavedRow(), row);
+}
+
 } // namespace
