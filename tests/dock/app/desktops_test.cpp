@@ -2,8 +2,8 @@
 // compositor, fluxbox, and GNOME's compositor as a Wayland session with its XWayland, on one
 // monitor and on two with the primary one right of the other. On each: the start-up figures and
 // the row (relative to the primary monitor), what the window manager makes of the dock's
-// windows, a hover with its tab, a click that launches, the preferences window on the current
-// workspace, and a quit that saves.
+// windows, a hover with its tab, a click that launches, the icon menu at the pointer, the
+// preferences window on the current workspace, and a quit that saves.
 #include <support/AppHarness.h>
 #include <support/DockFiles.h>
 #include <support/DockProcess.h>
@@ -14,6 +14,7 @@
 #include <support/XClient.h>
 #include <support/XServer.h>
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -260,6 +261,34 @@ TEST_P(DockOnDesktop, HoverGrowsTheIconWithItsTabAndAClickLaunchesItsTarget)
     x.MovePointer(monitor.box.x + 900, monitor.box.y + 100);
     x.Sync();
     EXPECT_NE(icons::WaitForWindowAt(x, rest), 0u) << "the icon did not shrink back";
+    CloseWithThePointer(x, dock);
+}
+
+TEST_P(DockOnDesktop, ASecondaryClickOpensTheIconMenuAtThePointer)
+{
+    WriteRow(true);
+    DockProcess dock(desktop.Display());
+    XClient x;
+    ASSERT_TRUE(WaitForTheRow(x));
+    const XBox rest = monitor.At(kRow[1]);
+    icons::Hover(x, rest.x + 50, rest.y + 50);
+    const XBox zoomed = monitor.At(icons::FloatingBox(BRect(436, 607, 586, 757)));
+    ASSERT_NE(icons::WaitForWindowAt(x, zoomed), 0u) << "no zoomed icon at " << zoomed;
+    x.Click(3);
+    x.Sync();
+    // Where the pointer is on the root, whichever monitor is the primary one.
+    EXPECT_TRUE(WaitFor([&] { return icons::MenuWindowAt(x, rest.x + 51, rest.y + 51) != 0; }))
+        << "no menu at " << rest.x + 51 << ", " << rest.y + 51;
+    // Escape closes it once it holds the keyboard (until then the key goes to no window of ours;
+    // asking for the pointer grab instead could take it from the menu as it opens).
+    ASSERT_TRUE(WaitFor([&] {
+        x.Key(x.KeycodeOf(XK_Escape));
+        x.Sync();
+        return icons::MenuWindowAt(x, rest.x + 51, rest.y + 51) == 0;
+    })) << "the menu did not close";
+    x.MovePointer(monitor.box.x + 900, monitor.box.y + 100);
+    x.Sync();
+    ASSERT_NE(icons::WaitForWindowAt(x, rest), 0u) << "the icon did not shrink back";
     CloseWithThePointer(x, dock);
 }
 
