@@ -10,6 +10,8 @@
 #include <interface/DrawingOps.h>
 #include <server/Painter.h>
 
+#include "support/ImagePixels.h"
+
 using namespace BPrivate;
 
 namespace {
@@ -269,19 +271,6 @@ TEST(PainterShapes, FrameBufferResizeKeepsTheOverlap)
 }
 
 namespace {
-
-ImagePixels ImageOf(int32 width, int32 height, std::vector<uint32> words, bool hasAlpha = true)
-{
-    auto storage = std::make_shared<std::vector<uint32>>(std::move(words));
-    ImagePixels image;
-    image.width = width;
-    image.height = height;
-    image.wordsPerRow = width;
-    image.pixels = storage->data();
-    image.storage = storage;
-    image.hasAlpha = hasAlpha;
-    return image;
-}
 
 FrameBuffer DrawImage(const ImagePixels& image, drawing_mode mode, BRect source, BRect destination,
     uint32 background, int32 width = 16, int32 height = 8)

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <interface/DrawingOps.h>
 #include <interface/Picture.h>
 #include <server/Painter.h>
+
+#include "support/ImagePixels.h"
 
 using namespace BPrivate;
 
@@ -27,18 +30,11 @@ DrawOp RoundRect(BRect rect, float radius, drawing_mode mode = B_OP_OVER)
 template<typename PixelFunction>
 ImagePixels Image(int32 width, int32 height, PixelFunction pixel, bool hasAlpha = true)
 {
-    auto storage = std::make_shared<std::vector<uint32>>();
+    std::vector<uint32> words;
     for (int32 y = 0; y < height; y++)
         for (int32 x = 0; x < width; x++)
-            storage->push_back(pixel(x, y));
-    ImagePixels image;
-    image.width = width;
-    image.height = height;
-    image.wordsPerRow = width;
-    image.pixels = storage->data();
-    image.hasAlpha = hasAlpha;
-    image.storage = storage;
-    return image;
+            words.push_back(pixel(x, y));
+    return ImageOf(width, height, std::move(words), hasAlpha);
 }
 
 // The icon's shape picture: transparent high colour, OVER, the image drawn whole into `rect`.
