@@ -2,6 +2,7 @@
 // for it on PATH receives exactly the target as one argument, a launcher runs its Exec line, and
 // an icon without a target opens nothing and prints nothing.
 #include <support/AppHarness.h>
+#include <support/ChildProcesses.h>
 #include <support/DockFiles.h>
 #include <support/DockHarness.h>
 #include <support/IconsScreen.h>
@@ -134,22 +135,9 @@ TEST_F(IconLaunch, TheOpenerGetsExactlyTheTargetAndAnIconWithoutOneOpensNothing)
 // command is `name`: once none is, every record the stand-ins make is complete.
 bool ChildRunning(const char* name)
 {
-    for (const auto& item : std::filesystem::directory_iterator("/proc")) {
-        const std::string pid = item.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream file(item.path() / "stat");
-        const std::string text((std::istreambuf_iterator<char>(file)), {});
-        const size_t open = text.find('('), close = text.rfind(')');
-        if (open == std::string::npos || close == std::string::npos)
-            continue;
-        std::istringstream rest(text.substr(close + 1));
-        char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (parent == getpid() && text.substr(open + 1, close - open - 1) == name)
+    for (const ChildProcess& child : ChildProcesses())
+        if (child.name == name)
             return true;
-    }
     return false;
 }
 

@@ -3,6 +3,7 @@
 // the row) and "Change", which opens the desktop's background settings where there are any.
 #include <support/AppHarness.h>
 #include <support/BarCmdsDock.h>
+#include <support/ChildProcesses.h>
 #include <support/DockFiles.h>
 #include <support/DockHarness.h>
 #include <support/XClient.h>
@@ -215,25 +216,8 @@ TEST_F(DockTest, AnIconSizeMessageWithoutAValueTakesTheSlidersUntilTheWindowClos
 int StartedChildren()
 {
     int count = 0;
-    DIR* proc = opendir("/proc");
-    while (struct dirent* item = proc != nullptr ? readdir(proc) : nullptr) {
-        if (atoi(item->d_name) <= 0)
-            continue;
-        std::ifstream file(std::string("/proc/") + item->d_name + "/stat");
-        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const size_t open = text.find('('), close = text.rfind(')');
-        if (open == std::string::npos || close == std::string::npos)
-            continue;
-        const std::string name = text.substr(open + 1, close - open - 1);
-        std::istringstream rest(text.substr(close + 1));
-        char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (parent == getpid() && name != "Xvfb")
-            count++;
-    }
-    if (proc != nullptr)
-        closedir(proc);
+    for (const ChildProcess& child : ChildProcesses())
+        count += child.name != "Xvfb" ? 1 : 0;
     return count;
 }
 

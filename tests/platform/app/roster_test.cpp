@@ -22,6 +22,7 @@
 #include <storage/File.h>
 #include <storage/Path.h>
 
+#include "support/ChildProcesses.h"
 #include "support/Files.h"
 #include "support/TempHome.h"
 #include "support/WaitFor.h"
@@ -33,31 +34,6 @@ using Call = std::vector<std::string>;  // program name, then its arguments
 const char* const kFileManager = "application/x-vnd.Be-TRAK";
 const std::string kStandIns = std::string(VOVURERU_SOURCE_DIR) + "/tests/support/stand-ins";
 
-// Our children as /proc lists them: process id and state letter ('Z' for a zombie).
-std::vector<std::pair<pid_t, char>> children()
-{
-    std::vector<std::pair<pid_t, char>> found;
-    DIR* proc = opendir("/proc");
-    while (struct dirent* item = proc != nullptr ? readdir(proc) : nullptr) {
-        const pid_t pid = atoi(item->d_name);
-        if (pid <= 0)
-            continue;
-        std::ifstream file("/proc/" + std::string(item->d_name) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const size_t end = text.rfind(')');  // the command name may hold anything
-        if (end == std::string::npos)
-            continue;
-        std::istringstream rest(text.substr(end + 1));
-        char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (parent == getpid())
-            found.emplace_back(pid, state);
-    }
-    if (proc != nullptr)
-        closedir(proc);
-    return found;
-}
 
 constexpr std::chrono::seconds kLaunchDeadline(20);
 
@@ -80,9 +56,9 @@ protected:
     std::vector<Call> Calls(size_t count)
     {
         EXPECT_TRUE(WaitFor(
-            [&] { return RecordFiles("call.").size() >= count && children().empty(); },
+            [&] { return RecordFiles("call.").size() >= count && ChildProcesses().empty(); },
             kLaunchDeadline))
-            << "calls: " << RecordFiles("call.").size() << ", children: " << children().size();
+            << "calls: " << RecordFiles("call.").size() << ", children: " << ChildProcesses().size();
         std::vector<Call> calls;
         for (const std::string& name : RecordFiles("call.")) {
             const std::string text = read_file(record + "/" + name);
@@ -240,7 +216,7 @@ TEST_F(RosterTest, ChildrenKeepNoDescriptorOfOursAndAreAllReaped)
         EXPECT_EQ(be_roster->Launch(kFileManager, &message), B_OK);
     // Calls() returns only once no child of ours is left, zombies included.
     EXPECT_EQ(Calls(launches).size(), size_t(launches));
-    EXPECT_TRUE(children().empty());
+    EXPECT_TRUE(ChildProcesses().empty());
     for (const std::string& name : RecordFiles("fds.")) {
         const std::string fds = read_file(record + "/" + name);
         EXPECT_EQ(fds.find("leak-marker"), std::string::npos) << fds;
