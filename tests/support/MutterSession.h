@@ -19,7 +19,8 @@
 class MutterSession {
 public:
     // One virtual monitor per size ("1024x768"), placed left to right, the first primary; throws
-    // when the session does not come up. Needs XDG_RUNTIME_DIR (see TempHome). Needs root.
+    // when the session does not come up. Needs XDG_RUNTIME_DIR (see TempHome), and root for the
+    // namespaces.
     explicit MutterSession(const std::vector<std::string>& monitors);
     ~MutterSession();
     MutterSession(const MutterSession&) = delete;
