@@ -7,7 +7,8 @@ images are 151x151 PNGs with alpha. Prints one table: start-up until every windo
 from exec until settled, peak memory at 10 s, threads, idle CPU of the dock and of the X server,
 and CPU while the pointer sweeps the row; medians over the repetitions, with ratios.
 
-Usage: bench/dock_compare.py [--binary build/vovureru] [--icons 1,20,100] [--reps 10]
+Usage: bench/dock_compare.py [--binary build/vovureru ...] [--icons 1,20,100] [--reps 10]
+(several --binary options compare builds side by side, each with its ratio to Plank's)
 """
 import argparse
 import os
@@ -239,12 +240,14 @@ def median(values):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    parser.add_argument("--binary", default=os.path.join(top, "build", "vovureru"))
+    parser.add_argument("--binary", action="append")
     parser.add_argument("--icons", default="1,20,100")
     parser.add_argument("--reps", type=int, default=10)
     args = parser.parse_args()
-    docks = [("vovureru", [args.binary], lambda n: n + 1)]
-    if shutil.which("plank"):
+    binaries = args.binary or [os.path.join(top, "build", "vovureru")]
+    docks = [(b if len(binaries) > 1 else "vovureru", [b], lambda n: n + 1) for b in binaries]
+    plank = shutil.which("plank") is not None
+    if plank:
         docks.append(("plank", ["plank"], lambda n: 1))
     counts = [int(n) for n in args.icons.split(",")]
     rows = {}
@@ -265,8 +268,9 @@ def main():
             }
             print(f"# {name} {n} icons: {rows[(name, n)]}", file=sys.stderr)
     names = [d[0] for d in docks]
-    print(f"| | icons | {' | '.join(names)} | ratio |")
-    print("|---|---|" + "---|" * len(names) + "---|")
+    ratios = [name for name in names if name != "plank"] if plank else []
+    print(f"| | icons | {' | '.join(names)} |" + "".join(f" {r} / plank |" for r in ratios))
+    print("|---|---|" + "---|" * (len(names) + len(ratios)))
     metrics = [("start-up, exec to all windows mapped (ms)", "mapped", "%.0f"),
                ("CPU from exec to settled (ms)", "settled_cpu", "%.0f"),
                ("peak memory at 10 s (MiB)", "peak", "%.1f"),
@@ -277,9 +281,11 @@ def main():
     for label, key, fmt in metrics:
         for n in counts:
             values = [rows[(name, n)][key] for name in names]
-            ratio = ("%.2f" % (values[0] / values[1])) if len(values) > 1 and values[1] else "—"
-            print(f"| {label} | {n} | " + " | ".join(fmt % v for v in values) + f" | {ratio} |")
-
+            cells = " | ".join(fmt % v for v in values)
+            base = rows[("plank", n)][key] if plank else 0
+            cells += "".join(" | " + ("%.2f" % (rows[(r, n)][key] / base) if base else "—")
+                             for r in ratios)
+            print(f"| {label} | {n} | {cells} |")
 
 if __name__ == "__main__":
     main()
