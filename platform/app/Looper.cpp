@@ -191,7 +191,7 @@ thread_id BLooper::Run()
     }
     // Release the constructor's hold.
     if (fCore->lock.IsLocked())
-        fCore->lock.Unlock();
+        Unlock();
     return thread;
 }
 
@@ -234,8 +234,12 @@ bool BLooper::Lock()
 
 void BLooper::Unlock()
 {
+    if (fCore->lock.CountLocks() == 1 && fCore->lock.LockingThread() == find_thread(nullptr))
+        LockReleasing();
     fCore->lock.Unlock();
 }
+
+void BLooper::LockReleasing() {}
 
 bool BLooper::IsLocked() const
 {

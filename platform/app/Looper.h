@@ -89,6 +89,11 @@ protected:
     void SetWakeUpTime(bigtime_t when);
     virtual void WakeUpTimeReached();
 
+    // Called on the thread that is about to give up its last hold on the lock, with the lock
+    // still held: the end of that thread's run of changes (a window hands them to the display
+    // server there, all at once).
+    virtual void LockReleasing();
+
     // For BWindow: makes this looper one of the application's windows, for the quit protocol
     // (B_QUIT_REQUESTED is posted to each window, which quits itself on its own thread) and for
     // BApplication::CountWindows()/WindowAt(). Call it from the window's constructor with the

@@ -819,6 +819,13 @@ void BWindow::_Present() const
     fServer->Present(*fBuffer);
 }
 
+// The changes this thread made under the lock reach the display server together, so the X
+// server never shows half of them (a new look at the old size, say).
+void BWindow::LockReleasing()
+{
+    fServer->Commit();
+}
+
 void BWindow::Flush() const
 {
     Locked locked(this);

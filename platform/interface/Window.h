@@ -133,6 +133,7 @@ private:
     void _MarkDirty(BRect windowRect);
 
     void WakeUpTimeReached() override;
+    void LockReleasing() override;
 
     void _Init(const char* title, uint32 workspace);
     void _Invalidate(BRect windowRect);

@@ -244,6 +244,14 @@ void SetNativeId(NativeWindow* window, uint32 xid)
         sNativeIds[xid] = window;
 }
 
+void RepaintUncovered(const NativeWindow* except, int32 x, int32 y, int32 width, int32 height)
+{
+    EventLoop::AssertMainThread("DisplayServer::RepaintUncovered");
+    for (const auto& [xid, window] : sNativeIds)
+        if (window != except)
+            window->RepaintWhereUncovered(x, y, width, height);
+}
+
 void Unregister(ServerWindow* window)
 {
     EventLoop::AssertMainThread("DisplayServer::Unregister");

@@ -29,6 +29,10 @@ void Unregister(ServerWindow* window);
 // Main thread: which native window owns an X window, for the crossings read from X (0 forgets).
 void SetNativeId(NativeWindow* window, uint32 xid);
 
+// Main thread: every native window of ours but `except` repaints what it shows of the root area
+// (x, y, width, height), which `except` has just left.
+void RepaintUncovered(const NativeWindow* except, int32 x, int32 y, int32 width, int32 height);
+
 // Waits until the server has applied every command posted before the call and the X server
 // has handled them. Never call it holding a window's lock: the main thread may be waiting for
 // that very lock (application code on the main thread locks windows).

@@ -26,6 +26,13 @@ namespace BPrivate {
 
 namespace {
 
+// Whether a frame of width x height pixels is the content that `traits` want.
+bool Fits(int32 width, int32 height, const WindowTraits& traits)
+{
+    const PixelBox content = ContentPixels(traits.frame);
+    return width == content.width && height == content.height;
+}
+
 uint32 ButtonsOf(Qt::MouseButtons buttons)
 {
     uint32 result = 0;
@@ -136,6 +143,58 @@ void NativeWindow::_SetXId(uint32 xid)
 
 void NativeWindow::Apply(const WindowTraits& traits)
 {
+    _InOneStep([&] { _ApplyTraits(traits); });
+}
+
+void NativeWindow::ApplyWithFrame(const WindowTraits& traits, FrameBuffer&& frame)
+{
+    _TakeFrame(std::move(frame));
+    _InOneStep([&] {
+        if (!_ApplyTraits(traits))
+            _Paint();
+    });
+}
+
+// While the server is held (a request, no round trip) it handles no other client: neither a
+// compositor nor anyone reading the screen sees the window between its old and its new state.
+void NativeWindow::_InOneStep(const std::function<void()>& change)
+{
+    xcb_connection_t* c = X11::Connection();
+    const bool held = c != nullptr && isVisible();
+    const QRect before = geometry();
+    const WindowTraits old = fTraits;
+    if (held)
+        xcb_grab_server(c);
+    change();
+    if (held) {
+        // What the window no longer covers shows the windows below: ours repaint at once.
+        if (before != geometry() || old.shape != fTraits.shape || old.look != fTraits.look || !isVisible())
+            DisplayServer::RepaintUncovered(this, before.x(), before.y(), before.width(), before.height());
+        xcb_ungrab_server(c);
+    }
+    if (c != nullptr)
+        xcb_flush(c);
+}
+
+bool NativeWindow::NeedsFrameFor(const WindowTraits& traits) const
+{
+    return isVisible() && traits.visible && !fContent.isNull()
+        && !Fits(fContent.width(), fContent.height(), traits);
+}
+
+bool NativeWindow::FrameFits(const FrameBuffer& frame, const WindowTraits& traits) const
+{
+    return Fits(frame.Width(), frame.Height(), traits);
+}
+
+void NativeWindow::RepaintWhereUncovered(int32 x, int32 y, int32 width, int32 height)
+{
+    if (isVisible() && geometry().intersects(QRect(x, y, width, height)))
+        _Paint();
+}
+
+bool NativeWindow::_ApplyTraits(const WindowTraits& traits)
+{
     const WindowTraits old = fTraits;
     const bool first = !fHaveSpec;
     fTraits = traits;
@@ -196,10 +255,11 @@ void NativeWindow::Apply(const WindowTraits& traits)
     if (isVisible() && (sizeChanged || decorationChanged || old.frame != traits.frame
             || old.shape != traits.shape))
         _ResyncPointer();
-    if (sizeChanged || decorationChanged)
+    if (sizeChanged || decorationChanged) {
         _Paint();
-    if (xcb_connection_t* c = X11::Connection())
-        xcb_flush(c);
+        return true;
+    }
+    return false;
 }
 
 // Where a compositing manager runs, frameless windows get a visual with alpha, so that their
@@ -411,6 +471,12 @@ void NativeWindow::_ResyncPointer()
 
 void NativeWindow::ShowFrame(FrameBuffer&& frame)
 {
+    _TakeFrame(std::move(frame));
+    _Paint();
+}
+
+void NativeWindow::_TakeFrame(FrameBuffer&& frame)
+{
     if (frame.Width() <= 0 || frame.Height() <= 0)
         return;
     // The frame is kept and shown in place, read only: it shares its pixels with the window's
@@ -419,7 +485,6 @@ void NativeWindow::ShowFrame(FrameBuffer&& frame)
     fPixels = std::move(frame);
     fContent = QImage(reinterpret_cast<const uchar*>(std::as_const(fPixels).Bits()), fPixels.Width(),
         fPixels.Height(), fPixels.BytesPerRow(), QImage::Format_ARGB32);
-    _Paint();
 }
 
 void NativeWindow::_Paint()

@@ -2,6 +2,7 @@
 // client's wanted state, shows its frames and turns input into messages for the client.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QBackingStore>
@@ -21,7 +22,19 @@ public:
     explicit NativeWindow(const BMessenger& target);
     ~NativeWindow() override;
 
+    // Mirrors the state on the native window. A window on screen changes in one step: the X
+    // server is held while its shape, geometry and look change and it and the windows of ours
+    // that it uncovers are repainted, so no one sees a frame in between.
     void Apply(const WindowTraits& traits);
+    // Whether the window is on screen with a frame of another size than `traits` want: its
+    // change of size should wait for the frame drawn at the new size.
+    bool NeedsFrameFor(const WindowTraits& traits) const;
+    bool FrameFits(const FrameBuffer& frame, const WindowTraits& traits) const;
+    // Applies the state and shows the frame in the same step.
+    void ApplyWithFrame(const WindowTraits& traits, FrameBuffer&& frame);
+    // Paints the newest frame again where the window meets the root area given (another window
+    // of ours left it).
+    void RepaintWhereUncovered(int32 x, int32 y, int32 width, int32 height);
     // Copies the frame and puts it on screen now.
     void ShowFrame(FrameBuffer&& frame);
     // A compositing manager came or went: frameless windows change between a visual with
@@ -49,6 +62,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Applies the state; true when it painted the window.
+    bool _ApplyTraits(const WindowTraits& traits);
+    void _InOneStep(const std::function<void()>& change);
+    void _TakeFrame(FrameBuffer&& frame);
     void _ChooseVisual();
     static QRect _RootRect(const WindowTraits& traits);
     void _ApplyFlags();

@@ -2,6 +2,8 @@
 // lock and applied on the main thread, newest first, so a burst of changes costs one apply.
 #include <server/ServerWindow.h>
 
+#include <QGuiApplication>
+#include <QTimer>
 
 #include <server/DisplayServer.h>
 #include <server/EventLoop.h>
@@ -50,17 +52,45 @@ void ServerWindow::Update(const std::function<void(WindowTraits&)>& change)
         if (fDestroyed)
             return;
         change(fTraits);
+        // Other threads hand their changes over together when they let go of the lock.
+        if (!EventLoop::IsMainThread()) {
+            fUncommitted = true;
+            return;
+        }
         if (fApplyPosted)
             return;
         fApplyPosted = true;
     }
-    // Posted even on the main thread: the bar's start-up moves every icon once per new icon,
-    // and applying each move there and then cost an X round trip per move.
+    _PostApply();
+}
+
+void ServerWindow::Commit()
+{
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        if (!fUncommitted || fDestroyed)
+            return;
+        fUncommitted = false;
+        if (fApplyPosted)
+            return;
+        fApplyPosted = true;
+    }
+    _PostApply();
+}
+
+// Posted even on the main thread: the bar's start-up moves every icon once per new icon, and
+// applying each move there and then cost an X round trip per move.
+void ServerWindow::_PostApply()
+{
     std::shared_ptr<ServerWindow> self = shared_from_this();
     EventLoop::Post([self] { self->_Apply(); });
 }
 
-void ServerWindow::_Apply()
+// How long a change of size waits for the frame drawn at the new size (a window busy
+// elsewhere may draw late); then the change is shown with the frame there is.
+constexpr int kFrameWaitMs = 100;
+
+void ServerWindow::_Apply(bool late)
 {
     WindowTraits traits;
     {
@@ -74,6 +104,25 @@ void ServerWindow::_Apply()
         fNative = new NativeWindow(fTarget);
         DisplayServer::Register(this);
     }
+    // A window on screen changes size together with its frame at the new size, never before:
+    // the X server would otherwise show the old frame, or none, at the new size. The client
+    // draws after every resize, so the frame is on its way.
+    if (!late && fNative->NeedsFrameFor(traits)) {
+        if (!fWaitingForFrame) {
+            fWaitingForFrame = true;
+            const uint32 wait = ++fWaitCount;
+            std::weak_ptr<ServerWindow> weak = weak_from_this();
+            QTimer::singleShot(kFrameWaitMs, qApp, [weak, wait] {
+                std::shared_ptr<ServerWindow> self = weak.lock();
+                if (self != nullptr && self->fWaitingForFrame && self->fWaitCount == wait) {
+                    self->fWaitingForFrame = false;
+                    self->_Apply(true);
+                }
+            });
+        }
+        return;
+    }
+    fWaitingForFrame = false;
     fNative->Apply(traits);
 }
 
@@ -95,15 +144,23 @@ void ServerWindow::Present(const FrameBuffer& frame)
 void ServerWindow::_ApplyFrame()
 {
     FrameBuffer frame;
+    WindowTraits traits;
     {
         std::lock_guard<std::mutex> guard(fLock);
         fFramePosted = false;
         if (fDestroyed)
             return;
         std::swap(frame, fFrame);
+        traits = fTraits;
     }
-    if (fNative != nullptr)
-        fNative->ShowFrame(std::move(frame));
+    if (fNative == nullptr)
+        return;
+    if (fWaitingForFrame && fNative->FrameFits(frame, traits)) {
+        fWaitingForFrame = false;
+        fNative->ApplyWithFrame(traits, std::move(frame));
+        return;
+    }
+    fNative->ShowFrame(std::move(frame));
 }
 
 void ServerWindow::Raise()

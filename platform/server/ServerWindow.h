@@ -43,8 +43,10 @@ public:
     ServerWindow(const ServerWindow&) = delete;
     ServerWindow& operator=(const ServerWindow&) = delete;
 
-    // Changes the wanted state; the server applies the newest one soon after. Any thread.
+    // Changes the wanted state; the main thread applies the newest state soon after. Changes
+    // from other threads gather until Commit (the window's lock let go), so they apply together.
     void Update(const std::function<void(WindowTraits&)>& change);
+    void Commit();
     // Hands a copy of the frame's pixels to the server, to be put on screen at once.
     void Present(const FrameBuffer& frame);
     // Brings the window to the front of the stacking order; takes no keyboard focus.
@@ -58,17 +60,22 @@ public:
 
 private:
     ServerWindow(const BMessenger& target, const WindowTraits& traits);
-    void _Apply();
+    void _PostApply();
+    void _Apply(bool late = false);
     void _ApplyFrame();
 
     const BMessenger fTarget;
     std::mutex fLock;
     WindowTraits fTraits;
     bool fApplyPosted = false;
+    bool fUncommitted = false;
     FrameBuffer fFrame;
     bool fFramePosted = false;
     bool fDestroyed = false;
-    NativeWindow* fNative = nullptr;  // main thread only
+    // Main thread only: the native window, and whether a change of size waits for its frame.
+    NativeWindow* fNative = nullptr;
+    bool fWaitingForFrame = false;
+    uint32 fWaitCount = 0;
 };
 
 }  // namespace BPrivate

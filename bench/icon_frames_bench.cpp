@@ -1,0 +1,216 @@
+// What the X server shows while an icon grows and shrinks: the icon's area (with its neighbours'
+// edges and the tab) read with XGetImage every millisecond through 100 grows and 100 shrinks of
+// the real dock, counting the frames that are neither the picture before nor the one after.
+// Usage: icon_frames_bench [--compositor] [--rounds N]
+#include <support/AppHarness.h>
+#include <support/DockFiles.h>
+#include <support/DockProcess.h>
+#include <support/IconsScreen.h>
+#include <support/TempHome.h>
+#include <support/XClient.h>
+#include <support/XServer.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The middle icon of three at 100 and 150, at rest and zoomed.
+const BRect kRest(461, 632, 561, 732);
+const BRect kZoomed(436, 607, 586, 757);
+constexpr int kInsideX = 511, kInsideY = 682;
+constexpr int kAwayX = 900, kAwayY = 100;
+
+// Real theme icons: a 48-pixel emblem with soft edges in the middle (shaped), the 256-pixel
+// trash on both sides (too large to be shaped).
+const char* kMiddle = "/usr/share/icons/Adwaita/48x48/legacy/emblem-important.png";
+const char* kSide = "/usr/share/icons/Adwaita/256x256/places/user-trash.png";
+
+using Picture = std::vector<uint8_t>;
+
+struct Area {
+    int x, y, width, height;
+};
+
+Picture Grab(XClient& x, const Area& area)
+{
+    xcb_get_image_reply_t* image = xcb_get_image_reply(x.Connection(),
+        xcb_get_image(x.Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, x.Root(), int16_t(area.x),
+            int16_t(area.y), uint16_t(area.width), uint16_t(area.height), ~0u),
+        nullptr);
+    Picture picture;
+    if (image != nullptr) {
+        const uint8_t* data = xcb_get_image_data(image);
+        picture.assign(data, data + xcb_get_image_data_length(image));
+        // Only the colour: the padding byte of each pixel means nothing.
+        for (size_t i = 3; i < picture.size(); i += 4)
+            picture[i] = 0;
+    }
+    free(image);
+    return picture;
+}
+
+// The picture once it has stopped changing for 300 ms.
+Picture Settle(XClient& x, const Area& area)
+{
+    Picture last = Grab(x, area);
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - since < std::chrono::milliseconds(300)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Picture now = Grab(x, area);
+        if (now != last) {
+            last = now;
+            since = std::chrono::steady_clock::now();
+        }
+    }
+    return last;
+}
+
+void Hover(XClient& x)
+{
+    x.MovePointer(kInsideX, kInsideY);
+    x.MovePointer(kInsideX + 1, kInsideY + 1);
+    x.Flush();
+}
+
+void Leave(XClient& x)
+{
+    x.MovePointer(kAwayX, kAwayY);
+    x.Flush();
+}
+
+struct Tally {
+    int rounds = 0;
+    int roundsWithStrayFrames = 0;
+    int strayFrames = 0;  // samples that were neither picture
+    int distinctStray = 0;
+    int samples = 0;
+    int timeouts = 0;
+    double totalMs = 0;  // until the new picture was first seen
+};
+
+// One change: samples every millisecond from the pointer's move until the new picture has been
+// seen and 30 ms more have passed.
+void Round(XClient& x, const Area& area, const Picture& from, const Picture& to, bool grow,
+    Tally* tally, std::map<Picture, int>* strays)
+{
+    // Into the starting state first, untimed.
+    if (!AppHarness::WaitFor([&] { return Grab(x, area) == from; }, std::chrono::seconds(3))) {
+        grow ? Leave(x) : Hover(x);
+        if (!AppHarness::WaitFor([&] { return Grab(x, area) == from; }, std::chrono::seconds(3))) {
+            tally->timeouts++;
+            return;
+        }
+    }
+    const auto start = std::chrono::steady_clock::now();
+    grow ? Hover(x) : Leave(x);
+    auto next = start;
+    std::chrono::steady_clock::time_point seen{};
+    int stray = 0;
+    while (true) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - start > std::chrono::seconds(3)) {
+            tally->timeouts++;
+            break;
+        }
+        Picture picture = Grab(x, area);
+        tally->samples++;
+        if (picture == to) {
+            if (seen == std::chrono::steady_clock::time_point{}) {
+                seen = now;
+                tally->totalMs += std::chrono::duration<double, std::milli>(now - start).count();
+            }
+        } else if (picture != from) {
+            stray++;
+            (*strays)[picture]++;
+        }
+        if (seen != std::chrono::steady_clock::time_point{} && now - seen > std::chrono::milliseconds(30))
+            break;
+        next += std::chrono::milliseconds(1);
+        std::this_thread::sleep_until(next);
+    }
+    tally->rounds++;
+    tally->strayFrames += stray;
+    tally->roundsWithStrayFrames += stray > 0;
+}
+
+// Where the first stray frame differs from both pictures: a hint of what it was.
+void Describe(const Picture& stray, const Picture& from, const Picture& to, const Area& area)
+{
+    int differ = 0;
+    int firstX = -1, firstY = -1;
+    for (size_t i = 0; i + 3 < stray.size(); i += 4) {
+        if (memcmp(&stray[i], &from[i], 3) != 0 && memcmp(&stray[i], &to[i], 3) != 0) {
+            if (differ++ == 0) {
+                firstX = int(i / 4) % area.width + area.x;
+                firstY = int(i / 4) / area.width + area.y;
+            }
+        }
+    }
+    printf("    a stray frame: %d pixels differ from both, the first at %d,%d\n", differ, firstX, firstY);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bool compositor = false;
+    int rounds = 100;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--compositor") == 0)
+            compositor = true;
+        else if (strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            rounds = atoi(argv[++i]);
+    }
+    TempHome home;
+    XServer server;
+    if (compositor)
+        server.StartCompositor();
+    XClient x;
+    x.CreatePlainWindow(0, 0, 1024, 768, 0x3A6EA5);
+    x.MovePointer(kAwayX, kAwayY);
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true, {{"/bin", kSide}, {"/bin", kMiddle}, {"/bin", kSide}}));
+    DockProcess dock(server.Display());
+    if (icons::WaitForWindowAt(x, icons::ContentBox(kRest)) == 0) {
+        fprintf(stderr, "icon_frames_bench: the icon did not appear\n");
+        return 1;
+    }
+    const XBox zoomed = icons::FloatingBox(kZoomed);
+    const Area area{zoomed.x - 4, zoomed.y - 4, zoomed.width + 8, zoomed.height + 8};
+    const Picture rest = Settle(x, area);
+    Hover(x);
+    const Picture grown = Settle(x, area);
+    Leave(x);
+    if (rest == grown) {
+        fprintf(stderr, "icon_frames_bench: the icon did not grow\n");
+        return 1;
+    }
+    Tally grows, shrinks;
+    std::map<Picture, int> strays;
+    for (int i = 0; i < rounds; i++) {
+        Round(x, area, rest, grown, true, &grows, &strays);
+        Round(x, area, grown, rest, false, &shrinks, &strays);
+    }
+    printf("icon_frames_bench (%s), %dx%d pixels sampled every ms\n",
+        compositor ? "xcompmgr" : "no compositor", area.width, area.height);
+    printf("%-8s %7s %9s %14s %13s %9s %12s\n", "change", "rounds", "samples", "stray frames",
+        "rounds hit", "timeouts", "shown after");
+    for (auto [name, t] : {std::pair{"grow", grows}, std::pair{"shrink", shrinks}})
+        printf("%-8s %7d %9d %14d %13d %9d %9.2f ms\n", name, t.rounds, t.samples, t.strayFrames,
+            t.roundsWithStrayFrames, t.timeouts, t.rounds > 0 ? t.totalMs / t.rounds : 0.0);
+    printf("distinct stray pictures: %zu\n", strays.size());
+    int shown = 0;
+    for (const auto& [picture, count] : strays) {
+        if (shown++ == 3)
+            break;
+        Describe(picture, rest, grown, area);
+    }
+    return 0;
+}

@@ -1,0 +1,130 @@
+// A window that grows and shrinks (moving as the dock's icons do) over a neighbour never shows
+// anything but its old or its new picture: no fill, no torn frame, no stale pixels left on the
+// neighbour. Another X client reads the area all the time; every image it reads must be one of
+// the two pictures.
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <app/Application.h>
+#include <interface/View.h>
+#include <interface/Window.h>
+
+#include "support/AppHarness.h"
+#include "support/TempHome.h"
+#include "support/XClient.h"
+#include "support/XServer.h"
+
+namespace {
+
+constexpr uint32_t kDesktop = 0x0000C0;
+constexpr uint32_t kWindow = 0x00C000;     // what the view paints
+constexpr uint32_t kNeighbour = 0xE0E000;
+// The area read: it holds both sizes of the window and the neighbour's left part.
+constexpr int kLeft = 70, kTop = 70, kWidth = 160, kHeight = 120;
+
+struct Box {
+    int left, top, right, bottom;  // inclusive root pixels
+    bool Holds(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+const Box kSmall{100, 100, 159, 159};
+const Box kLarge{80, 80, 179, 179};
+const Box kNeighbourBox{160, 100, 219, 159};
+
+// The area as the X server should show it with the window at `box` above the neighbour.
+std::vector<uint32_t> Expected(const Box& box)
+{
+    std::vector<uint32_t> picture;
+    for (int y = kTop; y < kTop + kHeight; y++)
+        for (int x = kLeft; x < kLeft + kWidth; x++)
+            picture.push_back(box.Holds(x, y) ? kWindow : kNeighbourBox.Holds(x, y) ? kNeighbour : kDesktop);
+    return picture;
+}
+
+std::vector<uint32_t> Read(XClient& x)
+{
+    std::vector<uint32_t> picture;
+    xcb_get_image_reply_t* image = xcb_get_image_reply(x.Connection(),
+        xcb_get_image(x.Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, x.Root(), kLeft, kTop, kWidth, kHeight, ~0u),
+        nullptr);
+    if (image != nullptr && xcb_get_image_data_length(image) == kWidth * kHeight * 4) {
+        picture.resize(size_t(kWidth * kHeight));
+        memcpy(picture.data(), xcb_get_image_data(image), picture.size() * 4);
+        for (uint32_t& pixel : picture)
+            pixel &= 0x00FFFFFF;
+    }
+    free(image);
+    return picture;
+}
+
+BWindow* Plain(const Box& box, const char* title, uint32_t color)
+{
+    BWindow* window = new BWindow(BRect(box.left, box.top, box.right, box.bottom), title,
+        B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+    // The window colour differs from the view's: a fill before the view has drawn would show.
+    window->SetWindowColor({255, 0, 0, 255});
+    BView* view = new BView(window->Bounds(), "paint", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    view->SetViewColor(uint8(color >> 16), uint8(color >> 8), uint8(color), 255);
+    window->AddChild(view);
+    window->Show();
+    return window;
+}
+
+}  // namespace
+
+TEST(WindowResizeFrames, GrowingAndShrinkingShowsOnlyTheOldOrTheNewPicture)
+{
+    TempHome home;
+    XServer server;
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        x.CreatePlainWindow(0, 0, 1024, 768, kDesktop);
+        BWindow* neighbour = Plain(kNeighbourBox, "neighbour", kNeighbour);
+        ASSERT_TRUE(AppHarness::Barrier(neighbour));
+        BWindow* window = Plain(kSmall, "window", kWindow);
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        const std::vector<uint32_t> small = Expected(kSmall);
+        const std::vector<uint32_t> large = Expected(kLarge);
+        ASSERT_TRUE(AppHarness::WaitFor([&] { return Read(x) == small; }));
+
+        // Another client reads the area as fast as the X server answers.
+        std::atomic<bool> stop{false};
+        std::atomic<int> reads{0}, strays{0};
+        std::thread reader([&] {
+            XClient eye;
+            while (!stop) {
+                std::vector<uint32_t> picture = Read(eye);
+                reads++;
+                if (picture != small && picture != large)
+                    strays++;
+            }
+        });
+        for (int i = 0; i < 30; i++) {
+            for (bool grow : {true, false}) {
+                const Box& box = grow ? kLarge : kSmall;
+                // From a thread of its own, as the dock's zoom does: size, then place.
+                ASSERT_TRUE(window->Lock());
+                window->ResizeTo(box.right - box.left, box.bottom - box.top);
+                window->MoveTo(box.left, box.top);
+                window->Unlock();
+                ASSERT_TRUE(AppHarness::Barrier(window));
+                ASSERT_TRUE(AppHarness::Barrier(neighbour));
+                EXPECT_EQ(Read(x), grow ? large : small) << i;
+            }
+        }
+        stop = true;
+        reader.join();
+        EXPECT_GT(reads.load(), 60);
+        EXPECT_EQ(strays.load(), 0) << "of " << reads.load() << " reads";
+
+        for (BWindow* w : {window, neighbour}) {
+            ASSERT_TRUE(w->Lock());
+            w->Quit();
+        }
+    });
+}
