@@ -33,7 +33,7 @@ constexpr int kAwayX = 900, kAwayY = 100;
 const char* kMiddle = "/usr/share/icons/Adwaita/48x48/legacy/emblem-important.png";
 const char* kSide = "/usr/share/icons/Adwaita/256x256/places/user-trash.png";
 
-using Picture = std::vector<uint8_t>;
+using Picture = std::vector<uint32_t>;
 
 struct Area {
     int x, y, width, height;
@@ -41,36 +41,12 @@ struct Area {
 
 Picture Grab(XClient& x, const Area& area)
 {
-    xcb_get_image_reply_t* image = xcb_get_image_reply(x.Connection(),
-        xcb_get_image(x.Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, x.Root(), int16_t(area.x),
-            int16_t(area.y), uint16_t(area.width), uint16_t(area.height), ~0u),
-        nullptr);
-    Picture picture;
-    if (image != nullptr) {
-        const uint8_t* data = xcb_get_image_data(image);
-        picture.assign(data, data + xcb_get_image_data_length(image));
-        // Only the colour: the padding byte of each pixel means nothing.
-        for (size_t i = 3; i < picture.size(); i += 4)
-            picture[i] = 0;
-    }
-    free(image);
-    return picture;
+    return x.Pixels(area.x, area.y, area.width, area.height);
 }
 
-// The picture once it has stopped changing for 300 ms.
 Picture Settle(XClient& x, const Area& area)
 {
-    Picture last = Grab(x, area);
-    auto since = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - since < std::chrono::milliseconds(300)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        Picture now = Grab(x, area);
-        if (now != last) {
-            last = now;
-            since = std::chrono::steady_clock::now();
-        }
-    }
-    return last;
+    return x.SettledPixels(area.x, area.y, area.width, area.height);
 }
 
 void Hover(XClient& x)
@@ -102,9 +78,9 @@ void Round(XClient& x, const Area& area, const Picture& from, const Picture& to,
     Tally* tally, std::map<Picture, int>* strays)
 {
     // Into the starting state first, untimed.
-    if (!AppHarness::WaitFor([&] { return Grab(x, area) == from; }, std::chrono::seconds(3))) {
+    if (!WaitFor([&] { return Grab(x, area) == from; }, std::chrono::seconds(3))) {
         grow ? Leave(x) : Hover(x);
-        if (!AppHarness::WaitFor([&] { return Grab(x, area) == from; }, std::chrono::seconds(3))) {
+        if (!WaitFor([&] { return Grab(x, area) == from; }, std::chrono::seconds(3))) {
             tally->timeouts++;
             return;
         }
@@ -141,17 +117,15 @@ void Round(XClient& x, const Area& area, const Picture& from, const Picture& to,
     tally->roundsWithStrayFrames += stray > 0;
 }
 
-// Where the first stray frame differs from both pictures: a hint of what it was.
+// Where a stray frame differs from both pictures: a hint of what it was.
 void Describe(const Picture& stray, const Picture& from, const Picture& to, const Area& area)
 {
     int differ = 0;
     int firstX = -1, firstY = -1;
-    for (size_t i = 0; i + 3 < stray.size(); i += 4) {
-        if (memcmp(&stray[i], &from[i], 3) != 0 && memcmp(&stray[i], &to[i], 3) != 0) {
-            if (differ++ == 0) {
-                firstX = int(i / 4) % area.width + area.x;
-                firstY = int(i / 4) / area.width + area.y;
-            }
+    for (size_t i = 0; i < stray.size() && i < from.size() && i < to.size(); i++) {
+        if (stray[i] != from[i] && stray[i] != to[i] && differ++ == 0) {
+            firstX = int(i) % area.width + area.x;
+            firstY = int(i) / area.width + area.y;
         }
     }
     printf("    a stray frame: %d pixels differ from both, the first at %d,%d\n", differ, firstX, firstY);

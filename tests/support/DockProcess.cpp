@@ -53,10 +53,13 @@ DockProcess::DockProcess(const std::string& display, const std::vector<std::stri
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     const std::string id = std::to_string(user);
-    std::vector<std::string> words = {VOVURERU_BINARY};
+    // Benchmarks compare another build's dock side by side through VOVURERU_DOCK_BINARY.
+    const char* chosen = getenv("VOVURERU_DOCK_BINARY");
+    const std::string binary = chosen != nullptr && *chosen != 0 ? chosen : VOVURERU_BINARY;
+    std::vector<std::string> words = {binary};
     if (user != 0)
         words = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--",
-                 VOVURERU_BINARY};
+                 binary};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words)
@@ -66,7 +69,7 @@ DockProcess::DockProcess(const std::string& display, const std::vector<std::stri
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
-        throw std::runtime_error("DockProcess: cannot start " VOVURERU_BINARY);
+        throw std::runtime_error("DockProcess: cannot start " + binary);
 }
 
 DockProcess::~DockProcess()

@@ -1,6 +1,8 @@
 // The test's own X connection: lookups, geometry, shapes, pixels, properties and XTest input.
 #include "XClient.h"
 
+#include <thread>
+
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -167,6 +169,39 @@ uint32_t XClient::PixelAt(int x, int y)
         memcpy(&pixel, xcb_get_image_data(image), 4);
     free(image);
     return pixel & 0x00FFFFFF;
+}
+
+std::vector<uint32_t> XClient::Pixels(int x, int y, int width, int height)
+{
+    std::vector<uint32_t> pixels;
+    xcb_get_image_reply_t* image = xcb_get_image_reply(fConnection,
+        xcb_get_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, fRoot, int16_t(x), int16_t(y),
+            uint16_t(width), uint16_t(height), ~0u),
+        nullptr);
+    if (image != nullptr && xcb_get_image_data_length(image) == width * height * 4) {
+        pixels.resize(size_t(width) * size_t(height));
+        memcpy(pixels.data(), xcb_get_image_data(image), pixels.size() * 4);
+        for (uint32_t& pixel : pixels)
+            pixel &= 0x00FFFFFF;
+    }
+    free(image);
+    return pixels;
+}
+
+std::vector<uint32_t> XClient::SettledPixels(int x, int y, int width, int height,
+    std::chrono::milliseconds quiet)
+{
+    std::vector<uint32_t> last = Pixels(x, y, width, height);
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - since < quiet) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::vector<uint32_t> now = Pixels(x, y, width, height);
+        if (now != last) {
+            last = std::move(now);
+            since = std::chrono::steady_clock::now();
+        }
+    }
+    return last;
 }
 
 std::vector<xcb_atom_t> XClient::AtomList(xcb_window_t window, const char* property)

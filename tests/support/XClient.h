@@ -2,6 +2,7 @@
 // pixels, focus, a plain foreign window, and real input through XTest.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +45,11 @@ public:
     int Depth(xcb_window_t window);
     // 0x00RRGGBB at a root position.
     uint32_t PixelAt(int x, int y);
+    // An area of the root, 0x00RRGGBB row by row (empty when it cannot be read).
+    std::vector<uint32_t> Pixels(int x, int y, int width, int height);
+    // The area once it has not changed for `quiet` (for benchmarks: settled screens).
+    std::vector<uint32_t> SettledPixels(int x, int y, int width, int height,
+        std::chrono::milliseconds quiet = std::chrono::milliseconds(300));
     std::vector<xcb_atom_t> AtomList(xcb_window_t window, const char* property);
     bool Cardinal(xcb_window_t window, const char* property, uint32_t* value);
     xcb_atom_t Atom(const char* name);

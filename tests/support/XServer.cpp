@@ -178,11 +178,11 @@ void XServer::StartWindowManager(const std::vector<std::string>& argv)
         throw std::runtime_error("XServer: " + argv[0] + " did not start");
 }
 
-void XServer::StartCompositor()
+void XServer::StartCompositor(const std::vector<std::string>& argv)
 {
-    fCompositor = Spawn({"xcompmgr"});
+    fCompositor = Spawn(argv);
     if (!WaitFor([&] { return CompositorRuns(fDisplay); }, std::chrono::seconds(10)))
-        throw std::runtime_error("XServer: xcompmgr did not start");
+        throw std::runtime_error("XServer: " + argv[0] + " did not start");
 }
 
 void XServer::StopCompositor()

@@ -20,9 +20,9 @@ public:
     // Starts a window manager (openbox unless told otherwise) and returns once it manages new
     // windows (it reparents a probe window into a frame).
     void StartWindowManager(const std::vector<std::string>& argv = {"openbox", "--sm-disable"});
-    // Starts the compositing manager xcompmgr and returns once it owns _NET_WM_CM_S0;
-    // StopCompositor ends it and returns once the selection has no owner.
-    void StartCompositor();
+    // Starts a compositing manager (xcompmgr unless told) and returns once it owns
+    // _NET_WM_CM_S0; StopCompositor ends it and returns once the selection has no owner.
+    void StartCompositor(const std::vector<std::string>& argv = {"xcompmgr"});
     void StopCompositor();
     // Runs a program against this display and returns its exit status.
     int RunTool(const std::vector<std::string>& argv);

@@ -3,7 +3,6 @@
 // neighbour. Another X client reads the area all the time; every image it reads must be one of
 // the two pictures.
 #include <atomic>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -47,18 +46,7 @@ std::vector<uint32_t> Expected(const Box& box)
 
 std::vector<uint32_t> Read(XClient& x)
 {
-    std::vector<uint32_t> picture;
-    xcb_get_image_reply_t* image = xcb_get_image_reply(x.Connection(),
-        xcb_get_image(x.Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, x.Root(), kLeft, kTop, kWidth, kHeight, ~0u),
-        nullptr);
-    if (image != nullptr && xcb_get_image_data_length(image) == kWidth * kHeight * 4) {
-        picture.resize(size_t(kWidth * kHeight));
-        memcpy(picture.data(), xcb_get_image_data(image), picture.size() * 4);
-        for (uint32_t& pixel : picture)
-            pixel &= 0x00FFFFFF;
-    }
-    free(image);
-    return picture;
+    return x.Pixels(kLeft, kTop, kWidth, kHeight);
 }
 
 BWindow* Plain(const Box& box, const char* title, uint32_t color)
@@ -90,7 +78,7 @@ TEST(WindowResizeFrames, GrowingAndShrinkingShowsOnlyTheOldOrTheNewPicture)
         ASSERT_TRUE(AppHarness::Barrier(window));
         const std::vector<uint32_t> small = Expected(kSmall);
         const std::vector<uint32_t> large = Expected(kLarge);
-        ASSERT_TRUE(AppHarness::WaitFor([&] { return Read(x) == small; }));
+        ASSERT_TRUE(WaitFor([&] { return Read(x) == small; }));
 
         // Another client reads the area as fast as the X server answers.
         std::atomic<bool> stop{false};
