@@ -1,6 +1,6 @@
 // The test's children from /proc/PID/stat, read with plain calls: a process that has just ended
 // fails its read, which must skip it rather than end the test.
-#include "ChildProcesses.h"
+#include "ProcChildren.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -28,9 +28,9 @@ std::string StatOf(const char* pid)
 
 }  // namespace
 
-std::vector<ChildProcess> ChildProcesses()
+std::vector<ProcChild> ProcChildren()
 {
-    std::vector<ChildProcess> found;
+    std::vector<ProcChild> found;
     DIR* proc = opendir("/proc");
     while (struct dirent* item = proc != nullptr ? readdir(proc) : nullptr) {
         const pid_t pid = atoi(item->d_name);

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-struct ChildProcess {
+struct ProcChild {
     pid_t pid;
     char state;  // 'Z' for a zombie
     std::string name;  // the command, as the kernel keeps it
 };
 
 // A process that ends while the list is read is left out.
-std::vector<ChildProcess> ChildProcesses();
+std::vector<ProcChild> ProcChildren();

@@ -2,10 +2,10 @@
 // for it on PATH receives exactly the target as one argument, a launcher runs its Exec line, and
 // an icon without a target opens nothing and prints nothing.
 #include <support/AppHarness.h>
-#include <support/ChildProcesses.h>
 #include <support/DockFiles.h>
 #include <support/DockHarness.h>
 #include <support/IconsScreen.h>
+#include <support/ProcChildren.h>
 #include <support/StandIns.h>
 
 #include <dock/app/VuvezApplication.h>
@@ -135,7 +135,7 @@ TEST_F(IconLaunch, TheOpenerGetsExactlyTheTargetAndAnIconWithoutOneOpensNothing)
 // command is `name`: once none is, every record the stand-ins make is complete.
 bool ChildRunning(const char* name)
 {
-    for (const ChildProcess& child : ChildProcesses())
+    for (const ProcChild& child : ProcChildren())
         if (child.name == name)
             return true;
     return false;

@@ -3,9 +3,9 @@
 // the row) and "Change", which opens the desktop's background settings where there are any.
 #include <support/AppHarness.h>
 #include <support/BarCmdsDock.h>
-#include <support/ChildProcesses.h>
 #include <support/DockFiles.h>
 #include <support/DockHarness.h>
+#include <support/ProcChildren.h>
 #include <support/XClient.h>
 
 #include <dock/app/DockCodes.h>
@@ -216,7 +216,7 @@ TEST_F(DockTest, AnIconSizeMessageWithoutAValueTakesTheSlidersUntilTheWindowClos
 int StartedChildren()
 {
     int count = 0;
-    for (const ChildProcess& child : ChildProcesses())
+    for (const ProcChild& child : ProcChildren())
         count += child.name != "Xvfb" ? 1 : 0;
     return count;
 }

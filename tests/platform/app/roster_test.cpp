@@ -22,8 +22,8 @@
 #include <storage/File.h>
 #include <storage/Path.h>
 
-#include "support/ChildProcesses.h"
 #include "support/Files.h"
+#include "support/ProcChildren.h"
 #include "support/TempHome.h"
 #include "support/WaitFor.h"
 
@@ -56,9 +56,9 @@ protected:
     std::vector<Call> Calls(size_t count)
     {
         EXPECT_TRUE(WaitFor(
-            [&] { return RecordFiles("call.").size() >= count && ChildProcesses().empty(); },
+            [&] { return RecordFiles("call.").size() >= count && ProcChildren().empty(); },
             kLaunchDeadline))
-            << "calls: " << RecordFiles("call.").size() << ", children: " << ChildProcesses().size();
+            << "calls: " << RecordFiles("call.").size() << ", children: " << ProcChildren().size();
         std::vector<Call> calls;
         for (const std::string& name : RecordFiles("call.")) {
             const std::string text = read_file(record + "/" + name);
@@ -216,7 +216,7 @@ TEST_F(RosterTest, ChildrenKeepNoDescriptorOfOursAndAreAllReaped)
         EXPECT_EQ(be_roster->Launch(kFileManager, &message), B_OK);
     // Calls() returns only once no child of ours is left, zombies included.
     EXPECT_EQ(Calls(launches).size(), size_t(launches));
-    EXPECT_TRUE(ChildProcesses().empty());
+    EXPECT_TRUE(ProcChildren().empty());
     for (const std::string& name : RecordFiles("fds.")) {
         const std::string fds = read_file(record + "/" + name);
         EXPECT_EQ(fds.find("leak-marker"), std::string::npos) << fds;
