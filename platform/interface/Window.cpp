@@ -660,7 +660,6 @@ status_t BWindow::ClipWindowToPicture(BPicture* picture, BPoint offset, uint32)
         BPrivate::RenderPictureMask(BPrivate::PictureDataOf(*picture), offset, width, height);
     auto shape = std::make_shared<const std::vector<BPrivate::MaskRect>>(
         BPrivate::MaskRectangles(mask));
-    fShape = shape;
     fServer->Update([shape](BPrivate::WindowTraits& traits) { traits.shape = shape; });
     return B_OK;
 }
@@ -711,19 +710,14 @@ void BWindow::ConvertFromScreen(BRect* rect) const
 
 // #pragma mark - updates and frames
 
+// A window clipped to a picture takes input over its whole content, holes too (the server keeps
+// an input-only window under it), so only the frame counts here.
 bool BWindow::_Covers(BPoint where) const
 {
     const PixelBox box = ContentPixels(fFrame);
     const int32 x = PixelCoord(where.x);
     const int32 y = PixelCoord(where.y);
-    if (x < 0 || y < 0 || x >= box.width || y >= box.height)
-        return false;
-    if (fShape == nullptr)
-        return true;
-    for (const BPrivate::MaskRect& r : *fShape)
-        if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height)
-            return true;
-    return false;
+    return x >= 0 && y >= 0 && x < box.width && y < box.height;
 }
 
 BPrivate::FrameBuffer* BWindow::_FrameBuffer()

@@ -188,7 +188,6 @@ private:
     bool fResizePosted = false;  // a B_WINDOW_RESIZED likewise
     float fReportedWidth;
     float fReportedHeight;
-    std::shared_ptr<const std::vector<BPrivate::MaskRect>> fShape;
 
     std::shared_ptr<BPrivate::ServerWindow> fServer;
 };

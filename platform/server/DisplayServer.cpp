@@ -35,6 +35,7 @@ color_space sScreenSpace = B_RGB32;
 
 std::vector<ServerWindow*> sWindows;  // main thread
 std::map<xcb_window_t, NativeWindow*> sNativeIds;  // main thread
+std::map<xcb_window_t, NativeWindow*> sUnderlayIds;  // main thread
 int32 sWorkspace = 0;                 // main thread
 bool sStarted = false;
 
@@ -127,7 +128,14 @@ void WorkspaceMayHaveChanged()
     Broadcast(entered);
 }
 
-// Sees the root window's property changes among the events Qt reads.
+NativeWindow* Find(const std::map<xcb_window_t, NativeWindow*>& ids, xcb_window_t xid)
+{
+    auto found = ids.find(xid);
+    return found != ids.end() ? found->second : nullptr;
+}
+
+// Sees, among the events Qt reads, the crossings of our windows, the input of their underlays
+// and the root window's property changes.
 class RootWatcher : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
@@ -139,10 +147,20 @@ public:
         if (kind == XCB_ENTER_NOTIFY || kind == XCB_LEAVE_NOTIFY) {
             // Enter and leave share one layout.
             auto* crossing = reinterpret_cast<xcb_enter_notify_event_t*>(event);
-            auto found = sNativeIds.find(crossing->event);
-            if (found != sNativeIds.end() && crossing->detail != XCB_NOTIFY_DETAIL_INFERIOR) {
-                found->second->HandleCrossing(kind == XCB_ENTER_NOTIFY, crossing->root_x,
+            NativeWindow* window = Find(sNativeIds, crossing->event);
+            if (window == nullptr)
+                window = Find(sUnderlayIds, crossing->event);
+            if (window != nullptr && crossing->detail != XCB_NOTIFY_DETAIL_INFERIOR) {
+                window->HandleCrossing(kind == XCB_ENTER_NOTIFY, crossing->root_x,
                     crossing->root_y, ButtonsOfMask(crossing->state));
+            }
+        }
+        if (kind == XCB_MOTION_NOTIFY || kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE) {
+            // Motion, press and release share one layout; the underlays are ours alone.
+            auto* input = reinterpret_cast<xcb_button_press_event_t*>(event);
+            if (NativeWindow* window = Find(sUnderlayIds, input->event)) {
+                window->HandleUnderlayInput(*input);
+                return true;
             }
         }
         if (Compositor::HandleEvent(event)) {
@@ -250,6 +268,15 @@ void RepaintUncovered(const NativeWindow* except, int32 x, int32 y, int32 width,
     for (const auto& [xid, window] : sNativeIds)
         if (window != except)
             window->RepaintWhereUncovered(x, y, width, height);
+}
+
+void SetUnderlayId(NativeWindow* window, uint32 xid)
+{
+    EventLoop::AssertMainThread("DisplayServer::SetUnderlayId");
+    for (auto it = sUnderlayIds.begin(); it != sUnderlayIds.end();)
+        it = it->second == window ? sUnderlayIds.erase(it) : std::next(it);
+    if (xid != 0)
+        sUnderlayIds[xid] = window;
 }
 
 void Unregister(ServerWindow* window)

@@ -70,6 +70,20 @@ uint32 ButtonsOfMask(uint16 mask)
     return buttons;
 }
 
+uint32 ModifiersOfMask(uint16 mask)
+{
+    uint32 modifiers = 0;
+    if (mask & XCB_MOD_MASK_SHIFT)
+        modifiers |= B_SHIFT_KEY;
+    if (mask & XCB_MOD_MASK_CONTROL)
+        modifiers |= B_CONTROL_KEY | B_COMMAND_KEY;
+    if (mask & XCB_MOD_MASK_1)
+        modifiers |= B_OPTION_KEY;
+    if (mask & XCB_MOD_MASK_4)
+        modifiers |= B_MENU_KEY;
+    return modifiers;
+}
+
 namespace {
 
 struct PointerAnswer {

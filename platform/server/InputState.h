@@ -12,6 +12,9 @@ void SetCurrentModifiers(uint32 modifiers);
 
 // The buttons held in an X key-and-button mask (button 1 primary, 3 secondary, 2 tertiary).
 uint32 ButtonsOfMask(uint16 mask);
+// The modifiers held in an X key-and-button mask (Shift, Control, Mod1 as Option, Mod4 as Menu),
+// as Qt maps them for its own events.
+uint32 ModifiersOfMask(uint16 mask);
 
 // The pointer's screen position and held buttons (B_PRIMARY_MOUSE_BUTTON, ...), asked of the
 // X server now on a connection of its own, so no thread waits for the main thread. False when

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QStyleHints>
 #include <QSurfaceFormat>
+#include <QStyleHints>
 
 #include <xcb/shape.h>
 
@@ -131,6 +132,7 @@ NativeWindow::NativeWindow(const BMessenger& target)
 NativeWindow::~NativeWindow()
 {
     DisplayServer::SetNativeId(this, 0);
+    DisplayServer::SetUnderlayId(this, 0);
 }
 
 void NativeWindow::_SetXId(uint32 xid)
@@ -252,9 +254,11 @@ bool NativeWindow::_ApplyTraits(const WindowTraits& traits)
 
     if (reshape)
         _ApplyShape();
-    if (isVisible() && (sizeChanged || decorationChanged || old.frame != traits.frame
+    const bool shown = isVisible() && !old.visible;
+    _PlaceUnderlay();
+    if (isVisible() && (shown || sizeChanged || decorationChanged || old.frame != traits.frame
             || old.shape != traits.shape))
-        _ResyncPointer();
+        _PointerAfterChange();
     if (sizeChanged || decorationChanged) {
         _Paint();
         return true;
@@ -289,8 +293,10 @@ void NativeWindow::CompositingChanged()
 
 void NativeWindow::FollowScreenOrigin()
 {
-    if (fHaveSpec && geometry() != _RootRect(fTraits))
+    if (fHaveSpec && geometry() != _RootRect(fTraits)) {
         setGeometry(_RootRect(fTraits));
+        _PlaceUnderlay();
+    }
 }
 
 void NativeWindow::_ApplyFlags()
@@ -437,36 +443,76 @@ void NativeWindow::_ApplyShape()
         fXId, 0, 0, uint32_t(rects.size()), rects.data());
 }
 
-// X reports crossings when windows move but not when shapes change, so a window reshaped in
-// steps under a resting pointer can leave X believing the pointer is elsewhere, and the real
-// leave never comes. When X's idea differs from the window's own, warping the pointer onto
-// itself makes X look again and report the crossing.
-void NativeWindow::_ResyncPointer()
+// A window clipped to a picture shows the picture but takes input over its whole content: X
+// gives a window input only inside its bounding shape, so an input-only window right under it
+// takes the pointer over the holes.
+void NativeWindow::_PlaceUnderlay()
+{
+    if (!isVisible() || fTraits.shape == nullptr || fXId == 0) {
+        fUnderlay.Remove();
+    } else {
+        PixelBox content = ContentPixels(fTraits.frame);
+        int32 originX = 0, originY = 0;
+        ScreenOrigin(&originX, &originY);
+        content.x += originX;
+        content.y += originY;
+        fUnderlay.Place(fXId, content);
+    }
+    DisplayServer::SetUnderlayId(this, fUnderlay.XId());
+}
+
+// Whether the window takes the pointer at (x, y) of its native box: anywhere in a window clipped
+// to a picture (the underlay takes the holes), elsewhere where its shape shows it.
+bool NativeWindow::_TakesInputAt(int32 x, int32 y) const
+{
+    const PixelBox box = NativePixels(fTraits.frame, fTraits.look);
+    if (x < 0 || y < 0 || x >= box.width || y >= box.height)
+        return false;
+    const Decoration d = DecorationOf(fTraits.look);
+    const PixelBox content = ContentPixels(fTraits.frame);
+    if (fTraits.shape != nullptr && x >= d.left && y >= d.top && x < d.left + content.width
+        && y < d.top + content.height)
+        return true;
+    bool shaped = false;
+    const std::vector<xcb_rectangle_t> rects = _ShapeRects(&shaped);
+    if (!shaped)
+        return true;
+    for (const xcb_rectangle_t& r : rects)
+        if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height)
+            return true;
+    return false;
+}
+
+// After the window was shown, moved, resized or reshaped. X reports crossings when windows move
+// but not when shapes change, so a window reshaped in steps under a resting pointer can leave X
+// believing the pointer is elsewhere, and the real leave never comes: when X's idea differs from
+// the window's own, warping the pointer onto itself makes X look again and report the crossing.
+// And a pointer at rest makes no motion, so a window that came under it would not learn where it
+// is: it gets a move of its own, which the client treats as any other.
+void NativeWindow::_PointerAfterChange()
 {
     xcb_connection_t* c = X11::Connection();
     if (c == nullptr || fXId == 0)
         return;
     xcb_query_pointer_reply_t* reply
-        = xcb_query_pointer_reply(c, xcb_query_pointer(c, fXId), nullptr);
+        = xcb_query_pointer_reply(c, xcb_query_pointer(c, X11::Root()), nullptr);
     if (reply == nullptr)
         return;
-    const bool xInside = X11::PointerIsIn(fXId);
-    bool shaped = false;
-    std::vector<xcb_rectangle_t> rects = _ShapeRects(&shaped);
-    const PixelBox box = NativePixels(fTraits.frame, fTraits.look);
-    const int32 x = reply->win_x;
-    const int32 y = reply->win_y;
-    bool inside = x >= 0 && y >= 0 && x < box.width && y < box.height;
-    if (inside && shaped) {
-        inside = false;
-        for (const xcb_rectangle_t& r : rects)
-            inside = inside || (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height);
-    }
+    const int32 rootX = reply->root_x;
+    const int32 rootY = reply->root_y;
+    const uint32 buttons = ButtonsOfMask(reply->mask);
+    const xcb_window_t top = reply->child;
+    free(reply);
+    const QRect box = _RootRect(fTraits);
+    const bool inside = _TakesInputAt(rootX - box.x(), rootY - box.y());
+    const bool xInside
+        = top != 0 && (top == fUnderlay.XId() || top == X11::TopLevel(fXId));
     // A warp by nothing from wherever the pointer is by then: the position read above may be
     // stale already, and warping there would undo the user's latest move.
     if (inside != xInside)
         xcb_warp_pointer(c, XCB_NONE, XCB_NONE, 0, 0, 0, 0, 0, 0);
-    free(reply);
+    if (inside)
+        _SendPointer(rootX, rootY, buttons, false);
 }
 
 void NativeWindow::ShowFrame(FrameBuffer&& frame)
@@ -544,8 +590,10 @@ void NativeWindow::_DrawDecoration(QPainter& painter)
 
 void NativeWindow::RaiseWindow()
 {
-    if (isVisible())
-        raise();
+    if (!isVisible())
+        return;
+    raise();
+    _PlaceUnderlay();
 }
 
 void NativeWindow::FocusWindow()
@@ -572,19 +620,64 @@ bool NativeWindow::event(QEvent* event)
 // X reported a passing one while the window was reconfigured under the pointer).
 void NativeWindow::HandleCrossing(bool entered, int32 rootX, int32 rootY, uint32 buttons)
 {
+    _SendPointer(rootX, rootY, buttons, !entered);
+}
+
+void NativeWindow::_SendPointer(int32 rootX, int32 rootY, uint32 buttons, bool left)
+{
+    BMessage message = _PointerMessage(B_MOUSE_MOVED, rootX, rootY, buttons, CurrentModifiers());
+    if (left)
+        message.AddBool("be:left", true);
+    fTarget.SendMessage(&message);
+}
+
+// A mouse message for a pointer at a root position: platform coordinates start at the primary
+// monitor.
+BMessage NativeWindow::_PointerMessage(
+    uint32 what, int32 rootX, int32 rootY, uint32 buttons, uint32 modifiers) const
+{
     const PixelBox box = NativePixels(fTraits.frame, fTraits.look);
     const Decoration d = DecorationOf(fTraits.look);
     int32 originX = 0, originY = 0;
     ScreenOrigin(&originX, &originY);
     const BPoint screen(rootX - originX, rootY - originY);
-    BMessage message(B_MOUSE_MOVED);
+    BMessage message(what);
     message.AddInt64("when", system_time());
     message.AddPoint("where", BPoint(screen.x - box.x - d.left, screen.y - box.y - d.top));
     message.AddPoint("screen_where", screen);
     message.AddInt32("buttons", int32(buttons));
-    message.AddInt32("modifiers", int32(CurrentModifiers()));
-    if (!entered)
-        message.AddBool("be:left", true);
+    message.AddInt32("modifiers", int32(modifiers));
+    return message;
+}
+
+// The underlay's motions and clicks, as the Qt window's own would come (motion, press and release
+// events share one layout).
+void NativeWindow::HandleUnderlayInput(const xcb_button_press_event_t& event)
+{
+    const uint8 kind = event.response_type & 0x7f;
+    // The state is the one before the event: a press adds its button, a release takes it away.
+    const uint32 button = kind == XCB_MOTION_NOTIFY || event.detail == 0 || event.detail > 3
+        ? 0
+        : ButtonsOfMask(uint16(XCB_BUTTON_MASK_1 << (event.detail - 1)));
+    if (kind != XCB_MOTION_NOTIFY && button == 0)
+        return;  // wheel buttons
+    const uint32 modifiers = ModifiersOfMask(event.state);
+    SetCurrentModifiers(modifiers);
+    uint32 what = B_MOUSE_MOVED;
+    uint32 buttons = ButtonsOfMask(event.state);
+    int32 clicks = 0;
+    if (kind == XCB_BUTTON_PRESS) {
+        what = B_MOUSE_DOWN;
+        buttons |= button;
+        // Presses on the window and on its underlay make one multiple click.
+        clicks = _CountClick(button, event.time, QPointF(event.root_x, event.root_y));
+    } else if (kind == XCB_BUTTON_RELEASE) {
+        what = B_MOUSE_UP;
+        buttons &= ~button;
+    }
+    BMessage message = _PointerMessage(what, event.root_x, event.root_y, buttons, modifiers);
+    if (clicks > 0)
+        message.AddInt32("clicks", clicks);
     fTarget.SendMessage(&message);
 }
 
@@ -622,23 +715,23 @@ void NativeWindow::mouseMoveEvent(QMouseEvent* event)
 // and as a double click), so the double-click event is left alone and presses are counted here,
 // with the desktop's interval and distance: the second press of a double click has "clicks" 2, the
 // third 3.
-int32 NativeWindow::_CountClick(const QMouseEvent* event)
+int32 NativeWindow::_CountClick(uint32 button, ulong time, QPointF where)
 {
     const QStyleHints* hints = QGuiApplication::styleHints();
-    const QPointF where = event->globalPosition();
-    const bool again = fLastPress.clicks > 0 && int(event->button()) == fLastPress.button
-        && event->timestamp() - fLastPress.time <= ulong(hints->mouseDoubleClickInterval())
+    const bool again = fLastPress.clicks > 0 && int(button) == fLastPress.button
+        && time - fLastPress.time <= ulong(hints->mouseDoubleClickInterval())
         && (where - fLastPress.where).manhattanLength() <= hints->mouseDoubleClickDistance();
     fLastPress.clicks = again ? fLastPress.clicks + 1 : 1;
-    fLastPress.time = event->timestamp();
-    fLastPress.button = int(event->button());
+    fLastPress.time = time;
+    fLastPress.button = int(button);
     fLastPress.where = where;
     return fLastPress.clicks;
 }
 
 void NativeWindow::mousePressEvent(QMouseEvent* event)
 {
-    _SendMouse(B_MOUSE_DOWN, event, _CountClick(event));
+    _SendMouse(B_MOUSE_DOWN, event,
+        _CountClick(ButtonsOf(event->button()), event->timestamp(), event->globalPosition()));
 }
 
 void NativeWindow::mouseReleaseEvent(QMouseEvent* event)

@@ -11,7 +11,9 @@
 
 #include <xcb/xcb.h>
 
+#include <app/Message.h>
 #include <app/Messenger.h>
+#include <server/InputUnderlay.h>
 #include <server/NativeGeometry.h>
 #include <server/ServerWindow.h>
 
@@ -45,8 +47,12 @@ public:
     void RaiseWindow();
     void FocusWindow();
     uint32 XId() const { return fXId; }
-    // The pointer entered or left the X window (root coordinates, B_ buttons held).
+    // The pointer entered or left the X window or its underlay (root coordinates, B_ buttons
+    // held).
     void HandleCrossing(bool entered, int32 rootX, int32 rootY, uint32 buttons);
+    // A motion or button event X reported on the underlay (an xcb event of that kind).
+    void HandleUnderlayInput(const xcb_button_press_event_t& event);
+    uint32 UnderlayXId() const { return fUnderlay.XId(); }
 
 protected:
     bool event(QEvent* event) override;
@@ -73,13 +79,19 @@ private:
     void _ApplyXState(bool mapped);
     void _ApplyWindowType();
     void _ApplyShape();
-    void _ResyncPointer();
+    void _PlaceUnderlay();
+    void _PointerAfterChange();
+    bool _TakesInputAt(int32 x, int32 y) const;
+    void _SendPointer(int32 rootX, int32 rootY, uint32 buttons, bool left);
+    BMessage _PointerMessage(
+        uint32 what, int32 rootX, int32 rootY, uint32 buttons, uint32 modifiers) const;
     std::vector<xcb_rectangle_t> _ShapeRects(bool* shaped) const;
     void _Paint();
     void _DrawDecoration(class QPainter& painter);
     int32 _TabWidth() const;
     void _SendMouse(uint32 what, class QMouseEvent* event, int32 clicks = 0);
-    int32 _CountClick(const class QMouseEvent* event);
+    // Counts a press of `button` (B_ buttons) at `time` (ms) and root position `where`.
+    int32 _CountClick(uint32 button, ulong time, QPointF where);
     void _SendKey(uint32 what, class QKeyEvent* event);
     void _ReportManagerGeometry();
 
@@ -102,6 +114,7 @@ private:
         int button = 0;
         QPointF where;
     } fLastPress;
+    InputUnderlay fUnderlay;
 };
 
 }  // namespace BPrivate

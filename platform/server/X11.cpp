@@ -122,6 +122,24 @@ void SendRootMessage(xcb_window_t window, xcb_atom_t type, uint32_t d0, uint32_t
         reinterpret_cast<const char*>(&event));
 }
 
+xcb_window_t TopLevel(xcb_window_t window)
+{
+    xcb_connection_t* c = Connection();
+    if (c == nullptr)
+        return 0;
+    while (window != 0) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        if (tree == nullptr)
+            return 0;
+        const xcb_window_t parent = tree->parent;
+        free(tree);
+        if (parent == Root())
+            return window;
+        window = parent;
+    }
+    return 0;
+}
+
 bool PointerIsIn(xcb_window_t window)
 {
     xcb_connection_t* c = Connection();
@@ -133,17 +151,7 @@ bool PointerIsIn(xcb_window_t window)
         return false;
     const xcb_window_t top = pointer->child;
     free(pointer);
-    // Walk up from the window to the root: the pointer's top-level is one of its ancestors.
-    while (window != 0 && window != Root()) {
-        if (window == top)
-            return true;
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
-        if (tree == nullptr)
-            return false;
-        window = tree->parent;
-        free(tree);
-    }
-    return false;
+    return top != 0 && TopLevel(window) == top;
 }
 
 void RoundTrip()

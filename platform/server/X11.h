@@ -21,6 +21,8 @@ bool CardinalProperty(xcb_window_t window, xcb_atom_t property, uint32_t* value)
 // An EWMH request to the window manager about `window` (a client message to the root).
 void SendRootMessage(xcb_window_t window, xcb_atom_t type, uint32_t d0, uint32_t d1 = 0,
     uint32_t d2 = 0, uint32_t d3 = 0);
+// The child of the root that holds `window` (the frame a window manager put it in, or itself).
+xcb_window_t TopLevel(xcb_window_t window);
 // Whether X places the pointer in `window` (in it or in the frame a window manager put it in).
 bool PointerIsIn(xcb_window_t window);
 // Waits until the X server has handled every request sent so far on Qt's connection.

@@ -237,7 +237,17 @@ std::vector<xcb_window_t> XClient::Stacking()
     if (tree == nullptr)
         return order;
     xcb_window_t* children = xcb_query_tree_children(tree);
-    order.assign(children, children + xcb_query_tree_children_length(tree));
+    const int count = xcb_query_tree_children_length(tree);
+    std::vector<xcb_get_window_attributes_cookie_t> cookies;
+    for (int i = 0; i < count; i++)
+        cookies.push_back(xcb_get_window_attributes(fConnection, children[i]));
+    for (int i = 0; i < count; i++) {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(fConnection, cookies[size_t(i)], nullptr);
+        if (attributes != nullptr && attributes->_class != XCB_WINDOW_CLASS_INPUT_ONLY)
+            order.push_back(children[i]);
+        free(attributes);
+    }
     free(tree);
     return order;
 }

@@ -60,7 +60,8 @@ public:
     // The primary monitor's box on the root (RandR monitors), or the whole screen when RandR
     // names none primary.
     XBox PrimaryMonitor();
-    // The stacking order of the root's children, bottom first.
+    // The stacking order of the root's children that can show something (input-only windows,
+    // such as the ones under windows clipped to a picture, are left out), bottom first.
     std::vector<xcb_window_t> Stacking();
     // The top-level frame (child of the root) that holds `window`.
     xcb_window_t TopLevel(xcb_window_t window);

@@ -249,7 +249,9 @@ TEST_F(IconHover, AnIconThatIsNotSquareZoomsOnlyAfterTheNextFullLayout)
         EXPECT_TRUE(dock::SameFrame(state.frame, narrow));
         EXPECT_EQ(state.look, B_NO_BORDER_WINDOW_LOOK);
 
-        // A committed icon size lays the row out again: now the icon is square and zooms.
+        // A committed icon size lays the row out again: now the icon is square and zooms. The
+        // pointer leaves first: a window resized under it would learn of it and zoom at once.
+        PointerAway(x);
         BMessage size(kMsgIconSize);
         size.AddInt32("be:value", 101);
         const BMessenger bar(app->backWindow);
