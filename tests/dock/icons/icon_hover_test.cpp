@@ -135,6 +135,35 @@ TEST_P(ImageReplaced, NeitherBlocksTheZoomNorTheQuit)
 INSTANTIATE_TEST_SUITE_P(IconHover, ImageReplaced, ::testing::Values("fifo", "zero", "urandom"),
                          [](const auto& p) { return std::string(p.param); });
 
+// Enter, rest, leave: an icon shown under a resting pointer gets no motion from X, only the
+// window's own move when it appears and when it has grown, and that move is what activates it;
+// so its deactivation, when the pointer leaves, shrinks it. The pulse is stopped, so it cannot be
+// what shrinks the icon.
+TEST_F(IconHover, AnIconShownUnderARestingPointerShrinksWhenThePointerLeaves)
+{
+    dockfiles::WriteSettings(dockfiles::Settings(
+        100, 150, true,
+        {{"/bin", Image("a.png", 64, 64, true)}, {"/bin", Image("b.png", 64, 64, true)},
+         {"/bin", Image("c.png", 64, 64, true)}}));
+    const BRect rest(461, 632, 561, 732), zoomed(436, 607, 586, 757);
+    XClient pointer;
+    pointer.MovePointer(511, 682);
+    pointer.Sync();
+    dock.Run([&](VuvezApplication* app) {
+        XClient x;
+        VuvezWindow* icon = dock::Icons(app).at(1);
+        ASSERT_TRUE(dock::Locked(icon, [icon] { icon->SetPulseRate(0); }));
+        ASSERT_NE(icons::WaitForWindowAt(x, icons::FloatingBox(zoomed)), 0u)
+            << "the icon under the pointer did not grow";
+        EXPECT_TRUE(icons::WaitUntilActive(icon)) << "the grown icon never learnt of the pointer";
+
+        PointerAway(x);
+        EXPECT_NE(icons::WaitForWindowAt(x, icons::ContentBox(rest)), 0u)
+            << "still grown after the pointer left";
+        EXPECT_TRUE(dock::SameFrame(StateOf(icon).frame, rest));
+    });
+}
+
 TEST_F(IconHover, TheTabShowsTheTargetsOwnName)
 {
     const std::string home = dock.Home().Path();
