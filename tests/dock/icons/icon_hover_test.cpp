@@ -145,13 +145,15 @@ TEST_F(IconHover, AnIconShownUnderARestingPointerShrinksWhenThePointerLeaves)
         100, 150, true,
         {{"/bin", Image("a.png", 64, 64, true)}, {"/bin", Image("b.png", 64, 64, true)},
          {"/bin", Image("c.png", 64, 64, true)}}));
-    const BRect rest(461, 632, 561, 732), zoomed(436, 607, 586, 757);
+    // The last icon is made in its place; the others pass through places of their own as the
+    // row is built, so the pointer rests where only the last one ever is.
+    const BRect rest(561, 632, 661, 732), zoomed(536, 607, 686, 757);
     XClient pointer;
-    pointer.MovePointer(511, 682);
+    pointer.MovePointer(620, 682);
     pointer.Sync();
     dock.Run([&](VuvezApplication* app) {
         XClient x;
-        VuvezWindow* icon = dock::Icons(app).at(1);
+        VuvezWindow* icon = dock::Icons(app).at(2);
         ASSERT_TRUE(dock::Locked(icon, [icon] { icon->SetPulseRate(0); }));
         ASSERT_NE(icons::WaitForWindowAt(x, icons::FloatingBox(zoomed)), 0u)
             << "the icon under the pointer did not grow";
