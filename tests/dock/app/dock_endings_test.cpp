@@ -17,6 +17,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -175,9 +176,15 @@ TEST_P(DockEndings, SaveTheChangedRowForTheNextStart)
         case Ending::XServerKilled:
             server->Kill();
             break;
-        case Ending::CloseOneIcon:
-            x.SendDeleteWindow(barcmds::NativeIcons(x).at(0));
+        case Ending::CloseOneIcon: {
+            // By window, not by title: the icon that came under the resting pointer as the row
+            // changed may have zoomed, and keeps its target's name as title.
+            auto icon = std::find_if(before.begin(), before.end(),
+                                     [&](xcb_window_t window) { return x.IsViewable(window); });
+            ASSERT_NE(icon, before.end());
+            x.SendDeleteWindow(*icon);
             break;
+        }
         case Ending::CloseEveryWindow:
             for (xcb_window_t window : x.Stacking())
                 if (x.IsViewable(window))
