@@ -18,6 +18,7 @@
 
 #include "support/AppHarness.h"
 #include "support/DisplayTest.h"
+#include "support/IconsScreen.h"
 #include "support/RecordingWindow.h"
 #include "support/XClient.h"
 
@@ -159,6 +160,8 @@ TEST_F(MenuPopUp, ChosenByClickDeliversToTheTargetAndAClickOutsideCancels)
             // Only the caller waits: the main thread still serves other windows meanwhile.
             EXPECT_TRUE(AppHarness::Barrier(window));
             EXPECT_FALSE(call.Done());
+            // Shown is not yet taking input: a click counts once the menu holds the pointer.
+            ASSERT_TRUE(WaitFor([&] { return icons::PointerGrabbedElsewhere(x); }));
             PointAtRow(x, x.Geometry(native), 2, 3);
             x.Click(1);
             ASSERT_TRUE(WaitFor([&] { return call.Done(); }));
@@ -173,6 +176,7 @@ TEST_F(MenuPopUp, ChosenByClickDeliversToTheTargetAndAClickOutsideCancels)
         {
             MenuCall call(menu, where, true);
             ASSERT_TRUE(WaitFor([&] { return MenuWindow(x, where) != 0; }));
+            ASSERT_TRUE(WaitFor([&] { return icons::PointerGrabbedElsewhere(x); }));
             x.MovePointer(900, 700);
             x.Click(1);
             ASSERT_TRUE(WaitFor([&] { return call.Done(); }));
