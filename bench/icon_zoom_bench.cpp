@@ -1,12 +1,15 @@
 // How long the hover zoom takes as the X server sees it: from the pointer entering an icon (a
 // 151x151 PNG with a transparent surround) until the grown, reshaped window is on the server, and
-// from the pointer leaving until it is back at rest and reshaped. The real dock runs as a child
-// process; this process moves the pointer through XTest and polls geometry and shape.
+// from the pointer leaving until it is back at rest and reshaped; and a sweep along the row of five
+// icons as a hand moves, with the delay from the pointer leaving each icon to the icon back at rest
+// and the icons it rested on that never grew. The real dock runs as a child process; this process
+// moves the pointer through XTest and polls geometry and shape.
 #include <support/AppHarness.h>
 #include <support/DockFiles.h>
 #include <support/DockProcess.h>
 #include <support/IconsScreen.h>
 #include <support/TempHome.h>
+#include <support/WaitFor.h>
 #include <support/XClient.h>
 #include <support/XServer.h>
 
@@ -22,7 +25,8 @@
 
 namespace {
 
-// The middle icon of three at 100 and 150, at rest and zoomed.
+// The middle icon of five at 100 and 150, at rest and zoomed.
+constexpr int kIcons = 5;
 const BRect kRest(461, 632, 561, 732);
 const BRect kZoomed(436, 607, 586, 757);
 constexpr int kInsideX = 511, kInsideY = 682; // the middle of the image's opaque disc
@@ -36,6 +40,9 @@ struct Dock {
     std::unique_ptr<XClient> x;
     xcb_window_t icon = 0;
     XBox restBox, zoomedBox;
+    // Every icon of the row, left to right: its window and its two boxes.
+    std::vector<xcb_window_t> row;
+    std::vector<XBox> rowRest, rowZoomed;
     std::vector<XBox> restShape, zoomedShape;
 };
 
@@ -53,16 +60,23 @@ bool Start(Dock& dock)
     const std::string folder = dock.home.Path();
     const std::string image = dockfiles::MakeImage(folder + "/icon151.png", 151, 151);
     const std::string side = dockfiles::MakeImage(folder + "/side.png", 64, 64);
-    dockfiles::WriteSettings(
-        dockfiles::Settings(100, 150, true, {{"/bin", side}, {"/bin", image}, {"/bin", side}}));
+    dockfiles::WriteSettings(dockfiles::Settings(
+        100, 150, true,
+        {{"/bin", side}, {"/bin", side}, {"/bin", image}, {"/bin", side}, {"/bin", side}}));
     dock.x = std::make_unique<XClient>();
     dock.x->MovePointer(kAwayX, kAwayY);
     dock.process = std::make_unique<DockProcess>(dock.server.Display());
     dock.restBox = icons::ContentBox(kRest);
     dock.zoomedBox = icons::FloatingBox(kZoomed);
-    dock.icon = icons::WaitForWindowAt(*dock.x, dock.restBox);
-    if (dock.icon == 0)
-        return false;
+    for (int i = 0; i < kIcons; i++) {
+        const float dx = float(100 * (i - kIcons / 2));
+        dock.rowRest.push_back(icons::ContentBox(kRest.OffsetByCopy(dx, 0)));
+        dock.rowZoomed.push_back(icons::FloatingBox(kZoomed.OffsetByCopy(dx, 0)));
+        dock.row.push_back(icons::WaitForWindowAt(*dock.x, dock.rowRest.back()));
+        if (dock.row.back() == 0)
+            return false;
+    }
+    dock.icon = dock.row[kIcons / 2];
     auto settle = [&](std::vector<XBox>* shape, const XBox& box) {
         // Settled: the geometry arrived and the shape has not changed for a quarter second.
         auto since = std::chrono::steady_clock::now();
@@ -170,6 +184,151 @@ void BM_ShrinkAfterThePointerLeft(benchmark::State& state) { Measure(state, fals
 BENCHMARK(BM_ShrinkAfterThePointerLeft)
     ->UseManualTime()
     ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+
+// The sweep: the pointer crosses the row along its middle in 4-pixel steps at `speed` pixels a
+// second, one way and back again on alternate passes. Between steps this process asks X which
+// top-level window holds the pointer and where every icon is, in one round trip. For each icon the
+// pointer left (as X has it) the sample is the time until the icon was last seen coming back to
+// rest before the pointer came onto it again; each stay of 120 ms or more on an icon that never
+// grew in it is a missed crossing.
+void BM_SweepAlongTheRow(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    Dock& dock = *gDock;
+    XClient& x = *dock.x;
+    xcb_connection_t* c = x.Connection();
+    const double speed = double(state.range(0));
+    const auto step =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(4 / speed));
+    const int y = kInsideY, left = dock.rowRest.front().x - 30,
+              right = dock.rowRest.back().x + dock.rowRest.back().width + 30;
+
+    // The X windows that stand for an icon: its own, and the input-only one under it, if any.
+    auto iconOf = [&](xcb_window_t window) {
+        for (int i = 0; i < kIcons; i++)
+            if (window == dock.row[size_t(i)])
+                return i;
+        return -1;
+    };
+    std::vector<xcb_window_t> underlays(kIcons, 0);
+    {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, x.Root()), nullptr);
+        for (int k = 0; tree != nullptr && k < xcb_query_tree_children_length(tree); k++) {
+            const xcb_window_t child = xcb_query_tree_children(tree)[k];
+            xcb_get_window_attributes_reply_t* a =
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, child), nullptr);
+            const bool inputOnly = a != nullptr && a->_class == XCB_WINDOW_CLASS_INPUT_ONLY;
+            free(a);
+            for (int i = 0; inputOnly && i < kIcons; i++)
+                if (x.Geometry(child) == dock.rowRest[size_t(i)])
+                    underlays[size_t(i)] = child;
+        }
+        free(tree);
+    }
+
+    struct Track {
+        bool on = false;         // the pointer is on it, as X has it
+        Clock::time_point since; // when the pointer came onto it, or left it
+        bool grew = false;       // seen zoomed during this stay
+        bool left = false;       // the pointer has left it and a sample is open
+        bool atRest = true;
+        Clock::time_point backAt; // when it was last seen coming back to rest
+    };
+    std::vector<double> delays;
+    int missed = 0, longStays = 0;
+    std::vector<Track> tracks(kIcons);
+    // An icon not at rest when its sample closes has stood grown all that time.
+    auto closeSample = [&](Track& t, Clock::time_point now) {
+        if (!t.left)
+            return;
+        const Clock::time_point end = t.atRest ? std::max(t.backAt, t.since) : now;
+        delays.push_back(std::chrono::duration<double, std::milli>(end - t.since).count());
+        t.left = false;
+    };
+    // One look at the server: the pointer's window and every icon's box.
+    auto poll = [&] {
+        const xcb_query_pointer_cookie_t pointer = xcb_query_pointer(c, x.Root());
+        std::vector<xcb_get_geometry_cookie_t> boxes;
+        for (xcb_window_t window : dock.row)
+            boxes.push_back(xcb_get_geometry(c, window));
+        xcb_query_pointer_reply_t* p = xcb_query_pointer_reply(c, pointer, nullptr);
+        const auto now = Clock::now();
+        int under = p != nullptr ? iconOf(p->child) : -1;
+        for (int i = 0; p != nullptr && under < 0 && i < kIcons; i++)
+            if (underlays[size_t(i)] != 0 && p->child == underlays[size_t(i)])
+                under = i;
+        free(p);
+        for (int i = 0; i < kIcons; i++) {
+            Track& t = tracks[size_t(i)];
+            xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, boxes[size_t(i)], nullptr);
+            const XBox box = g != nullptr ? XBox{g->x, g->y, g->width, g->height} : XBox{};
+            free(g);
+            const bool atRest = box == dock.rowRest[size_t(i)];
+            if (!t.atRest && atRest)
+                t.backAt = now;
+            t.atRest = atRest;
+            if (t.on)
+                t.grew = t.grew || box == dock.rowZoomed[size_t(i)];
+            if (under == i && !t.on) {
+                closeSample(t, now);
+                t = Track{true, now, box == dock.rowZoomed[size_t(i)], false, atRest, {}};
+            } else if (under != i && t.on) {
+                if (now - t.since >= std::chrono::milliseconds(120)) {
+                    longStays++;
+                    missed += t.grew ? 0 : 1;
+                }
+                t.on = false;
+                t.left = true;
+                t.since = now;
+                t.backAt = atRest ? now : Clock::time_point{};
+            }
+        }
+    };
+
+    int pass = 0;
+    for (auto _ : state) {
+        x.MovePointer(pass % 2 == 0 ? left : right, y);
+        x.Flush();
+        const auto start = Clock::now();
+        auto next = start;
+        for (int k = 0; k * 4 <= right - left; k++) {
+            x.MovePointer(pass % 2 == 0 ? left + 4 * k : right - 4 * k, y);
+            x.Flush();
+            next += step;
+            do
+                poll();
+            while (Clock::now() < next);
+        }
+        // Away from the row; the last icons get their chance to come back to rest.
+        x.MovePointer(kAwayX, kAwayY);
+        x.Flush();
+        WaitFor(
+            [&] {
+                poll();
+                return std::all_of(tracks.begin(), tracks.end(),
+                                   [](const Track& t) { return !t.on && t.atRest; });
+            },
+            std::chrono::seconds(2));
+        for (Track& t : tracks)
+            closeSample(t, Clock::now());
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        pass++;
+    }
+    state.counters["samples"] = double(delays.size());
+    state.counters["median_ms"] = Percentile(delays, 0.5);
+    state.counters["p99_ms"] = Percentile(delays, 0.99);
+    state.counters["max_ms"] = Percentile(delays, 1.0);
+    state.counters["over_100ms"] =
+        double(std::count_if(delays.begin(), delays.end(), [](double ms) { return ms > 100; }));
+    state.counters["stays_120ms"] = longStays;
+    state.counters["missed_crossings"] = missed;
+}
+BENCHMARK(BM_SweepAlongTheRow)
+    ->Arg(300)
+    ->Arg(1200)
+    ->UseManualTime()
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
