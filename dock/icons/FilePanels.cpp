@@ -1,4 +1,4 @@
-// Opening the dock's file panels.
+// Opening the dock's file panels and reading what an image panel chose.
 #include "FilePanels.h"
 
 #include <app/Message.h>

@@ -1,4 +1,5 @@
-// Opening the dock's file panels: the image panels of the bar and the icons, and the target panel.
+// The dock's file panels: opening the image panels of the bar and the icons and the target panel,
+// and reading the image an image panel chose.
 #pragma once
 
 #include <support/String.h>
