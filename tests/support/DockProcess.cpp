@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -91,6 +93,11 @@ bool DockProcess::WaitForExit(double seconds)
                 return false;
             fEnded = true;
             fStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            // Which signal it was is not in the status the tests compare: it goes to the log.
+            if (WIFSIGNALED(status))
+                fprintf(stderr, "DockProcess: the dock (pid %d) was ended by signal %d (%s)%s\n",
+                        int(fPid), WTERMSIG(status), strsignal(WTERMSIG(status)),
+                        WCOREDUMP(status) ? ", core dumped" : "");
             return true;
         },
         Within(seconds));
