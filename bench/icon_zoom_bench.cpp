@@ -68,15 +68,32 @@ bool Start(Dock& dock)
     dock.process = std::make_unique<DockProcess>(dock.server.Display());
     dock.restBox = icons::ContentBox(kRest);
     dock.zoomedBox = icons::FloatingBox(kZoomed);
-    for (int i = 0; i < kIcons; i++) {
-        const float dx = float(100 * (i - kIcons / 2));
-        dock.rowRest.push_back(icons::ContentBox(kRest.OffsetByCopy(dx, 0)));
-        dock.rowZoomed.push_back(icons::FloatingBox(kZoomed.OffsetByCopy(dx, 0)));
-        dock.row.push_back(icons::WaitForWindowAt(*dock.x, dock.rowRest.back()));
-        if (dock.row.back() == 0)
-            return false;
+    // The row as the server has it: the five windows of 101 by 101 pixels, left to right (the
+    // icons left of the middle stand on half pixels).
+    std::vector<std::pair<int, xcb_window_t>> found;
+    WaitFor([&] {
+        found.clear();
+        for (xcb_window_t window : dock.x->Stacking()) {
+            const XBox box = dock.x->Geometry(window);
+            if (dock.x->IsViewable(window) && box.width == 101 && box.height == 101)
+                found.emplace_back(box.x, window);
+        }
+        return found.size() == size_t(kIcons);
+    });
+    if (found.size() != size_t(kIcons))
+        return false;
+    std::sort(found.begin(), found.end());
+    for (const auto& [left, window] : found) {
+        const XBox box = dock.x->Geometry(window);
+        dock.row.push_back(window);
+        dock.rowRest.push_back(box);
+        dock.rowZoomed.push_back(icons::FloatingBox(
+            BRect(float(box.x - 25), float(box.y - 25), float(box.x + box.width + 24),
+                  float(box.y + box.height + 24))));
     }
     dock.icon = dock.row[kIcons / 2];
+    if (dock.rowRest[kIcons / 2] != dock.restBox)
+        return false;
     auto settle = [&](std::vector<XBox>* shape, const XBox& box) {
         // Settled: the geometry arrived and the shape has not changed for a quarter second.
         auto since = std::chrono::steady_clock::now();

@@ -128,6 +128,15 @@ void WorkspaceMayHaveChanged()
     Broadcast(entered);
 }
 
+// Makes `xid` the one X id of `window` in `ids` (0: none).
+void Assign(std::map<xcb_window_t, NativeWindow*>& ids, NativeWindow* window, uint32 xid)
+{
+    for (auto it = ids.begin(); it != ids.end();)
+        it = it->second == window ? ids.erase(it) : std::next(it);
+    if (xid != 0)
+        ids[xid] = window;
+}
+
 NativeWindow* Find(const std::map<xcb_window_t, NativeWindow*>& ids, xcb_window_t xid)
 {
     auto found = ids.find(xid);
@@ -256,10 +265,7 @@ void Register(ServerWindow* window)
 void SetNativeId(NativeWindow* window, uint32 xid)
 {
     EventLoop::AssertMainThread("DisplayServer::SetNativeId");
-    for (auto it = sNativeIds.begin(); it != sNativeIds.end();)
-        it = it->second == window ? sNativeIds.erase(it) : std::next(it);
-    if (xid != 0)
-        sNativeIds[xid] = window;
+    Assign(sNativeIds, window, xid);
 }
 
 void RepaintUncovered(const NativeWindow* except, int32 x, int32 y, int32 width, int32 height)
@@ -273,10 +279,7 @@ void RepaintUncovered(const NativeWindow* except, int32 x, int32 y, int32 width,
 void SetUnderlayId(NativeWindow* window, uint32 xid)
 {
     EventLoop::AssertMainThread("DisplayServer::SetUnderlayId");
-    for (auto it = sUnderlayIds.begin(); it != sUnderlayIds.end();)
-        it = it->second == window ? sUnderlayIds.erase(it) : std::next(it);
-    if (xid != 0)
-        sUnderlayIds[xid] = window;
+    Assign(sUnderlayIds, window, xid);
 }
 
 void Unregister(ServerWindow* window)
