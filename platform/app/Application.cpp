@@ -47,8 +47,6 @@ std::shared_ptr<Core> ApplicationCore()
     return token >= 0 ? CoreOfLooper(token) : nullptr;
 }
 
-namespace {
-
 std::vector<int32> WindowTokens()
 {
     std::lock_guard<std::mutex> lock(gWindowsMutex);
@@ -57,6 +55,8 @@ std::vector<int32> WindowTokens()
         tokens.push_back(entry.first);
     return tokens;
 }
+
+namespace {
 
 std::vector<std::shared_ptr<Core>> WindowCores()
 {

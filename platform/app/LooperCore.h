@@ -88,6 +88,9 @@ status_t Enqueue(std::shared_ptr<Core> core, BMessage* message);
 // leaving the list, never touches an application that may be gone), and the application's core.
 void AddWindow(int32 looperToken, BWindow* window);
 void RemoveWindow(int32 looperToken);
+// The windows' looper tokens, in the order they registered: a thread that may see windows quit
+// reaches them through these (BMessenger::FromTokens), never through WindowAt's pointers.
+std::vector<int32> WindowTokens();
 std::shared_ptr<Core> ApplicationCore();
 
 // Locks a core's looper if it is (and stays) alive: B_BAD_PORT_ID once it has gone.

@@ -517,20 +517,20 @@ void BView::MakeFocus(bool focus)
     if (fWindow == NULL)
         return;
     if (focus) {
-        BView* old = fWindow->fFocus;
+        BView* old = fWindow->fState.focus;
         if (old == this)
             return;
-        fWindow->fFocus = this;
+        fWindow->_SetFocus(this);
         if (old != NULL)
             old->MakeFocus(false);
-    } else if (fWindow->fFocus == this) {
-        fWindow->fFocus = NULL;
+    } else if (fWindow->fState.focus == this) {
+        fWindow->_SetFocus(NULL);
     }
 }
 
 bool BView::IsFocus() const
 {
-    return fWindow != NULL && fWindow->fFocus == this;
+    return fWindow != NULL && fWindow->fState.focus == this;
 }
 
 status_t BView::SetEventMask(uint32 mask, uint32)

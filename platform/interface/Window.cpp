@@ -104,50 +104,46 @@ void ForEachView(BView* view, const std::function<void(BView*)>& function)
 }  // namespace
 
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace)
-    : BLooper(title),
-      fFrame(frame),
-      fType(type),
-      fLook(LookOf(type)),
-      fFeel(FeelOf(type)),
-      fFlags(flags)
+    : BLooper(title)
 {
-    _Init(title, workspace);
+    fState.type = type;
+    fState.look = LookOf(type);
+    fState.feel = FeelOf(type);
+    _Init(frame, title, flags, workspace);
 }
 
 BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel,
     uint32 flags, uint32 workspace)
-    : BLooper(title),
-      fFrame(frame),
-      fType(B_UNTYPED_WINDOW),
-      fLook(look),
-      fFeel(feel),
-      fFlags(flags)
+    : BLooper(title)
 {
-    _Init(title, workspace);
+    fState.look = look;
+    fState.feel = feel;
+    _Init(frame, title, flags, workspace);
 }
 
-void BWindow::_Init(const char* title, uint32 workspace)
+void BWindow::_Init(BRect frame, const char* title, uint32 flags, uint32 workspace)
 {
-    fTitle = title != NULL ? title : "";
-    fWorkspaces = workspace == B_CURRENT_WORKSPACE ? 1 : workspace;
-    fWindowColor = {216, 216, 216, 255};
-    fReportedPosition = fFrame.LeftTop();
-    fReportedWidth = fFrame.Width();
-    fReportedHeight = fFrame.Height();
+    fState.frame = frame;
+    fState.title = title != NULL ? title : "";
+    fState.flags = flags;
+    fState.workspaces = workspace == B_CURRENT_WORKSPACE ? 1 : workspace;
+    fReportedPosition = fState.frame.LeftTop();
+    fReportedWidth = fState.frame.Width();
+    fReportedHeight = fState.frame.Height();
 
-    const PixelBox box = ContentPixels(fFrame);
+    const PixelBox box = ContentPixels(fState.frame);
     fBuffer = std::make_unique<BPrivate::FrameBuffer>(box.width, box.height, _BackgroundPixel());
     fTopView = new BView(Bounds(), NULL, B_FOLLOW_ALL_SIDES, 0);
     fTopView->_Attach(this);
     RegisterAsWindow(this);
 
     BPrivate::WindowTraits traits;
-    traits.frame = fFrame;
-    traits.title = fTitle;
-    traits.look = fLook;
-    traits.feel = fFeel;
-    traits.flags = fFlags;
-    traits.workspaces = fWorkspaces;
+    traits.frame = fState.frame;
+    traits.title = fState.title;
+    traits.look = fState.look;
+    traits.feel = fState.feel;
+    traits.flags = fState.flags;
+    traits.workspaces = fState.workspaces;
     fServer = BPrivate::ServerWindow::Create(BMessenger(this), traits);
 }
 
@@ -270,7 +266,7 @@ void BWindow::MoveBy(float dx, float dy)
 {
     Locked locked(this);
     if (locked)
-        MoveTo(fFrame.left + dx, fFrame.top + dy);
+        MoveTo(fState.frame.left + dx, fState.frame.top + dy);
 }
 
 void BWindow::MoveTo(BPoint point)
@@ -281,13 +277,13 @@ void BWindow::MoveTo(BPoint point)
 void BWindow::MoveTo(float x, float y)
 {
     Locked locked(this);
-    if (!locked || (x == fFrame.left && y == fFrame.top))
+    if (!locked || (x == fState.frame.left && y == fState.frame.top))
         return;
-    BRect frame = fFrame;
+    BRect frame = fState.frame;
     frame.OffsetTo(x, y);
     {
         std::lock_guard<std::mutex> guard(fStateLock);
-        fFrame = frame;
+        fState.frame = frame;
     }
     fServer->Update([frame](BPrivate::WindowTraits& traits) { traits.frame = frame; });
     // One report per burst: the bar moves every icon once per new icon at start-up.
@@ -303,7 +299,7 @@ void BWindow::ResizeBy(float dx, float dy)
 {
     Locked locked(this);
     if (locked)
-        ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy);
+        ResizeTo(fState.frame.Width() + dx, fState.frame.Height() + dy);
 }
 
 void BWindow::ResizeTo(float width, float height)
@@ -311,14 +307,14 @@ void BWindow::ResizeTo(float width, float height)
     Locked locked(this);
     width = std::max(width, 0.0f);
     height = std::max(height, 0.0f);
-    if (!locked || (width == fFrame.Width() && height == fFrame.Height()))
+    if (!locked || (width == fState.frame.Width() && height == fState.frame.Height()))
         return;
-    BRect frame = fFrame;
+    BRect frame = fState.frame;
     frame.right = frame.left + width;
     frame.bottom = frame.top + height;
     {
         std::lock_guard<std::mutex> guard(fStateLock);
-        fFrame = frame;
+        fState.frame = frame;
     }
     fTopView->ResizeTo(width, height);
     const PixelBox box = ContentPixels(frame);
@@ -337,21 +333,21 @@ void BWindow::ResizeTo(float width, float height)
 BRect BWindow::Frame() const
 {
     std::lock_guard<std::mutex> guard(fStateLock);
-    return fFrame;
+    return fState.frame;
 }
 
 BRect BWindow::Bounds() const
 {
     std::lock_guard<std::mutex> guard(fStateLock);
-    return BRect(0, 0, fFrame.Width(), fFrame.Height());
+    return BRect(0, 0, fState.frame.Width(), fState.frame.Height());
 }
 
 // The size now, not the one the message was posted with: later resizes posted nothing.
 void BWindow::_HandleResized()
 {
     fResizePosted = false;
-    const float width = fFrame.Width();
-    const float height = fFrame.Height();
+    const float width = fState.frame.Width();
+    const float height = fState.frame.Height();
     if (width == fReportedWidth && height == fReportedHeight)
         return;
     fReportedWidth = width;
@@ -378,7 +374,7 @@ void BWindow::SetTitle(const char* title)
     std::string text = title != NULL ? title : "";
     {
         std::lock_guard<std::mutex> guard(fStateLock);
-        fTitle = text;
+        fState.title = text;
     }
     SetName(text.c_str());
     fServer->Update([text](BPrivate::WindowTraits& traits) { traits.title = text; });
@@ -386,8 +382,7 @@ void BWindow::SetTitle(const char* title)
 
 const char* BWindow::Title() const
 {
-    std::lock_guard<std::mutex> guard(fStateLock);
-    return fTitle.c_str();
+    return fState.title.c_str();
 }
 
 status_t BWindow::SetLook(window_look look)
@@ -399,7 +394,7 @@ status_t BWindow::SetLook(window_look look)
         return B_ERROR;
     {
         std::lock_guard<std::mutex> guard(fStateLock);
-        fLook = look;
+        fState.look = look;
     }
     fServer->Update([look](BPrivate::WindowTraits& traits) { traits.look = look; });
     return B_OK;
@@ -408,7 +403,7 @@ status_t BWindow::SetLook(window_look look)
 window_look BWindow::Look() const
 {
     std::lock_guard<std::mutex> guard(fStateLock);
-    return fLook;
+    return fState.look;
 }
 
 status_t BWindow::SetFeel(window_feel feel)
@@ -420,7 +415,7 @@ status_t BWindow::SetFeel(window_feel feel)
         return B_ERROR;
     {
         std::lock_guard<std::mutex> guard(fStateLock);
-        fFeel = feel;
+        fState.feel = feel;
     }
     fServer->Update([feel](BPrivate::WindowTraits& traits) { traits.feel = feel; });
     return B_OK;
@@ -429,7 +424,7 @@ status_t BWindow::SetFeel(window_feel feel)
 window_feel BWindow::Feel() const
 {
     std::lock_guard<std::mutex> guard(fStateLock);
-    return fFeel;
+    return fState.feel;
 }
 
 status_t BWindow::SetType(window_type type)
@@ -437,14 +432,18 @@ status_t BWindow::SetType(window_type type)
     Locked locked(this);
     if (!locked)
         return B_ERROR;
-    fType = type;
+    {
+        std::lock_guard<std::mutex> guard(fStateLock);
+        fState.type = type;
+    }
     SetLook(LookOf(type));
     return SetFeel(FeelOf(type));
 }
 
 window_type BWindow::Type() const
 {
-    return fType;
+    std::lock_guard<std::mutex> guard(fStateLock);
+    return fState.type;
 }
 
 status_t BWindow::SetFlags(uint32 flags)
@@ -454,7 +453,7 @@ status_t BWindow::SetFlags(uint32 flags)
         return B_ERROR;
     {
         std::lock_guard<std::mutex> guard(fStateLock);
-        fFlags = flags;
+        fState.flags = flags;
     }
     const bool typing = fTakesTyping = _TakesTyping();
     fServer->Update([flags, typing](BPrivate::WindowTraits& traits) {
@@ -467,16 +466,19 @@ status_t BWindow::SetFlags(uint32 flags)
 uint32 BWindow::Flags() const
 {
     std::lock_guard<std::mutex> guard(fStateLock);
-    return fFlags;
+    return fState.flags;
 }
 
 void BWindow::SetWorkspaces(uint32 workspaces)
 {
     Locked locked(this);
-    if (!locked || workspaces == fWorkspaces)
+    if (!locked || workspaces == fState.workspaces)
         return;
-    const uint32 old = fWorkspaces;
-    fWorkspaces = workspaces;
+    const uint32 old = fState.workspaces;
+    {
+        std::lock_guard<std::mutex> guard(fStateLock);
+        fState.workspaces = workspaces;
+    }
     fServer->Update([workspaces](BPrivate::WindowTraits& traits) { traits.workspaces = workspaces; });
     BMessage message(B_WORKSPACES_CHANGED);
     message.AddInt32("old", int32(old));
@@ -486,7 +488,8 @@ void BWindow::SetWorkspaces(uint32 workspaces)
 
 uint32 BWindow::Workspaces() const
 {
-    return fWorkspaces;
+    std::lock_guard<std::mutex> guard(fStateLock);
+    return fState.workspaces;
 }
 
 void BWindow::SetWindowColor(rgb_color color)
@@ -494,22 +497,26 @@ void BWindow::SetWindowColor(rgb_color color)
     Locked locked(this);
     if (!locked)
         return;
-    fWindowColor = color;
+    {
+        std::lock_guard<std::mutex> guard(fStateLock);
+        fState.windowColor = color;
+    }
     _Invalidate(Bounds());
 }
 
 rgb_color BWindow::WindowColor() const
 {
-    return fWindowColor;
+    std::lock_guard<std::mutex> guard(fStateLock);
+    return fState.windowColor;
 }
 
 uint32 BWindow::_BackgroundPixel() const
 {
     // Transparent: the desktop shows through where nothing is drawn (black without a compositor).
-    if (fWindowColor == B_TRANSPARENT_32_BIT)
+    if (fState.windowColor == B_TRANSPARENT_32_BIT)
         return 0x00000000;
-    return 0xFF000000 | uint32(fWindowColor.red) << 16 | uint32(fWindowColor.green) << 8
-        | fWindowColor.blue;
+    return 0xFF000000 | uint32(fState.windowColor.red) << 16
+        | uint32(fState.windowColor.green) << 8 | fState.windowColor.blue;
 }
 
 // #pragma mark - views
@@ -566,7 +573,14 @@ BView* BWindow::_ViewAt(BPoint windowPoint) const
 
 BView* BWindow::CurrentFocus() const
 {
-    return fFocus;
+    std::lock_guard<std::mutex> guard(fStateLock);
+    return fState.focus;
+}
+
+void BWindow::_SetFocus(BView* view)
+{
+    std::lock_guard<std::mutex> guard(fStateLock);
+    fState.focus = view;
 }
 
 bool BWindow::_HasView(const BView* view) const
@@ -578,8 +592,8 @@ bool BWindow::_HasView(const BView* view) const
 
 void BWindow::_ViewRemoved(BView* view)
 {
-    if (fFocus == view)
-        fFocus = NULL;
+    if (fState.focus == view)
+        _SetFocus(NULL);
     if (fMouseView == view)
         fMouseView = NULL;
     if (fGrabView == view)
@@ -590,7 +604,7 @@ void BWindow::_ViewRemoved(BView* view)
 // desktop's keyboard focus.
 bool BWindow::_TakesTyping() const
 {
-    if ((fFlags & B_AVOID_FOCUS) != 0)
+    if ((fState.flags & B_AVOID_FOCUS) != 0)
         return false;
     bool navigable = false;
     ForEachView(fTopView, [&navigable](BView* view) {
@@ -646,7 +660,7 @@ status_t BWindow::ClipWindowToPicture(BPicture* picture, BPoint offset, uint32)
     // The shape is what the picture paints and stays so when the window grows later: the mask
     // reaches as far as the picture's shapes and bitmaps do (up to 4096 pixels), not only to the
     // window's size now.
-    const PixelBox box = ContentPixels(fFrame);
+    const PixelBox box = ContentPixels(fState.frame);
     int32 width = box.width;
     int32 height = box.height;
     const int32 kLargestShape = 4096;
@@ -714,7 +728,7 @@ void BWindow::ConvertFromScreen(BRect* rect) const
 // an input-only window under it), so only the frame counts here.
 bool BWindow::_Covers(BPoint where) const
 {
-    const PixelBox box = ContentPixels(fFrame);
+    const PixelBox box = ContentPixels(fState.frame);
     const int32 x = PixelCoord(where.x);
     const int32 y = PixelCoord(where.y);
     return x >= 0 && y >= 0 && x < box.width && y < box.height;
@@ -842,23 +856,27 @@ void BWindow::SetPulseRate(bigtime_t rate)
     Locked locked(this);
     if (!locked)
         return;
-    fPulseRate = std::max<bigtime_t>(rate, 0);
+    {
+        std::lock_guard<std::mutex> guard(fStateLock);
+        fState.pulseRate = std::max<bigtime_t>(rate, 0);
+    }
     if (fStarted)
         _SchedulePulse();
 }
 
 bigtime_t BWindow::PulseRate() const
 {
-    return fPulseRate;
+    std::lock_guard<std::mutex> guard(fStateLock);
+    return fState.pulseRate;
 }
 
 void BWindow::_SchedulePulse()
 {
-    if (fPulseRate <= 0) {
+    if (fState.pulseRate <= 0) {
         SetWakeUpTime(B_INFINITE_TIMEOUT);
         return;
     }
-    fNextPulse = _NextBeat(system_time() + fPulseRate);
+    fNextPulse = _NextBeat(system_time() + fState.pulseRate);
     SetWakeUpTime(fNextPulse);
 }
 
@@ -866,12 +884,12 @@ void BWindow::_SchedulePulse()
 // together share the server's answers (the pointer) and wake the machine once per beat.
 bigtime_t BWindow::_NextBeat(bigtime_t notBefore) const
 {
-    return (notBefore + fPulseRate - 1) / fPulseRate * fPulseRate;
+    return (notBefore + fState.pulseRate - 1) / fState.pulseRate * fState.pulseRate;
 }
 
 void BWindow::WakeUpTimeReached()
 {
-    if (fPulseRate <= 0)
+    if (fState.pulseRate <= 0)
         return;
     fPulseBeat = fNextPulse;
     _Pulse(fTopView);
@@ -879,7 +897,7 @@ void BWindow::WakeUpTimeReached()
     _Present();
     // Keep to the rate's grid; skip the beats a long message made us miss.
     const bigtime_t now = system_time();
-    fNextPulse += fPulseRate;
+    fNextPulse += fState.pulseRate;
     if (fNextPulse <= now)
         fNextPulse = _NextBeat(now + 1);
     SetWakeUpTime(fNextPulse);
@@ -918,7 +936,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
         case B_WINDOW_MOVED: {
             // The position now, as for a resize.
             fMovePosted = false;
-            const BPoint where = fFrame.LeftTop();
+            const BPoint where = fState.frame.LeftTop();
             if (where != fReportedPosition) {
                 fReportedPosition = where;
                 FrameMoved(where);
@@ -1065,13 +1083,13 @@ void BWindow::_HandleMouse(BMessage* message)
 void BWindow::_HandleKey(BMessage* message)
 {
     const char* bytes = NULL;
-    if (fFocus == NULL || message->FindString("bytes", &bytes) != B_OK || bytes == NULL)
+    if (fState.focus == NULL || message->FindString("bytes", &bytes) != B_OK || bytes == NULL)
         return;
     const int32 length = int32(strlen(bytes));
     if (message->what == B_KEY_DOWN)
-        fFocus->KeyDown(bytes, length);
+        fState.focus->KeyDown(bytes, length);
     else
-        fFocus->KeyUp(bytes, length);
+        fState.focus->KeyUp(bytes, length);
 }
 
 // #pragma mark - default hooks

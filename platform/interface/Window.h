@@ -27,7 +27,11 @@ struct MaskRect;
 //   covers exactly the pixels from the rounded left-top to the rounded right-bottom, plus the
 //   border and tab that the server draws for B_BORDERED_WINDOW_LOOK and B_FLOATING_WINDOW_LOOK.
 // - Every getter answers from the window's own state, which each call updates at once; the
-//   display server follows asynchronously. Calls from any thread take the window's lock.
+//   display server follows asynchronously. Setters take the window's lock. The getters of the
+//   window's state (Frame, Bounds, Look, Feel, Type, Flags, Workspaces, PulseRate, WindowColor,
+//   CurrentFocus) work from any thread without it: each returns a copy taken under the state's
+//   own lock. Title() needs the window's lock, and its text is good while that is held.
+//   Everything else (views, drawing, updates) needs the window's lock.
 // - The thread starts at the first Show(). Until then the constructing thread holds the lock.
 class BWindow : public BLooper {
 public:
@@ -74,6 +78,7 @@ public:
     BRect Bounds() const;
 
     void SetTitle(const char* title);
+    // Needs the window's lock: SetTitle replaces the text under it.
     const char* Title() const;
     status_t SetLook(window_look look);
     window_look Look() const;
@@ -135,7 +140,7 @@ private:
     void WakeUpTimeReached() override;
     void LockReleasing() override;
 
-    void _Init(const char* title, uint32 workspace);
+    void _Init(BRect frame, const char* title, uint32 flags, uint32 workspace);
     void _Invalidate(BRect windowRect);
     void _Present() const;
     void _Update();
@@ -148,6 +153,7 @@ private:
     void _CheckViewFrames(BView* view);
     void _PostFrameCheck();
     void _ViewRemoved(BView* view);
+    void _SetFocus(BView* view);
     void _ViewFlagsChanged();
     void _Pulse(BView* view);
     void _SchedulePulse();
@@ -158,23 +164,31 @@ private:
     BView* _ViewAt(BPoint windowPoint) const;
     uint32 _BackgroundPixel() const;
 
-    mutable std::mutex fStateLock;  // guards the fields getters read without the window lock
+    // What the getters answer from any thread. Written holding both the window's lock and
+    // fStateLock, so the window's own code reads it under the window's lock alone; the getters
+    // take fStateLock and return a copy.
+    struct State {
+        BRect frame;
+        std::string title;
+        window_type type = B_UNTYPED_WINDOW;
+        window_look look = B_TITLED_WINDOW_LOOK;
+        window_feel feel = B_NORMAL_WINDOW_FEEL;
+        uint32 flags = 0;
+        uint32 workspaces = 1;
+        bigtime_t pulseRate = 500000;
+        rgb_color windowColor = {216, 216, 216, 255};
+        BView* focus = NULL;
+    };
+    mutable std::mutex fStateLock;
+    State fState;
+
+    // The rest needs the window's lock.
     BView* fTopView = NULL;
-    BView* fFocus = NULL;
     BView* fMouseView = NULL;
     BView* fGrabView = NULL;
-    BRect fFrame;
-    std::string fTitle;
-    window_type fType;
-    window_look fLook;
-    window_feel fFeel;
-    uint32 fFlags;
-    uint32 fWorkspaces = 1;
     std::atomic<int32> fShowLevel{1};
     bool fStarted = false;
-    bigtime_t fPulseRate = 500000;
     bigtime_t fNextPulse = 0;
-    rgb_color fWindowColor;
     bool fTakesTyping = false;
 
     std::unique_ptr<BPrivate::FrameBuffer> fBuffer;

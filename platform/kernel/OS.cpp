@@ -17,7 +17,7 @@ namespace {
 
 struct ThreadRecord {
     thread_id id = -1;
-    std::string name;
+    std::string name;              // guarded by gMutex once the record is registered
     thread_func function = nullptr;
     void* data = nullptr;
     bool started = false;          // guarded by gMutex
@@ -47,8 +47,14 @@ void RunThread(std::shared_ptr<ThreadRecord> record)
 {
     tId = record->id;
     tRecord = record;
+    std::string name;
+    {
+        // rename_thread may be changing it meanwhile.
+        std::lock_guard<std::mutex> lock(gMutex);
+        name = record->name;
+    }
     // The host allows 15 characters in a thread's name.
-    pthread_setname_np(pthread_self(), record->name.substr(0, 15).c_str());
+    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
 
     status_t result = record->function(record->data);
 

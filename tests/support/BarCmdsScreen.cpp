@@ -4,6 +4,8 @@
 #include "AppHarness.h"
 
 #include <app/Application.h>
+#include <app/LooperCore.h>
+#include <app/Messenger.h>
 #include <interface/View.h>
 #include <interface/Window.h>
 
@@ -74,10 +76,18 @@ bool barcmds::PressBarButton(XClient& x, ScreenPoint button)
 
 std::vector<BWindow*> barcmds::WindowsTitled(const char* title)
 {
+    // Windows may be quitting meanwhile: each is reached by token and read under its lock.
     std::vector<BWindow*> windows;
-    for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++) {
+    for (int32 token : looper_internal::WindowTokens()) {
+        const BMessenger messenger = BMessenger::FromTokens(token, -1);
+        if (!messenger.LockTarget())
+            continue;
+        BLooper* looper = nullptr;
+        messenger.Target(&looper);
+        BWindow* window = static_cast<BWindow*>(looper);
         if (strcmp(window->Title(), title) == 0)
             windows.push_back(window);
+        window->Unlock();
     }
     return windows;
 }

@@ -1,8 +1,10 @@
-// The window's thread: hooks on it, resizing modes applied at once, pulses at the rate set, and
-// a quit from another thread while the window is busy.
+// The window's thread: hooks on it, resizing modes applied at once, pulses at the rate set, a quit
+// from another thread while the window is busy, and its state read from other threads.
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -186,5 +188,76 @@ TEST_F(WindowThread, QuitFromAnotherThreadWhileBusyWaitsThenDeletesTheWindow)
         EXPECT_TRUE(WaitFor([&] { return !messenger.IsValid(); }));
         EXPECT_TRUE(WaitFor([&] { return x.FindWindow("busy") == 0; }));
         EXPECT_EQ(be_app->CountWindows(), 0);
+    });
+}
+
+TEST(WindowThread, StateReadFromOtherThreadsIsAlwaysAValueThatWasSet)
+{
+    TempHome home;
+    XServer server;
+    AppHarness app;
+    app.Run([&] {
+        BWindow* window = new BWindow(BRect(50, 50, 149, 149), "short", B_TITLED_WINDOW, 0);
+        BView* views[] = {new BView(BRect(0, 0, 9, 9), "first", B_FOLLOW_NONE, B_NAVIGABLE),
+            new BView(BRect(10, 0, 19, 9), "second", B_FOLLOW_NONE, B_NAVIGABLE)};
+        for (BView* view : views)
+            window->AddChild(view);
+        views[0]->MakeFocus();
+        window->Show();
+        ASSERT_TRUE(AppHarness::Barrier(window));
+
+        // The two states the writer swaps between; the long title makes the text grow anew.
+        struct Values {
+            std::string title;
+            window_type type;
+            uint32 workspaces;
+            bigtime_t pulseRate;
+            rgb_color color;
+            BView* focus;
+        } values[] = {
+            {"short", B_TITLED_WINDOW, 1, 500000, {216, 216, 216, 255}, views[0]},
+            {std::string(200, 'l'), B_DOCUMENT_WINDOW, 3, 400000, {10, 20, 30, 255}, views[1]},
+        };
+        std::atomic<bool> writing{true};
+        std::thread writer([&] {
+            for (int i = 0; i < 400; i++) {
+                const Values& v = values[i % 2];
+                ASSERT_TRUE(window->Lock());
+                window->SetTitle(v.title.c_str());
+                window->SetType(v.type);
+                window->SetWorkspaces(v.workspaces);
+                window->SetPulseRate(v.pulseRate);
+                window->SetWindowColor(v.color);
+                v.focus->MakeFocus();
+                window->Unlock();
+            }
+            writing = false;
+        });
+        auto isOneOf = [&](auto member, auto value) {
+            return value == values[0].*member || value == values[1].*member;
+        };
+        // The getters of the window's state need no lock; the title needs the window's.
+        std::thread titleReader([&] {
+            while (writing) {
+                ASSERT_TRUE(window->Lock());
+                const std::string title = window->Title();
+                window->Unlock();
+                EXPECT_TRUE(isOneOf(&Values::title, title)) << title;
+            }
+        });
+        while (writing) {
+            EXPECT_TRUE(isOneOf(&Values::type, window->Type()));
+            EXPECT_TRUE(isOneOf(&Values::workspaces, window->Workspaces()));
+            EXPECT_TRUE(isOneOf(&Values::pulseRate, window->PulseRate()));
+            EXPECT_TRUE(isOneOf(&Values::color, window->WindowColor()));
+            EXPECT_TRUE(isOneOf(&Values::focus, window->CurrentFocus()));
+            EXPECT_EQ(window->Frame(), BRect(50, 50, 149, 149));
+        }
+        writer.join();
+        titleReader.join();
+        ASSERT_TRUE(window->Lock());
+        EXPECT_STREQ(window->Title(), values[1].title.c_str());
+        EXPECT_EQ(window->CurrentFocus(), views[1]);
+        window->Quit();
     });
 }

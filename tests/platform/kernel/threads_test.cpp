@@ -3,7 +3,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+
+#include <pthread.h>
 
 #include <kernel/OS.h>
 
@@ -62,6 +65,30 @@ TEST(Threads, FindThreadNullNamesTheCallingThread)
     std::thread([&] { other = find_thread(nullptr); }).join();
     EXPECT_GT(other.load(), 0);
     EXPECT_NE(other.load(), me);
+}
+
+TEST(Threads, RenamingAThreadAsItStartsGivesTheHostOneOfItsNames)
+{
+    struct Start {
+        std::atomic<bool> release{false};
+        char hostName[16] = {};
+    } start;
+    thread_id thread = spawn_thread([](void* data) -> int32 {
+        auto* self = static_cast<Start*>(data);
+        while (!self->release)
+            std::this_thread::yield();
+        pthread_getname_np(pthread_self(), self->hostName, sizeof self->hostName);
+        return 0;
+    }, "first", B_NORMAL_PRIORITY, &start);
+    ASSERT_EQ(resume_thread(thread), B_OK);
+    // The new thread hands its name to the host while it is renamed here.
+    ASSERT_EQ(rename_thread(thread, "second"), B_OK);
+    EXPECT_EQ(find_thread("second"), thread);
+    EXPECT_EQ(find_thread("first"), B_NAME_NOT_FOUND);
+    start.release = true;
+    ASSERT_EQ(wait_for_thread(thread, nullptr), B_OK);
+    const std::string hostName = start.hostName;
+    EXPECT_TRUE(hostName == "first" || hostName == "second") << hostName;
 }
 
 TEST(Threads, KillingBeforeTheStartMeansItNeverRuns)
