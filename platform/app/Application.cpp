@@ -10,6 +10,7 @@
 #include <app/LooperCore.h>
 #include <app/Message.h>
 #include <app/AppDefs.h>
+#include <server/DisplayServer.h>
 #include <server/EndRequests.h>
 #include <server/EventLoop.h>
 
@@ -142,6 +143,7 @@ BApplication::~BApplication()
         // the event loop find it gone.
         for (BMessage* message : UnregisterLooper(*fCore))
             delete message;
+        BPrivate::DisplayServer::Stop();
         EventLoop::Stop();
     }
     delete fState;

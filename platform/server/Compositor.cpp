@@ -36,7 +36,7 @@ bool ReadOwner()
 void Watch()
 {
     xcb_connection_t* c = X11::Connection();
-    if (sWatching || c == nullptr)
+    if (c == nullptr)
         return;
     sWatching = true;
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);

@@ -6,7 +6,8 @@
 
 namespace BPrivate::Compositor {
 
-// Reads the selection's owner now and asks X to report its changes; once, on Qt's connection.
+// Reads the selection's owner now and asks X to report its changes on Qt's connection; once
+// for each application (its QApplication is a new connection).
 void Watch();
 bool Running();
 // Takes an event Qt read; true when it changed whether a compositor runs.

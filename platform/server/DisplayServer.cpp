@@ -255,6 +255,17 @@ void ScreenOrigin(int32* x, int32* y)
 
 namespace DisplayServer {
 
+void Stop()
+{
+    EventLoop::AssertMainThread("DisplayServer::Stop");
+    sStarted = false;
+    sWorkspace = 0;
+    X11::Forget();
+    CloseQueryConnection();
+    std::lock_guard<std::mutex> guard(sScreenLock);
+    sScreenKnown = false;
+}
+
 void Register(ServerWindow* window)
 {
     EventLoop::AssertMainThread("DisplayServer::Register");

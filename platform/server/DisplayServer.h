@@ -42,6 +42,9 @@ void Sync();
 
 // The current EWMH desktop (0 without a window manager). Main thread.
 int32 CurrentWorkspace();
+// Main thread, as the application ends: forgets what was watched through its QApplication, so
+// the next application of the process starts watching anew on its own.
+void Stop();
 
 }  // namespace DisplayServer
 

@@ -18,32 +18,33 @@ namespace {
 
 std::atomic<uint32> sModifiers{0};
 
-// xcb connections may be used from any thread. Opened on first use and kept for the process.
-xcb_connection_t* QueryConnection(xcb_window_t* root)
+// The pointer's own connection, opened on first use and kept until the application ends; the
+// lock is held through each query, so closing never pulls it from under one.
+std::mutex sQueryLock;
+xcb_connection_t* sQueryConnection = nullptr;
+xcb_window_t sQueryRoot = 0;
+
+// sQueryLock held.
+bool OpenQueryConnection()
 {
-    static std::mutex lock;
-    static xcb_connection_t* connection = nullptr;
-    static xcb_window_t rootWindow = 0;
-    std::lock_guard<std::mutex> guard(lock);
-    if (connection == nullptr) {
-        int screenNumber = 0;
-        xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
-        if (xcb_connection_has_error(c)) {
-            xcb_disconnect(c);
-            return nullptr;
-        }
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-        for (int i = 0; i < screenNumber && it.rem > 0; i++)
-            xcb_screen_next(&it);
-        if (it.rem == 0) {
-            xcb_disconnect(c);
-            return nullptr;
-        }
-        rootWindow = it.data->root;
-        connection = c;
+    if (sQueryConnection != nullptr)
+        return true;
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
     }
-    *root = rootWindow;
-    return connection;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && it.rem > 0; i++)
+        xcb_screen_next(&it);
+    if (it.rem == 0) {
+        xcb_disconnect(c);
+        return false;
+    }
+    sQueryRoot = it.data->root;
+    sQueryConnection = c;
+    return true;
 }
 
 }  // namespace
@@ -95,12 +96,11 @@ struct PointerAnswer {
 PointerAnswer AskServer()
 {
     PointerAnswer answer;
-    xcb_window_t root = 0;
-    xcb_connection_t* connection = QueryConnection(&root);
-    if (connection == nullptr)
+    std::lock_guard<std::mutex> guard(sQueryLock);
+    if (!OpenQueryConnection())
         return answer;
-    xcb_query_pointer_reply_t* reply
-        = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(
+        sQueryConnection, xcb_query_pointer(sQueryConnection, sQueryRoot), nullptr);
     if (reply == nullptr)
         return answer;
     answer = {true, BPoint(reply->root_x, reply->root_y), ButtonsOfMask(reply->mask)};
@@ -163,6 +163,15 @@ bool BeatPointer(bigtime_t beat, BPoint* screenWhere, uint32* buttons)
     if (newest.known)
         Answer(newest, screenWhere, buttons);
     return newest.known;
+}
+
+void CloseQueryConnection()
+{
+    std::lock_guard<std::mutex> guard(sQueryLock);
+    if (sQueryConnection != nullptr)
+        xcb_disconnect(sQueryConnection);
+    sQueryConnection = nullptr;
+    sQueryRoot = 0;
 }
 
 }  // namespace BPrivate

@@ -23,5 +23,8 @@ bool QueryPointer(BPoint* screenWhere, uint32* buttons);
 // The pointer for a pulse on `beat` (a time on the pulse grid): one query serves every window
 // that pulses on that beat within a few milliseconds.
 bool BeatPointer(bigtime_t beat, BPoint* screenWhere, uint32* buttons);
+// Closes the pointer's connection as the application ends; the next query opens one to
+// $DISPLAY anew.
+void CloseQueryConnection();
 
 }  // namespace BPrivate

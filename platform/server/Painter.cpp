@@ -96,7 +96,8 @@ PixelBox BoxOf(const BRect& rect)
 // inside when its centre is. Computed from the nearer horizontal edge, so the shape is symmetric.
 int32 CornerInset(const PixelBox& box, double rx, double ry, int32 y)
 {
-    if (rx <= 0 || ry <= 0)
+    // Written so that a radius that is not a number (from invalid coordinates) gives no corner.
+    if (!(rx > 0) || !(ry > 0))
         return 0;
     int32 fromEdge = std::min(y - box.top, box.bottom - y);
     double v = ry - (fromEdge + 0.5);

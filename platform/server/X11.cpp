@@ -11,6 +11,14 @@
 
 namespace BPrivate::X11 {
 
+namespace {
+
+// Read once from the application's X server (main thread); Forget clears them.
+xcb_window_t sRoot = 0;
+std::map<std::string, xcb_atom_t> sAtoms;
+
+}  // namespace
+
 xcb_connection_t* Connection()
 {
     EventLoop::AssertMainThread("X11::Connection");
@@ -19,26 +27,31 @@ xcb_connection_t* Connection()
     return x11 != nullptr ? x11->connection() : static_cast<xcb_connection_t*>(nullptr);
 }
 
+void Forget()
+{
+    EventLoop::AssertMainThread("X11::Forget");
+    sRoot = 0;
+    sAtoms.clear();
+}
+
 xcb_window_t Root()
 {
     xcb_connection_t* c = Connection();
     if (c == nullptr)
         return 0;
     // Qt opens the default screen of $DISPLAY; so does this.
-    static xcb_window_t root = 0;
-    if (root == 0) {
+    if (sRoot == 0) {
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
         if (it.rem > 0)
-            root = it.data->root;
+            sRoot = it.data->root;
     }
-    return root;
+    return sRoot;
 }
 
 xcb_atom_t Atom(const char* name)
 {
-    static std::map<std::string, xcb_atom_t> cache;
-    auto found = cache.find(name);
-    if (found != cache.end())
+    auto found = sAtoms.find(name);
+    if (found != sAtoms.end())
         return found->second;
     xcb_connection_t* c = Connection();
     if (c == nullptr)
@@ -48,7 +61,7 @@ xcb_atom_t Atom(const char* name)
     xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     if (atom != XCB_ATOM_NONE)
-        cache.emplace(name, atom);
+        sAtoms.emplace(name, atom);
     return atom;
 }
 

@@ -12,6 +12,9 @@ namespace BPrivate::X11 {
 xcb_connection_t* Connection();
 xcb_window_t Root();
 xcb_atom_t Atom(const char* name);
+// Forgets the root and the atoms read from the application's X server, as it ends (main thread):
+// the next application may be on another.
+void Forget();
 
 std::vector<xcb_atom_t> AtomListProperty(xcb_window_t window, xcb_atom_t property);
 void SetAtomListProperty(xcb_window_t window, xcb_atom_t property,
