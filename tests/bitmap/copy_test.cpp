@@ -95,7 +95,7 @@ TEST(CopyBitmap, OverUsesTheMaskOrTheSourceAlpha)
 TEST(CopyBitmap, EveryOtherModeBlends)
 {
     const rgb_color under = {200, 100, 0, 255}, over = {0, 0, 100, 128};
-    for (drawing_mode mode : {B_OP_ALPHA, B_OP_INVERT, B_OP_BLEND, drawing_mode(77)}) {
+    for (drawing_mode mode : {B_OP_ALPHA, B_OP_INVERT, B_OP_BLEND, drawing_mode(15)}) {
         auto s = make(1, 1, B_RGBA32), d = make(1, 1, B_RGBA32);
         write(*s, 0, 0, over);
         write(*d, 0, 0, under);

@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "icon_size = 2147483647\n"},
                       SizeCase{"int32Min", true, -2147483647 - 1, true, -2147483647 - 1, 100, 150,
                                "icon_size = -2147483648\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DockTest, NegativeIconNumberMeansNoIcons)
 {

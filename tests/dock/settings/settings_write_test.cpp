@@ -230,16 +230,18 @@ TEST_P(SettingsFiles, AreReplacedOnlyWhereTheUserMayWriteThemAndAlwaysWhole)
     ASSERT_EQ(lstat(where.c_str(), &after), 0);
     EXPECT_TRUE(S_ISREG(after.st_mode));
     EXPECT_EQ(after.st_mode & 07777, c.mode);
-    if (c.saved && existed && before.st_uid == child::kNobody)
+    if (c.saved && existed && before.st_uid == child::kNobody) {
         EXPECT_EQ(after.st_uid, child::kNobody);
-    if (where != h / kFile)
+    }
+    if (where != h / kFile) {
         EXPECT_TRUE(fs::is_symlink(h / kFile)) << "the link stays a link";
+    }
     EXPECT_EQ(Temporaries(h / ".config/Vovureru"), std::vector<std::string>());
     EXPECT_EQ(Temporaries(where.parent_path()), std::vector<std::string>());
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsFiles, ::testing::ValuesIn(kFileCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SettingsWrite, ALinkToSomethingElseThanAFileIsLeftAlone)
 {

@@ -34,6 +34,13 @@ void EnsureApplication()
     }
 }
 
+// Ends the application made above once every test has run, and its font database with it.
+class ApplicationEnd : public ::testing::Environment {
+public:
+    void TearDown() override { delete QCoreApplication::instance(); }
+};
+const auto* const gApplicationEnd = ::testing::AddGlobalTestEnvironment(new ApplicationEnd);
+
 DrawOp Text(const char* text, BPoint where, float size)
 {
     DrawOp op;
