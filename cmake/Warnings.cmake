@@ -1,5 +1,5 @@
-# Warnings that every target of ours builds clean with; -DVOVURERU_WERROR=ON (as CI builds) makes
-# each of them an error.
+# Warnings that every target of ours builds clean with (with gcc); each is an error unless
+# -DVOVURERU_WERROR=OFF.
 function(vovureru_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
     -Wnon-virtual-dtor -Woverloaded-virtual -Wno-unused-parameter

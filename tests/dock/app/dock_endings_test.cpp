@@ -222,8 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          Ending::XServerKilled, Ending::CloseOneIcon,
                                          Ending::CloseEveryWindow, Ending::Close),
                        ::testing::Values(Change::Added, Change::Removed, Change::Moved)),
-    [](const auto& info) {
-        return std::string(Name(std::get<0>(info.param))) + "_" + Name(std::get<1>(info.param));
+    [](const auto& test) {
+        return std::string(Name(std::get<0>(test.param))) + "_" + Name(std::get<1>(test.param));
     });
 
 TEST(DockSession, SaveRequestSavesTheRowAndDieQuitsInOrder)

@@ -125,7 +125,7 @@ TEST_P(DockDamagedFile, IsSetAsideOnceReportedAndNeverOverwritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dock, DockDamagedFile, ::testing::ValuesIn(kDamaged),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // After one run under sudo: the file is root's. Readable, it loads and is left alone at the save;
 // unreadable, it is set aside and the user's dock starts afresh.

@@ -95,8 +95,9 @@ TEST_F(DockTest, ManyThreadsDrivingTheRowNeitherDeadlockNorCorruptIt)
         // Side by side at the resting size: the icon size, or smaller where the row would not
         // fit beside the bar (36 and more icons of 30 to 49 on 1024 pixels mostly do not).
         EXPECT_LE(app->rowIconSize, app->iconSize);
-        if (!frames.empty())
+        if (!frames.empty()) {
             EXPECT_GT(frames.front().left, 70.0f);
+        }
         for (size_t i = 1; i < frames.size(); i++)
             EXPECT_FLOAT_EQ(frames[i].left - frames[i - 1].left, float(app->rowIconSize));
     });

@@ -16,6 +16,7 @@
 
 #include "support/AppHarness.h"
 #include "support/TempHome.h"
+#include "support/WaitFor.h"
 #include "support/XClient.h"
 #include "support/XServer.h"
 
@@ -58,15 +59,15 @@ TEST(ApplicationAgain, ThreeApplicationsInARowEachShowAWindowAndQuit)
             EXPECT_TRUE(x.IsViewable(x.FindWindow(title)));
             x.MovePointer(150, 150);
             x.Click(1);
-            EXPECT_TRUE(AppHarness::WaitFor([&] { return view->clicks == 1; }));
+            EXPECT_TRUE(WaitFor([&] { return view->clicks == 1; }));
             // Leaving is seen through the crossings the display server watches on X.
             x.MovePointer(400, 400);
-            EXPECT_TRUE(AppHarness::WaitFor([&] { return view->exits == 1; }));
+            EXPECT_TRUE(WaitFor([&] { return view->exits == 1; }));
             BMessenger toWindow(window);
             EXPECT_EQ(be_app_messenger.SendMessage(B_QUIT_REQUESTED), B_OK);
             asked = true;
             // The quit must end Run by itself; if it hangs, say so and end the loop here.
-            if (!AppHarness::WaitFor([&] { return ended.load(); }, std::chrono::seconds(10))) {
+            if (!WaitFor([&] { return ended.load(); })) {
                 ADD_FAILURE() << "the application did not quit";
                 EventLoop::Quit();
             }
