@@ -5,6 +5,7 @@
 #include <X11/SM/SMlib.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -132,15 +133,20 @@ void Pump(SessionManager::State& state, int milliseconds)
         else
             IceCloseConnection(connection);
     }
-    const std::vector<IceConn> open = state.connections;
+    // Only the connections that were polled: those accepted above have no entry in fds.
+    const std::vector<IceConn> open(state.connections.begin(),
+        state.connections.begin() + std::ptrdiff_t(fds.size() - size_t(state.listenerCount)));
     for (size_t i = 0; i < open.size(); i++) {
         if (!(fds[size_t(state.listenerCount) + i].revents & (POLLIN | POLLHUP)))
             continue;
         if (IceProcessMessages(open[i], nullptr, nullptr) == IceProcessMessagesIOError) {
+            // The client's session protocol holds the connection open until it is cleaned up.
+            if (state.client != nullptr && SmsGetIceConnection(state.client) == open[i])
+                SmsCleanUp(state.client);
+            state.client = nullptr;
             IceSetShutdownNegotiation(open[i], False);
             IceCloseConnection(open[i]);
             std::erase(state.connections, open[i]);
-            state.client = nullptr;
         }
     }
 }
@@ -178,6 +184,8 @@ SessionManager::SessionManager() : fState(new State)
 SessionManager::~SessionManager()
 {
     unsetenv("SESSION_MANAGER");
+    if (fState->client != nullptr)
+        SmsCleanUp(fState->client);
     for (IceConn connection : fState->connections) {
         IceSetShutdownNegotiation(connection, False);
         IceCloseConnection(connection);
