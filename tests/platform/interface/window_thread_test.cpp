@@ -191,12 +191,9 @@ TEST_F(WindowThread, QuitFromAnotherThreadWhileBusyWaitsThenDeletesTheWindow)
     });
 }
 
-TEST(WindowThread, StateReadFromOtherThreadsIsAlwaysAValueThatWasSet)
+TEST_F(WindowThread, StateReadFromOtherThreadsIsAlwaysAValueThatWasSet)
 {
-    TempHome home;
-    XServer server;
-    AppHarness app;
-    app.Run([&] {
+    Run([&] {
         BWindow* window = new BWindow(BRect(50, 50, 149, 149), "short", B_TITLED_WINDOW, 0);
         BView* views[] = {new BView(BRect(0, 0, 9, 9), "first", B_FOLLOW_NONE, B_NAVIGABLE),
             new BView(BRect(10, 0, 19, 9), "second", B_FOLLOW_NONE, B_NAVIGABLE)};
