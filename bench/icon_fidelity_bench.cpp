@@ -5,8 +5,8 @@
 // (an unshaped icon's transparent pixels cannot show the desktop there).
 // With --shots FOLDER it also saves a row of theme icons at rest and with the middle one grown,
 // without and with the compositor, as FOLDER/row-{plain,composited}.png (rest above, grown below).
-// Usage: icon_fidelity_bench [--compositor PROGRAM] [--shots FOLDER]
-//        (the compositor is xcompmgr unless told; "none" skips it)
+// Usage: icon_fidelity_bench [--compositor "COMMAND"] [--shots FOLDER]
+//        (xcompmgr unless told, e.g. "xfwm4 --compositor=on"; "none" skips it)
 #include <support/DockFiles.h>
 #include <support/DockProcess.h>
 #include <support/IconsScreen.h>
@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -222,18 +223,26 @@ void SaveRow(const std::string& path, bool composited, const std::vector<std::st
 
 }  // namespace
 
+// A command line split at its spaces.
+std::vector<std::string> Words(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
 int main(int argc, char** argv)
 {
     std::vector<std::string> compositor = {"xcompmgr"};
     std::string shots;
     for (int i = 1; i + 1 < argc; i++) {
         if (strcmp(argv[i], "--compositor") == 0)
-            compositor = {argv[i + 1]};
+            compositor = Words(argv[i + 1]);
         else if (strcmp(argv[i], "--shots") == 0)
             shots = argv[i + 1];
     }
-    if (compositor[0] == "picom")
-        compositor = {"picom", "--backend", "xrender", "--no-fading-openclose", "--shadow-radius", "0"};
     const char* binary = getenv("VOVURERU_DOCK_BINARY");
     printf("icon_fidelity_bench: PSNR in dB against Lanczos over %s (dock: %s)\n", kDesktopName,
         binary != nullptr ? binary : "this build");

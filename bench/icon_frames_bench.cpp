@@ -1,7 +1,8 @@
 // What the X server shows while an icon grows and shrinks: the icon's area (with its neighbours'
 // edges and the tab) read with XGetImage every millisecond through 100 grows and 100 shrinks of
 // the real dock, counting the frames that are neither the picture before nor the one after.
-// Usage: icon_frames_bench [--compositor] [--rounds N]
+// Usage: icon_frames_bench [--compositor "COMMAND"] [--rounds N]   (e.g. xcompmgr, or
+//        "xfwm4 --compositor=on", a window manager that composites)
 #include <support/AppHarness.h>
 #include <support/DockFiles.h>
 #include <support/DockProcess.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,18 +137,21 @@ void Describe(const Picture& stray, const Picture& from, const Picture& to, cons
 
 int main(int argc, char** argv)
 {
-    bool compositor = false;
+    std::vector<std::string> compositor;
     int rounds = 100;
-    for (int i = 1; i < argc; i++) {
-        if (strcmp(argv[i], "--compositor") == 0)
-            compositor = true;
-        else if (strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+    for (int i = 1; i + 1 < argc; i++) {
+        if (strcmp(argv[i], "--compositor") == 0) {
+            std::istringstream words(argv[++i]);
+            for (std::string word; words >> word;)
+                compositor.push_back(word);
+        } else if (strcmp(argv[i], "--rounds") == 0) {
             rounds = atoi(argv[++i]);
+        }
     }
     TempHome home;
     XServer server;
-    if (compositor)
-        server.StartCompositor();
+    if (!compositor.empty())
+        server.StartCompositor(compositor);
     XClient x;
     x.CreatePlainWindow(0, 0, 1024, 768, 0x3A6EA5);
     x.MovePointer(kAwayX, kAwayY);
@@ -173,7 +178,7 @@ int main(int argc, char** argv)
         Round(x, area, grown, rest, false, &shrinks, &strays);
     }
     printf("icon_frames_bench (%s), %dx%d pixels sampled every ms\n",
-        compositor ? "xcompmgr" : "no compositor", area.width, area.height);
+        compositor.empty() ? "no compositor" : compositor[0].c_str(), area.width, area.height);
     printf("%-8s %7s %9s %14s %13s %9s %12s\n", "change", "rounds", "samples", "stray frames",
         "rounds hit", "timeouts", "shown after");
     for (auto [name, t] : {std::pair{"grow", grows}, std::pair{"shrink", shrinks}})
