@@ -30,6 +30,8 @@ enum : uint32 {
     // The application to the bar: save the settings now, without quitting (the desktop session
     // asked).
     kMsgSaveNow = 'dSav',
+    // The bar to itself: lay out a row that no longer fits, once for a burst of added icons.
+    kMsgLayOutRow = 'dLay',
 };
 
 // A window flag bit without a name on the platform, which every dock window sets beside the

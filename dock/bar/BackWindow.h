@@ -55,6 +55,8 @@ private:
     void _RowSwap(BMessage* message);
 
     BPicture* fShape;
+    // A layout of a row that no longer fits is on its way (bar's lock).
+    bool fLayoutPosted = false;
     // The Add panels and their filters, released once the user is done with them.
     std::vector<std::pair<BFilePanel*, BRefFilter*>> fPanels;
 };

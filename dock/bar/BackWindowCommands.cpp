@@ -58,6 +58,10 @@ void BackWindow::MessageReceived(BMessage* message)
     case kMsgRowSwap:
         _RowSwap(message);
         break;
+    case kMsgLayOutRow:
+        fLayoutPosted = false;
+        MoveAndResizeAllAtGoodPlace();
+        break;
     case kMsgSaveNow:
         // Once the quit has saved, the icon windows may be going: nothing more to save.
         if (!dock_app()->settingsSavedForQuit) {

@@ -4,6 +4,7 @@
 #include "RowGeometry.h"
 #include "RowWindows.h"
 
+#include <dock/app/DockCodes.h>
 #include <dock/app/VuvezApplication.h>
 #include <dock/icons/VuvezWindow.h>
 #include <interface/Bitmap.h>
@@ -96,6 +97,10 @@ void BackWindow::_AppendIcon(const char* imagePath, const char* shortcutPath, bo
         return row.iconWindows.CountItems();
     });
     printf("items in list %d \n", int(count));
-    if (!fits)
-        _LayOutRow(s, dock_app()->expandedIconSize);
+    // Once for all the icons added meanwhile: the start-up adds every stored icon in turn, and a
+    // layout per icon resized (and so redrew and reshaped) every icon once per icon.
+    if (!fits && !fLayoutPosted) {
+        fLayoutPosted = true;
+        PostMessage(kMsgLayOutRow);
+    }
 }
