@@ -1,4 +1,4 @@
-// Threads and time of the kernel kit on POSIX threads: records live while a thread can be named.
+// Threads and time of the kernel kit on std::thread: records live while a thread can be named.
 #include <kernel/OS.h>
 
 #include <pthread.h>
@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -71,33 +72,14 @@ void RunThread(std::shared_ptr<ThreadRecord> record)
     tRecord.reset();
 }
 
-void* ThreadEntry(void* argument)
-{
-    std::unique_ptr<std::shared_ptr<ThreadRecord>> record(
-        static_cast<std::shared_ptr<ThreadRecord>*>(argument));
-    RunThread(*record);
-    return nullptr;
-}
-
-// Window threads run hooks and drawing, zoom threads a few calls: 1 MiB of stack is plenty for
-// both, where the default would reserve 8 MiB for each of a hundred icons.
-constexpr size_t kStackSize = 1024 * 1024;
-
 // Starts a record's thread; gMutex must be held.
 status_t StartLocked(const std::shared_ptr<ThreadRecord>& record)
 {
     if (record->started)
         return B_BAD_THREAD_STATE;
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, kStackSize);
-    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    auto* argument = new std::shared_ptr<ThreadRecord>(record);
-    pthread_t thread;
-    const int error = pthread_create(&thread, &attributes, ThreadEntry, argument);
-    pthread_attr_destroy(&attributes);
-    if (error != 0) {
-        delete argument;
+    try {
+        std::thread(RunThread, record).detach();
+    } catch (const std::system_error&) {
         return B_NO_MORE_THREADS;
     }
     record->started = true;
