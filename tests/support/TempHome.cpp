@@ -18,6 +18,9 @@ TempHome::TempHome()
     setenv("HOME", fPath.c_str(), 1);
     setenv("XDG_CONFIG_HOME", ConfigDir().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (fPath + "/.runtime").c_str(), 1);
+    // A session bus address where no bus listens: without one, libdbus (asked by Qt's
+    // accessibility bridge) starts a session bus for each test's X server, and it outlives them.
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + fPath + "/.runtime/no-bus").c_str(), 1);
 }
 
 TempHome::~TempHome()

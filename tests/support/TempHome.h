@@ -1,5 +1,6 @@
 // A private home for one test: HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR point into a fresh
-// temporary folder, removed again at the end. Tests never touch the real home.
+// temporary folder, removed again at the end, and DBUS_SESSION_BUS_ADDRESS at a bus that is not
+// there (so none is started for the test). Tests never touch the real home.
 #pragma once
 
 #include <string>
