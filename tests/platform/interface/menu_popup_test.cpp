@@ -124,6 +124,9 @@ TEST_F(MenuPopUp, ChosenByKeyboardSkippingSeparatorsAndMarkedInRadioMode)
             });
             // The menu opens where it was asked to.
             ASSERT_TRUE(WaitFor([&] { return MenuWindow(x, where) != 0; }));
+            // Keys pressed before the menu grabs the keyboard (it does so just before the
+            // pointer) would go to the focused window instead.
+            ASSERT_TRUE(WaitFor([&] { return icons::PointerGrabbedElsewhere(x); }));
             EXPECT_TRUE(AppHarness::Barrier(window));
             EXPECT_FALSE(call->done.load());
             for (int i = 0; i < caller.downs; i++)
@@ -176,6 +179,7 @@ TEST_F(MenuPopUp, ChosenByClickDeliversToTheTargetAndAClickOutsideCancels)
         {
             MenuCall call(menu, where, true);
             ASSERT_TRUE(WaitFor([&] { return MenuWindow(x, where) != 0; }));
+            // A click outside before the menu holds the pointer goes to the window below it.
             ASSERT_TRUE(WaitFor([&] { return icons::PointerGrabbedElsewhere(x); }));
             x.MovePointer(900, 700);
             x.Click(1);
