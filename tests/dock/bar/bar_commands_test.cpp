@@ -323,11 +323,15 @@ TEST_F(BarCommands, OnlyAnImageTooLargeToShapeShowsTheAlert)
     const std::string large = Picture("152.png", 152, 151);
     dock.Run([&](VuvezApplication* app) {
         XClient x;
-        ASSERT_NE(OpenAddPanel(x), 0u);
+        const xcb_window_t first = OpenAddPanel(x);
+        ASSERT_NE(first, 0u);
         barcmds::TypeLine(x, fits);
         ASSERT_TRUE(WaitForIcons(app, 1));
         // The alert would have been made before the icon joined the row.
         EXPECT_TRUE(barcmds::WindowsTitled("Transprency").empty());
+        // Until the first panel is gone it may still hold the keyboard, and would be taken for
+        // the second one: the path typed next went to it as it closed.
+        ASSERT_TRUE(WaitFor([&] { return !x.IsViewable(first); }));
 
         ASSERT_NE(OpenAddPanel(x), 0u);
         barcmds::TypeLine(x, large);
