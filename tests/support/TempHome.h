@@ -1,9 +1,10 @@
 // A private home for one test: HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR point into a fresh
-// temporary folder, removed again at the end, and DBUS_SESSION_BUS_ADDRESS at a bus that is not
-// there (so none is started for the test). Tests never touch the real home.
+// temporary folder, removed again at the end, and DBUS_SESSION_BUS_ADDRESS at a session bus of its
+// own, ended with it. Tests never touch the real home.
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
 class TempHome {
 public:
@@ -18,4 +19,5 @@ public:
 
 private:
     std::string fPath;
+    pid_t fBus = -1;
 };
