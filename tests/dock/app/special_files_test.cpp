@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,9 @@ long StartAndMeasure(XServer& server, size_t icons, std::string* output)
     EXPECT_TRUE(shown) << "the bar and " << icons << " icons never appeared";
     EXPECT_EQ(ViewableWindows(x), 1 + icons);
     EXPECT_FALSE(dock.WaitForExit(0)) << "the dock ended";
+    // Its standard output is buffered: all it printed is there once it has ended.
+    kill(dock.Pid(), SIGTERM);
+    EXPECT_TRUE(dock.WaitForExit(10));
     *output = dock.Output();
     return peak;
 }
