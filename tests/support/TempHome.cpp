@@ -14,50 +14,62 @@
 
 namespace {
 
+// Reads from `fd` until a whole line has come (or 10 s have passed) and returns it without its
+// newline; "" when none came.
+std::string ReadLine(int fd)
+{
+    std::string text;
+    pollfd waiting = {fd, POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        if (poll(&waiting, 1, 100) <= 0)
+            continue;
+        char buffer[256];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        text.append(buffer, size_t(n));
+    }
+    close(fd);
+    const size_t end = text.find('\n');
+    return end == std::string::npos ? "" : text.substr(0, end);
+}
+
 // Starts a session bus listening in `runtime` and returns its address once it accepts
-// connections (it prints the address then); throws when it does not start within 10 s.
+// connections (it prints the address then, and its process id). It forks away, so that it is
+// no child of the test's (tests count those); throws when it does not start within 10 s.
 std::string StartBus(const std::string& runtime, pid_t* pid)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
+    // The daemon closes each descriptor it prints to: one pipe for the address, one for the pid.
+    int address[2], id[2];
+    if (pipe(address) != 0 || pipe(id) != 0)
         throw std::runtime_error("TempHome: pipe failed");
     const std::string listen = "--address=unix:path=" + runtime + "/bus";
-    const std::string print = "--print-address=" + std::to_string(fds[1]);
-    *pid = fork();
-    if (*pid < 0)
+    const std::string printAddress = "--print-address=" + std::to_string(address[1]);
+    const std::string printPid = "--print-pid=" + std::to_string(id[1]);
+    const pid_t launcher = fork();
+    if (launcher < 0)
         throw std::runtime_error("TempHome: fork failed");
-    if (*pid == 0) {
+    if (launcher == 0) {
         int null = open("/dev/null", O_RDWR);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
         for (int fd = 3; fd < 1024; fd++)
-            if (fd != fds[1])
+            if (fd != address[1] && fd != id[1])
                 close(fd);
-        execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", listen.c_str(),
-            print.c_str(), nullptr);
+        execlp("dbus-daemon", "dbus-daemon", "--session", "--fork", "--nopidfile", listen.c_str(),
+            printAddress.c_str(), printPid.c_str(), nullptr);
         _exit(127);
     }
-    close(fds[1]);
-    std::string address;
-    pollfd waiting = {fds[0], POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (address.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        if (poll(&waiting, 1, 100) <= 0)
-            continue;
-        char buffer[256];
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        address.append(buffer, size_t(n));
-    }
-    close(fds[0]);
-    if (address.find('\n') == std::string::npos) {
-        kill(*pid, SIGKILL);
-        waitpid(*pid, nullptr, 0);
+    close(address[1]);
+    close(id[1]);
+    const std::string bus = ReadLine(address[0]);
+    const std::string number = ReadLine(id[0]);
+    waitpid(launcher, nullptr, 0);
+    if (bus.empty() || number.empty())
         throw std::runtime_error("TempHome: dbus-daemon did not start");
-    }
-    address.erase(address.find('\n'));
-    return address;
+    *pid = pid_t(std::stol(number));
+    return bus;
 }
 
 }  // namespace
@@ -82,8 +94,8 @@ TempHome::TempHome()
 
 TempHome::~TempHome()
 {
+    // Not our child: it is asked to end, and goes on its own.
     kill(fBus, SIGTERM);
-    waitpid(fBus, nullptr, 0);
     std::error_code ignored;
     std::filesystem::remove_all(fPath, ignored);
 }
