@@ -5,7 +5,19 @@
 #include "VuvezApplication.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VOVURERU_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VOVURERU_LEAK_CHECK 1
+#endif
+#endif
+#if defined(VOVURERU_LEAK_CHECK)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -19,6 +31,16 @@ const char kUsage[] =
     "Other arguments are ignored. The settings live in $XDG_CONFIG_HOME/Vovureru/sysinit\n"
     "(else ~/.config/Vovureru/sysinit). To start the dock with the session, copy\n"
     "/usr/share/applications/org.vovureru.Vovureru.desktop into ~/.config/autostart/.\n";
+
+[[noreturn]] void EndNow(int status)
+{
+#if defined(VOVURERU_LEAK_CHECK)
+    // The leak check would have run among the exit handlers skipped here.
+    __lsan_do_leak_check();
+#endif
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
 
 }  // namespace
 
@@ -41,9 +63,12 @@ int main(int argc, char** argv)
         fprintf(stderr, "vovureru: a dock is running on display %s already; this one ends\n",
                 onedock::Display().c_str());
         delete app;
-        return 0;
+        EndNow(0);
     }
     app->Run();
     delete app;
-    return 0;
+    // Everything is saved by now. Qt's D-Bus thread (its accessibility bridge's) can race its
+    // own teardown among the static destructors and crash the process after the save, so the
+    // dock ends without running them, once its streams are flushed.
+    EndNow(0);
 }
