@@ -39,6 +39,8 @@ void SaveAtExit()
     static_cast<BackWindow*>(looper)->SaveInitSettings(&settings);
     app->settingsSavedForQuit = true;
     looper->Unlock();
+    // Its trace lines reach the reader even where the process ends before stdio would flush.
+    std::fflush(stdout);
 }
 
 } // namespace
