@@ -22,9 +22,13 @@ using namespace BExperimental;
 
 namespace {
 
-enum class content { mixed_alpha, opaque };
+enum class content {
+    mixed_alpha,
+    opaque
+};
 
-std::unique_ptr<BBitmap> image(int32 w, int32 h, color_space space, content c = content::mixed_alpha)
+std::unique_ptr<BBitmap> image(int32 w, int32 h, color_space space,
+    content c = content::mixed_alpha)
 {
     auto b = std::make_unique<BBitmap>(BRect(0, 0, float(w - 1), float(h - 1)), space);
     std::mt19937 rng(42);
@@ -176,8 +180,8 @@ struct pixman_pair {
     }
 };
 
-void BM_pixman(benchmark::State& state, pixman_op_t op, pixman_format_code_t from, pixman_format_code_t to,
-               int mask_kind)
+void BM_pixman(benchmark::State& state, pixman_op_t op, pixman_format_code_t from,
+    pixman_format_code_t to, int mask_kind)
 {
     const int32 n = int32(state.range(0));
     pixman_pair p(n, from, to);
@@ -237,7 +241,8 @@ void BM_pixman_scale_half(benchmark::State& state)
     pixman_image_set_transform(p.src, &t);
     pixman_image_set_filter(p.src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_SRC, p.src, nullptr, p.dst, 0, 0, 0, 0, 0, 0, n / 2, n / 2);
+        pixman_image_composite32(PIXMAN_OP_SRC, p.src, nullptr, p.dst, 0, 0, 0, 0, 0, 0, n / 2,
+            n / 2);
         benchmark::ClobberMemory();
     }
     finish(state, pixels(state));
@@ -274,7 +279,7 @@ public:
         for (const auto& [name, rate] : fRates) {
             const auto size = base.find(name.substr(name.rfind('/')));
             std::printf("%-52s %12.0f %8.2f\n", name.c_str(), rate,
-                        size != base.end() ? rate / size->second : 0.0);
+                size != base.end() ? rate / size->second : 0.0);
         }
     }
 
@@ -297,10 +302,12 @@ BENCHMARK_CAPTURE(BM_set, set_swap_rgba32_big, B_RGBA32, B_RGBA32_BIG, false, fa
 BENCHMARK_CAPTURE(BM_set, set_swap_rgb16_big, B_RGB16, B_RGB16_BIG, false, false)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_set, set_rgba32_cmap8, B_RGBA32, B_CMAP8, false, false)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_set, set_cmap8_rgba32, B_CMAP8, B_RGBA32, false, false)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_set, set_rgba32_big_rgb15_big, B_RGBA32_BIG, B_RGB15_BIG, false, false)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_set, set_rgba32_big_rgb15_big, B_RGBA32_BIG, B_RGB15_BIG, false, false)
+    ->Apply(sizes);
 BENCHMARK_CAPTURE(BM_set, set_dither_rgba32_rgb16, B_RGBA32, B_RGB16, true, false)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_set, reference_set_rgba32_rgb16, B_RGBA32, B_RGB16, false, true)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_set, reference_set_dither_rgba32_rgb16, B_RGBA32, B_RGB16, true, true)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_set, reference_set_dither_rgba32_rgb16, B_RGBA32, B_RGB16, true, true)
+    ->Apply(sizes);
 BENCHMARK_CAPTURE(BM_blend, blend_amount0_opaque, 0, content::opaque)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_blend, blend_amount0_icon, 0, content::mixed_alpha)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_blend, blend_amount128, 128, content::mixed_alpha)->Apply(sizes);
@@ -311,15 +318,27 @@ BENCHMARK_CAPTURE(BM_scale_half, scale_half_box, false)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_scale_half, reference_scale_half_box, true)->Apply(sizes);
 BENCHMARK(BM_scale_general)->Name("scale_third_box")->Apply(sizes);
 #ifdef HAVE_PIXMAN
-BENCHMARK_CAPTURE(BM_pixman, pixman_src, PIXMAN_OP_SRC, PIXMAN_a8r8g8b8, PIXMAN_a8r8g8b8, 0)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_pixman, pixman_over, PIXMAN_OP_OVER, PIXMAN_a8r8g8b8, PIXMAN_a8r8g8b8, 0)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_pixman, pixman_over_mask, PIXMAN_OP_OVER, PIXMAN_a8r8g8b8, PIXMAN_a8r8g8b8, 1)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_pixman, pixman_src_8888_565, PIXMAN_OP_SRC, PIXMAN_a8r8g8b8, PIXMAN_r5g6b5, 0)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_pixman, pixman_src_565_8888, PIXMAN_OP_SRC, PIXMAN_r5g6b5, PIXMAN_a8r8g8b8, 0)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_pixman, pixman_src_8888_1555, PIXMAN_OP_SRC, PIXMAN_a8r8g8b8, PIXMAN_x1r5g5b5, 0)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_pixman, pixman_src_1555_8888, PIXMAN_OP_SRC, PIXMAN_x1r5g5b5, PIXMAN_a8r8g8b8, 0)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_pixman, pixman_src_swap, PIXMAN_OP_SRC, PIXMAN_a8r8g8b8, PIXMAN_b8g8r8a8, 0)->Apply(sizes);
-BENCHMARK_CAPTURE(BM_pixman, pixman_over_const_mix, PIXMAN_OP_OVER, PIXMAN_a8r8g8b8, PIXMAN_a8r8g8b8, 2)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_pixman, pixman_src, PIXMAN_OP_SRC, PIXMAN_a8r8g8b8, PIXMAN_a8r8g8b8, 0)
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(BM_pixman, pixman_over, PIXMAN_OP_OVER, PIXMAN_a8r8g8b8, PIXMAN_a8r8g8b8, 0)
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(BM_pixman, pixman_over_mask, PIXMAN_OP_OVER, PIXMAN_a8r8g8b8, PIXMAN_a8r8g8b8, 1)
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(BM_pixman, pixman_src_8888_565, PIXMAN_OP_SRC, PIXMAN_a8r8g8b8, PIXMAN_r5g6b5, 0)
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(BM_pixman, pixman_src_565_8888, PIXMAN_OP_SRC, PIXMAN_r5g6b5, PIXMAN_a8r8g8b8, 0)
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(BM_pixman, pixman_src_8888_1555, PIXMAN_OP_SRC, PIXMAN_a8r8g8b8, PIXMAN_x1r5g5b5,
+    0)
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(BM_pixman, pixman_src_1555_8888, PIXMAN_OP_SRC, PIXMAN_x1r5g5b5, PIXMAN_a8r8g8b8,
+    0)
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(BM_pixman, pixman_src_swap, PIXMAN_OP_SRC, PIXMAN_a8r8g8b8, PIXMAN_b8g8r8a8, 0)
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(BM_pixman, pixman_over_const_mix, PIXMAN_OP_OVER, PIXMAN_a8r8g8b8,
+    PIXMAN_a8r8g8b8, 2)
+    ->Apply(sizes);
 BENCHMARK(BM_pixman_dither)->Name("pixman_src_dither_8888_565")->Apply(sizes);
 BENCHMARK(BM_pixman_solid_over)->Name("pixman_solid_over")->Apply(sizes);
 BENCHMARK(BM_pixman_scale_half)->Name("pixman_scale_half_bilinear")->Apply(sizes);

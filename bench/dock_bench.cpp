@@ -57,8 +57,8 @@ void BM_StartUntilMapped(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         DockProcess dock(server.Display());
-        const bool mapped = WaitFor(
-            [&] { return ViewableWindows(x) >= size_t(icons) + 1; }, std::chrono::seconds(60));
+        const bool mapped = WaitFor([&] { return ViewableWindows(x) >= size_t(icons) + 1; },
+            std::chrono::seconds(60));
         const auto end = std::chrono::steady_clock::now();
         if (!mapped) {
             state.SkipWithError("the dock did not map all its windows");
@@ -69,7 +69,12 @@ void BM_StartUntilMapped(benchmark::State& state)
     }
     state.counters["peak_MiB"] = double(peak) / 1024.0;
 }
-BENCHMARK(BM_StartUntilMapped)->Arg(1)->Arg(20)->Arg(100)->UseManualTime()->Iterations(5)
+BENCHMARK(BM_StartUntilMapped)
+    ->Arg(1)
+    ->Arg(20)
+    ->Arg(100)
+    ->UseManualTime()
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 void BM_LayOut100(benchmark::State& state)
@@ -87,7 +92,7 @@ void BM_LayOut100(benchmark::State& state)
 }
 BENCHMARK(BM_LayOut100)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

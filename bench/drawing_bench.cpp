@@ -87,7 +87,8 @@ void BarShapeMask(benchmark::State& state)
         PictureDataOf(picture).ops.push_back(op);
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(MaskRectangles(RenderPictureMask(PictureDataOf(picture), B_ORIGIN, 71, 151)));
+        benchmark::DoNotOptimize(MaskRectangles(RenderPictureMask(PictureDataOf(picture), B_ORIGIN,
+            71, 151)));
 }
 BENCHMARK(BarShapeMask);
 

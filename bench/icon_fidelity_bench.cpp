@@ -44,7 +44,8 @@ const Case kCases[] = {
 };
 
 // The image as the dock decodes it, resized to size x size by Lanczos and laid over the desktop.
-std::vector<uint32_t> Reference(XServer& server, const std::string& folder, const char* path, int size)
+std::vector<uint32_t> Reference(XServer& server, const std::string& folder, const char* path,
+    int size)
 {
     QImageReader reader(QString::fromUtf8(path));
     reader.setAutoTransform(true);
@@ -67,7 +68,8 @@ std::vector<uint32_t> Reference(XServer& server, const std::string& folder, cons
 }
 
 // PSNR over the pixels `use` selects (all when it is empty); inf when equal.
-double Psnr(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const std::vector<bool>& use)
+double Psnr(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
+    const std::vector<bool>& use)
 {
     double squares = 0;
     long count = 0;
@@ -131,10 +133,12 @@ Row Measure(XServer& server, TempHome& home, const Case& c, bool composited)
         return row;
     }
     restBox = x.Geometry(icon);
-    const BRect rest(restBox.x, restBox.y, restBox.x + restBox.width - 1, restBox.y + restBox.height - 1);
+    const BRect rest(restBox.x, restBox.y, restBox.x + restBox.width - 1,
+        restBox.y + restBox.height - 1);
     const BRect zoomed = rest.InsetByCopy(-25, -25);
     // The pointer goes onto the solid part nearest the middle (a logo may have a hole there).
-    const std::vector<bool> restShape = icons::ShapeCoverage(x, icon, 0, 0, restBox.width, restBox.height);
+    const std::vector<bool> restShape =
+        icons::ShapeCoverage(x, icon, 0, 0, restBox.width, restBox.height);
     row.shaped = x.IsShaped(icon);
     int insideX = restBox.x + restBox.width / 2, insideY = restBox.y + restBox.height / 2;
     long best = -1;
@@ -160,13 +164,15 @@ Row Measure(XServer& server, TempHome& home, const Case& c, bool composited)
         }
         const XBox content = icons::ContentBox(grown ? zoomed : rest);
         const XBox window = grown ? icons::FloatingBox(zoomed) : restBox;
-        const std::vector<uint32_t> shown = x.SettledPixels(content.x, content.y, content.width, content.height);
+        const std::vector<uint32_t> shown =
+            x.SettledPixels(content.x, content.y, content.width, content.height);
         std::vector<bool> inside;
         if (!composited && row.shaped) {
-            inside = icons::ShapeCoverage(
-                x, icon, content.x - window.x, content.y - window.y, content.width, content.height);
+            inside = icons::ShapeCoverage(x, icon, content.x - window.x, content.y - window.y,
+                content.width, content.height);
         }
-        const std::vector<uint32_t> reference = Reference(server, home.Path(), c.path, content.width);
+        const std::vector<uint32_t> reference =
+            Reference(server, home.Path(), c.path, content.width);
         const double psnr = Psnr(shown, reference, inside);
         (grown ? row.grown : row.rest) = psnr;
     }
@@ -255,7 +261,9 @@ int main(int argc, char** argv)
             const Row row = Measure(desktop.server, desktop.home, c, composited);
             printf("%-34s %-12s %9.2f %9.2f  %s\n", row.name.c_str(),
                 composited ? compositor[0].c_str() : "none", row.rest, row.grown,
-                composited ? "the whole icon" : row.shaped ? "inside the shape" : "the whole icon (unshaped)");
+                composited       ? "the whole icon"
+                    : row.shaped ? "inside the shape"
+                                 : "the whole icon (unshaped)");
         }
     }
     if (!shots.empty()) {

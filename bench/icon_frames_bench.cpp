@@ -109,7 +109,8 @@ void Round(XClient& x, const Area& area, const Picture& from, const Picture& to,
             stray++;
             (*strays)[picture]++;
         }
-        if (seen != std::chrono::steady_clock::time_point{} && now - seen > std::chrono::milliseconds(30))
+        if (seen != std::chrono::steady_clock::time_point{}
+            && now - seen > std::chrono::milliseconds(30))
             break;
         next += std::chrono::milliseconds(1);
         std::this_thread::sleep_until(next);
@@ -130,7 +131,8 @@ void Describe(const Picture& stray, const Picture& from, const Picture& to, cons
             firstY = int(i) / area.width + area.y;
         }
     }
-    printf("    a stray frame: %d pixels differ from both, the first at %d,%d\n", differ, firstX, firstY);
+    printf("    a stray frame: %d pixels differ from both, the first at %d,%d\n", differ, firstX,
+        firstY);
 }
 
 }  // namespace
@@ -155,7 +157,8 @@ int main(int argc, char** argv)
     XClient x;
     x.CreatePlainWindow(0, 0, 1024, 768, 0x3A6EA5);
     x.MovePointer(kAwayX, kAwayY);
-    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true, {{"/bin", kSide}, {"/bin", kMiddle}, {"/bin", kSide}}));
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true,
+        {{"/bin", kSide}, {"/bin", kMiddle}, {"/bin", kSide}}));
     DockProcess dock(server.Display());
     if (icons::WaitForWindowAt(x, icons::ContentBox(kRest)) == 0) {
         fprintf(stderr, "icon_frames_bench: the icon did not appear\n");

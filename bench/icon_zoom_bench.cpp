@@ -29,7 +29,7 @@ namespace {
 constexpr int kIcons = 5;
 const BRect kRest(461, 632, 561, 732);
 const BRect kZoomed(436, 607, 586, 757);
-constexpr int kInsideX = 511, kInsideY = 682; // the middle of the image's opaque disc
+constexpr int kInsideX = 511, kInsideY = 682;  // the middle of the image's opaque disc
 constexpr int kAwayX = 900, kAwayY = 100;
 
 // One dock for every benchmark: its server, home, process, and the icon's two settled states.
@@ -60,8 +60,7 @@ bool Start(Dock& dock)
     const std::string folder = dock.home.Path();
     const std::string image = dockfiles::MakeImage(folder + "/icon151.png", 151, 151);
     const std::string side = dockfiles::MakeImage(folder + "/side.png", 64, 64);
-    dockfiles::WriteSettings(dockfiles::Settings(
-        100, 150, true,
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true,
         {{"/bin", side}, {"/bin", side}, {"/bin", image}, {"/bin", side}, {"/bin", side}}));
     dock.x = std::make_unique<XClient>();
     dock.x->MovePointer(kAwayX, kAwayY);
@@ -87,9 +86,8 @@ bool Start(Dock& dock)
         const XBox box = dock.x->Geometry(window);
         dock.row.push_back(window);
         dock.rowRest.push_back(box);
-        dock.rowZoomed.push_back(icons::FloatingBox(
-            BRect(float(box.x - 25), float(box.y - 25), float(box.x + box.width + 24),
-                  float(box.y + box.height + 24))));
+        dock.rowZoomed.push_back(icons::FloatingBox(BRect(float(box.x - 25), float(box.y - 25),
+            float(box.x + box.width + 24), float(box.y + box.height + 24))));
     }
     dock.icon = dock.row[kIcons / 2];
     if (dock.rowRest[kIcons / 2] != dock.restBox)
@@ -136,7 +134,7 @@ void Measure(benchmark::State& state, bool grow)
     const XBox& toBox = grow ? dock.zoomedBox : dock.restBox;
     const std::vector<XBox>& toShape = grow ? dock.zoomedShape : dock.restShape;
     std::vector<double> samples;
-    int missed = 0; // pointer moves after which the icon did not change
+    int missed = 0;  // pointer moves after which the icon did not change
     for (auto _ : state) {
         // Into the starting state, untimed; a move the dock missed is made again.
         bool ready = false;
@@ -149,8 +147,8 @@ void Measure(benchmark::State& state, bool grow)
                 x.MovePointer(kInsideX + 1, kInsideY + 1);
                 x.MovePointer(kInsideX + 2, kInsideY + 2);
             }
-            ready = WaitFor([&] { return Settled(dock, fromBox, fromShape); },
-                                        std::chrono::seconds(2));
+            ready =
+                WaitFor([&] { return Settled(dock, fromBox, fromShape); }, std::chrono::seconds(2));
             missed += ready ? 0 : 1;
         }
         if (!ready) {
@@ -168,13 +166,12 @@ void Measure(benchmark::State& state, bool grow)
         while (!Settled(dock, toBox, toShape)) {
             if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) {
                 // Say where things stood: a pointer moved back or a window that never changed.
-                xcb_query_pointer_reply_t* pointer = xcb_query_pointer_reply(
-                    x.Connection(), xcb_query_pointer(x.Connection(), x.Root()), nullptr);
+                xcb_query_pointer_reply_t* pointer = xcb_query_pointer_reply(x.Connection(),
+                    xcb_query_pointer(x.Connection(), x.Root()), nullptr);
                 const XBox now = x.Geometry(dock.icon);
                 fprintf(stderr, "after %zu samples: pointer at %d,%d, icon at %d,%d %dx%d\n",
-                        samples.size(), pointer != nullptr ? pointer->root_x : -1,
-                        pointer != nullptr ? pointer->root_y : -1, now.x, now.y, now.width,
-                        now.height);
+                    samples.size(), pointer != nullptr ? pointer->root_x : -1,
+                    pointer != nullptr ? pointer->root_y : -1, now.x, now.y, now.width, now.height);
                 free(pointer);
                 state.SkipWithError("the icon did not reach its final state");
                 return;
@@ -194,10 +191,16 @@ void Measure(benchmark::State& state, bool grow)
     state.counters["missed_moves"] = missed;
 }
 
-void BM_GrowUnderThePointer(benchmark::State& state) { Measure(state, true); }
+void BM_GrowUnderThePointer(benchmark::State& state)
+{
+    Measure(state, true);
+}
 BENCHMARK(BM_GrowUnderThePointer)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
-void BM_ShrinkAfterThePointerLeft(benchmark::State& state) { Measure(state, false); }
+void BM_ShrinkAfterThePointerLeft(benchmark::State& state)
+{
+    Measure(state, false);
+}
 BENCHMARK(BM_ShrinkAfterThePointerLeft)
     ->UseManualTime()
     ->Iterations(200)
@@ -230,7 +233,8 @@ void BM_SweepAlongTheRow(benchmark::State& state)
     };
     std::vector<xcb_window_t> underlays(kIcons, 0);
     {
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, x.Root()), nullptr);
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(c, xcb_query_tree(c, x.Root()), nullptr);
         for (int k = 0; tree != nullptr && k < xcb_query_tree_children_length(tree); k++) {
             const xcb_window_t child = xcb_query_tree_children(tree)[k];
             xcb_get_window_attributes_reply_t* a =
@@ -245,12 +249,12 @@ void BM_SweepAlongTheRow(benchmark::State& state)
     }
 
     struct Track {
-        bool on = false;         // the pointer is on it, as X has it
-        Clock::time_point since; // when the pointer came onto it, or left it
-        bool grew = false;       // seen zoomed during this stay
-        bool left = false;       // the pointer has left it and a sample is open
+        bool on = false;          // the pointer is on it, as X has it
+        Clock::time_point since;  // when the pointer came onto it, or left it
+        bool grew = false;        // seen zoomed during this stay
+        bool left = false;        // the pointer has left it and a sample is open
         bool atRest = true;
-        Clock::time_point backAt; // when it was last seen coming back to rest
+        Clock::time_point backAt;  // when it was last seen coming back to rest
     };
     std::vector<double> delays;
     int missed = 0, longStays = 0;
@@ -324,7 +328,7 @@ void BM_SweepAlongTheRow(benchmark::State& state)
             [&] {
                 poll();
                 return std::all_of(tracks.begin(), tracks.end(),
-                                   [](const Track& t) { return !t.on && t.atRest; });
+                    [](const Track& t) { return !t.on && t.atRest; });
             },
             std::chrono::seconds(2));
         for (Track& t : tracks)
@@ -348,7 +352,7 @@ BENCHMARK(BM_SweepAlongTheRow)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

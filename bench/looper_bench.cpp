@@ -86,12 +86,13 @@ void BM_SendAndWaitForReply(benchmark::State& state)
         messenger.SendMessage('ping', &reply);
         benchmark::DoNotOptimize(reply.what);
     }
-    state.counters["round trips/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["round trips/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     looper->Lock();
     looper->Quit();
 }
 BENCHMARK(BM_SendAndWaitForReply)->UseRealTime();
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -20,8 +20,10 @@ BMessage Settings(int icons)
     message.AddInt32("icon_number", icons);
     for (int i = 0; i < icons; i++) {
         std::string index = std::to_string(i);
-        message.AddString(("shortcut_" + index).c_str(), ("/usr/share/applications/app" + index + ".desktop").c_str());
-        message.AddString(("icon_" + index).c_str(), ("/boot/home/images/icon" + index + ".png").c_str());
+        message.AddString(("shortcut_" + index).c_str(),
+            ("/usr/share/applications/app" + index + ".desktop").c_str());
+        message.AddString(("icon_" + index).c_str(),
+            ("/boot/home/images/icon" + index + ".png").c_str());
     }
     return message;
 }
@@ -85,6 +87,6 @@ void BM_FindEveryShortcut(benchmark::State& state)
 }
 BENCHMARK(BM_FindEveryShortcut)->Arg(10)->Arg(100)->Arg(1000);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -20,11 +20,10 @@ int64 rounded(float c)
 
 }  // namespace
 
-copy_area clip_copy(BRect source_rect, BPoint dest_point, int64 dst_last_column,
-                    int64 dst_last_row)
+copy_area clip_copy(BRect source_rect, BPoint dest_point, int64 dst_last_column, int64 dst_last_row)
 {
     copy_area a = {rounded(source_rect.left), rounded(source_rect.top), rounded(source_rect.right),
-                   rounded(source_rect.bottom), rounded(dest_point.x), rounded(dest_point.y)};
+        rounded(source_rect.bottom), rounded(dest_point.x), rounded(dest_point.y)};
     if (a.x < 0) {
         a.left -= a.x;
         a.x = 0;

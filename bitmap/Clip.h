@@ -16,6 +16,6 @@ struct copy_area {
 // Rounds the six coordinates to whole pixels (floor(c + 0.5)), then clips negative coordinates
 // and the destination side: the copy ends at the destination's last column and row.
 copy_area clip_copy(BRect source_rect, BPoint dest_point, int64 dst_last_column,
-                    int64 dst_last_row);
+    int64 dst_last_row);
 
 }  // namespace BExperimental

@@ -49,7 +49,7 @@ status_t scale_bitmap(BBitmap* dst, const BBitmap* src);
 // Copies source_rect of src to dest_point of dst, clipped to dst, by mode (copy, over, or blend
 // for every other mode), weighted by an optional mask of one byte per source pixel.
 status_t copy_bitmap(BBitmap* dst, const BBitmap* src, BRect source_rect, BPoint dest_point,
-                     drawing_mode mode = B_OP_COPY, const uint8* mask = nullptr);
+    drawing_mode mode = B_OP_COPY, const uint8* mask = nullptr);
 
 // Replaces dst's pixels by src's, converting (with error diffusion along rows when dither is set)
 // when their spaces differ. B_ERROR when the spaces agree and dst has fewer rows than src.

@@ -66,7 +66,9 @@ void store(uint8* p, __m256i v)
 
 __m256i div255(__m256i x)
 {
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)),
+                                 _mm256_srli_epi16(x, 8)),
+        8);
 }
 
 // (p * (255 - amount) + q * amount) / 255 per byte; unpack and pack both work within 128-bit
@@ -74,11 +76,14 @@ __m256i div255(__m256i x)
 __m256i mix(__m256i p, __m256i q, __m256i amount)
 {
     const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
-    const __m256i alo = _mm256_unpacklo_epi8(amount, zero), ahi = _mm256_unpackhi_epi8(amount, zero);
-    const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), _mm256_sub_epi16(full, alo)),
-                                        _mm256_mullo_epi16(_mm256_unpacklo_epi8(q, zero), alo));
-    const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, zero), _mm256_sub_epi16(full, ahi)),
-                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(q, zero), ahi));
+    const __m256i alo = _mm256_unpacklo_epi8(amount, zero),
+                  ahi = _mm256_unpackhi_epi8(amount, zero);
+    const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero),
+                                            _mm256_sub_epi16(full, alo)),
+        _mm256_mullo_epi16(_mm256_unpacklo_epi8(q, zero), alo));
+    const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, zero),
+                                            _mm256_sub_epi16(full, ahi)),
+        _mm256_mullo_epi16(_mm256_unpackhi_epi8(q, zero), ahi));
     return _mm256_packus_epi16(div255(lo), div255(hi));
 }
 
@@ -95,8 +100,8 @@ __m256i replace_clear(__m256i pixels, __m256i word)
 // Each pixel's byte 3 (alpha) copied into its four bytes.
 __m256i spread_alpha(__m256i pixels)
 {
-    const __m256i top = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3,
-                                         7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    const __m256i top = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3,
+        3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
     return _mm256_shuffle_epi8(pixels, top);
 }
 
@@ -124,9 +129,12 @@ int64 mix_565(const uint8* a, const uint8* b, uint8* d, int64 words, uint32 amou
         const __m256i p = load(a + 2 * i), q = load(b + 2 * i);
         const __m256i blue = field(_mm256_and_si256(p, five), _mm256_and_si256(q, five));
         const __m256i green = field(_mm256_and_si256(_mm256_srli_epi16(p, 5), six),
-                                    _mm256_and_si256(_mm256_srli_epi16(q, 5), six));
+            _mm256_and_si256(_mm256_srli_epi16(q, 5), six));
         const __m256i red = field(_mm256_srli_epi16(p, 11), _mm256_srli_epi16(q, 11));
-        store(d + 2 * i, _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(red, 11), _mm256_slli_epi16(green, 5)), blue));
+        store(d + 2 * i,
+            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(red, 11),
+                                _mm256_slli_epi16(green, 5)),
+                blue));
     }
     return i;
 }
@@ -147,10 +155,11 @@ int64 blend_mask_rgba32(const uint8* s, uint8* d, const uint8* mask, int64 n)
     const __m256i clear = _mm256_set1_epi32(kTransparentWord);
     int64 i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0,
-                                                0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+        const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,
+            0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
         const __m256i m = _mm256_shuffle_epi8(
-            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + i))), spread);
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + i))),
+            spread);
         store(d + 4 * i, replace_clear(mix(load(d + 4 * i), load(s + 4 * i), m), clear));
     }
     return i;
@@ -182,21 +191,26 @@ int64 narrow(const uint8* s, uint8* d, int64 n)
     auto word = [&](__m256i w) {
         __m256i r;
         if (Five) {
-            r = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(w, 9), _mm256_set1_epi32(0x7c00)),
-                                _mm256_and_si256(_mm256_srli_epi32(w, 6), _mm256_set1_epi32(0x03e0)));
+            r = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(w, 9),
+                                    _mm256_set1_epi32(0x7c00)),
+                _mm256_and_si256(_mm256_srli_epi32(w, 6), _mm256_set1_epi32(0x03e0)));
             const __m256i top = _mm256_set1_epi32(0x8000);
-            r = _mm256_or_si256(r, AlphaTop ? _mm256_and_si256(_mm256_srli_epi32(w, 16), top) : top);
+            r = _mm256_or_si256(r,
+                AlphaTop ? _mm256_and_si256(_mm256_srli_epi32(w, 16), top) : top);
         } else {
-            r = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(w, 8), _mm256_set1_epi32(0xf800)),
-                                _mm256_and_si256(_mm256_srli_epi32(w, 5), _mm256_set1_epi32(0x07e0)));
+            r = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(w, 8),
+                                    _mm256_set1_epi32(0xf800)),
+                _mm256_and_si256(_mm256_srli_epi32(w, 5), _mm256_set1_epi32(0x07e0)));
         }
-        r = _mm256_or_si256(r, _mm256_and_si256(_mm256_srli_epi32(w, 3), _mm256_set1_epi32(0x001f)));
+        r = _mm256_or_si256(r,
+            _mm256_and_si256(_mm256_srli_epi32(w, 3), _mm256_set1_epi32(0x001f)));
         // Sign-extended, so that the signed pack keeps every bit pattern.
         return _mm256_srai_epi32(_mm256_slli_epi32(r, 16), 16);
     };
     int64 i = 0;
     for (; i + 16 <= n; i += 16) {
-        const __m256i packed = _mm256_packs_epi32(word(load(s + 4 * i)), word(load(s + 4 * i + 32)));
+        const __m256i packed =
+            _mm256_packs_epi32(word(load(s + 4 * i)), word(load(s + 4 * i + 32)));
         store(d + 2 * i, _mm256_permute4x64_epi64(packed, 0xd8));  // halves back in pixel order
     }
     return i;
@@ -216,14 +230,18 @@ int64 widen(const uint8* s, uint8* d, int64 n)
         if (Green6) {
             red = widen5(_mm256_srli_epi16(w, 11));
             const __m256i g = _mm256_and_si256(_mm256_srli_epi16(w, 5), _mm256_set1_epi16(63));
-            green = _mm256_srli_epi16(
-                _mm256_add_epi16(_mm256_mullo_epi16(g, _mm256_set1_epi16(259)), _mm256_set1_epi16(3)), 6);
+            green =
+                _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(g, _mm256_set1_epi16(259)),
+                                      _mm256_set1_epi16(3)),
+                    6);
         } else {
             red = widen5(_mm256_and_si256(_mm256_srli_epi16(w, 10), five));
             green = widen5(_mm256_and_si256(_mm256_srli_epi16(w, 5), five));
         }
-        const __m256i alpha = AlphaBit ? _mm256_and_si256(_mm256_srai_epi16(w, 15), opaque) : opaque;
-        const __m256i bg = _mm256_or_si256(widen5(_mm256_and_si256(w, five)), _mm256_slli_epi16(green, 8));
+        const __m256i alpha = AlphaBit ? _mm256_and_si256(_mm256_srai_epi16(w, 15), opaque)
+                                       : opaque;
+        const __m256i bg =
+            _mm256_or_si256(widen5(_mm256_and_si256(w, five)), _mm256_slli_epi16(green, 8));
         const __m256i ra = _mm256_or_si256(red, alpha);
         const __m256i lo = _mm256_unpacklo_epi16(bg, ra), hi = _mm256_unpackhi_epi16(bg, ra);
         // Unpacking works within 128-bit halves: put the pixels back in order.
@@ -261,16 +279,19 @@ int64 blend_zero_rgba32(uint8* row, int64 w, uint32 color_word)
     for (; x + 8 <= w; x += 8) {
         const __m256i c = load(row + 4 * x);
         const __m256i translucent =
-            _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_and_si256(c, full), full), _mm256_set1_epi32(-1));
+            _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_and_si256(c, full), full),
+                _mm256_set1_epi32(-1));
         if (_mm256_testz_si256(translucent, translucent))
             continue;
-        const __m256i r = _mm256_max_epu8(_mm256_blendv_epi8(c, empty, clear_lanes(c)), floor_alpha);
+        const __m256i r =
+            _mm256_max_epu8(_mm256_blendv_epi8(c, empty, clear_lanes(c)), floor_alpha);
         _mm256_maskstore_epi32(reinterpret_cast<int*>(row + 4 * x), translucent, r);
     }
     return x;
 }
 
-int64 stencil_rgba32(const uint8* row, uint8* out, int64 w, uint32 key_word, uint32 below, uint32 scale)
+int64 stencil_rgba32(const uint8* row, uint8* out, int64 w, uint32 key_word, uint32 below,
+    uint32 scale)
 {
     const __m256i key = _mm256_set1_epi32(int(key_word)), low = _mm256_set1_epi32(0x00ff00ff);
     const __m256i clear = _mm256_set1_epi32(kTransparentWord), cut = _mm256_set1_epi32(int(below));
@@ -280,18 +301,21 @@ int64 stencil_rgba32(const uint8* row, uint8* out, int64 w, uint32 key_word, uin
         __m256i q[4];
         for (int i = 0; i < 4; i++) {
             const __m256i c = replace_clear(load(row + 4 * (x + 8 * i)), clear);
-            const __m256i diff = _mm256_or_si256(_mm256_subs_epu8(c, key), _mm256_subs_epu8(key, c));
+            const __m256i diff =
+                _mm256_or_si256(_mm256_subs_epu8(c, key), _mm256_subs_epu8(key, c));
             const __m256i pairs = _mm256_add_epi32(_mm256_and_si256(diff, low),
-                                                   _mm256_and_si256(_mm256_srli_epi32(diff, 8), low));
+                _mm256_and_si256(_mm256_srli_epi32(diff, 8), low));
             const __m256i d = _mm256_add_epi32(_mm256_and_si256(pairs, _mm256_set1_epi32(0xffff)),
-                                               _mm256_srli_epi32(pairs, 16));
+                _mm256_srli_epi32(pairs, 16));
             const __m256i m = _mm256_srli_epi32(_mm256_add_epi32(d, _mm256_set1_epi32(3)), 2);
             const __m256i scaled = _mm256_srli_epi32(_mm256_mullo_epi32(m, factor), 16);
             q[i] = _mm256_blendv_epi8(scaled, full, _mm256_cmpgt_epi32(m, cut));
         }
         // Packing works within 128-bit halves: put the 32 bytes back in pixel order.
-        const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(q[0], q[1]), _mm256_packs_epi32(q[2], q[3]));
-        store(out + x, _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+        const __m256i packed =
+            _mm256_packus_epi16(_mm256_packs_epi32(q[0], q[1]), _mm256_packs_epi32(q[2], q[3]));
+        store(out + x,
+            _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
     }
     return x;
 }

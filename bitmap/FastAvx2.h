@@ -22,7 +22,8 @@ int64 widen_words(const uint8* s, uint8* d, int64 n, bool green6, bool alpha_bit
 
 // Amount 0: only pixels whose alpha is not 255 are written (masked stores), opaque ones never.
 int64 blend_zero_rgba32(uint8* row, int64 w, uint32 color_word);
-int64 stencil_rgba32(const uint8* row, uint8* out, int64 w, uint32 key_word, uint32 below, uint32 scale);
+int64 stencil_rgba32(const uint8* row, uint8* out, int64 w, uint32 key_word, uint32 below,
+    uint32 scale);
 
 // WordLoops.h's loops built for AVX2, whole rows (words32 and words16 for the Set and Swap
 // arguments FastWords.cpp uses).

@@ -31,8 +31,8 @@ inline rgb_color blend_pixel(rgb_color c, rgb_color color, uint8 amount)
 
 // Whether every pixel this space can hold reads as opaque.
 template <color_space S>
-constexpr bool always_opaque = S == B_RGB32 || S == B_RGB32_BIG || S == B_RGB16 ||
-                               S == B_RGB16_BIG || S == B_RGB15 || S == B_RGB15_BIG;
+constexpr bool always_opaque = S == B_RGB32 || S == B_RGB32_BIG || S == B_RGB16 || S == B_RGB16_BIG
+    || S == B_RGB15 || S == B_RGB15_BIG;
 
 template <color_space S>
 void blend_rows(const plane& p, int64 w, rgb_color color, uint8 amount, const color_map* map)
@@ -56,8 +56,9 @@ void blend_zero_row_rgba32(uint8* row, int64 w, rgb_color color)
 {
     int64 x = 0;
     if constexpr (L == level::avx2)
-        x = avx2::blend_zero_rgba32(row, w, uint32(color.alpha) << 24 | uint32(color.red) << 16 |
-                                                uint32(color.green) << 8 | color.blue);
+        x = avx2::blend_zero_rgba32(row, w,
+            uint32(color.alpha) << 24 | uint32(color.red) << 16 | uint32(color.green) << 8
+                | color.blue);
     for (; x + 8 <= w; x += 8) {
         uint32 all = 0xffffffffu;
         for (int k = 0; k < 8; k++)
@@ -92,8 +93,8 @@ void blend_row_rgba32(uint8* row, int64 w, uint32 color_word, uint8 amount)
 #ifdef VOVURERU_SSE2
     if constexpr (L >= level::sse2) {
         const __m128i zero = _mm_setzero_si128(), keepv = _mm_set1_epi16(short(keep));
-        const __m128i k = _mm_set_epi16(short(ca), short(cr), short(cg), short(cb), short(ca), short(cr),
-                                        short(cg), short(cb));
+        const __m128i k = _mm_set_epi16(short(ca), short(cr), short(cg), short(cb), short(ca),
+            short(cr), short(cg), short(cb));
         const __m128i clear = _mm_set1_epi32(int(B_TRANSPARENT_MAGIC_RGBA32));
         const __m128i floor_alpha = _mm_set1_epi32(int(color_alpha << 24));
         const __m128i colour = _mm_set1_epi32(int(color_word));
@@ -101,7 +102,8 @@ void blend_row_rgba32(uint8* row, int64 w, uint32 color_word, uint8 amount)
             const __m128i c = simd::load(row + 4 * x);
             const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), keepv), k);
             const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), keepv), k);
-            __m128i r = simd::replace_clear(_mm_packus_epi16(simd::div255(lo), simd::div255(hi)), clear);
+            __m128i r =
+                simd::replace_clear(_mm_packus_epi16(simd::div255(lo), simd::div255(hi)), clear);
             r = _mm_max_epu8(r, floor_alpha);
             if (color_alpha == 255) {
                 const __m128i empty = _mm_cmpeq_epi32(_mm_srli_epi32(c, 24), zero);
@@ -113,8 +115,9 @@ void blend_row_rgba32(uint8* row, int64 w, uint32 color_word, uint8 amount)
 #endif
     for (; x < w; x++) {
         const uint32 c = load32(row + 4 * x);
-        uint32 r = div255((c >> 24) * keep + ca) << 24 | div255(((c >> 16) & 0xff) * keep + cr) << 16 |
-                   div255(((c >> 8) & 0xff) * keep + cg) << 8 | div255((c & 0xff) * keep + cb);
+        uint32 r = div255((c >> 24) * keep + ca) << 24
+            | div255(((c >> 16) & 0xff) * keep + cr) << 16
+            | div255(((c >> 8) & 0xff) * keep + cg) << 8 | div255((c & 0xff) * keep + cb);
         if ((r >> 24) == 0)
             r = B_TRANSPARENT_MAGIC_RGBA32;
         if ((r >> 24) < color_alpha)
@@ -132,11 +135,13 @@ inline __m128i mean_difference(__m128i c, __m128i key)
     const __m128i zero = _mm_setzero_si128();
     const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(c, 24), zero);
     c = _mm_or_si128(_mm_andnot_si128(clear, c),
-                     _mm_and_si128(clear, _mm_set1_epi32(int(B_TRANSPARENT_MAGIC_RGBA32))));
+        _mm_and_si128(clear, _mm_set1_epi32(int(B_TRANSPARENT_MAGIC_RGBA32))));
     const __m128i diff = _mm_or_si128(_mm_subs_epu8(c, key), _mm_subs_epu8(key, c));
     const __m128i low = _mm_set1_epi32(0x00ff00ff);
-    const __m128i pairs = _mm_add_epi32(_mm_and_si128(diff, low), _mm_and_si128(_mm_srli_epi32(diff, 8), low));
-    const __m128i d = _mm_add_epi32(_mm_and_si128(pairs, _mm_set1_epi32(0xffff)), _mm_srli_epi32(pairs, 16));
+    const __m128i pairs =
+        _mm_add_epi32(_mm_and_si128(diff, low), _mm_and_si128(_mm_srli_epi32(diff, 8), low));
+    const __m128i d =
+        _mm_add_epi32(_mm_and_si128(pairs, _mm_set1_epi32(0xffff)), _mm_srli_epi32(pairs, 16));
     return _mm_srli_epi32(_mm_add_epi32(d, _mm_set1_epi32(3)), 2);
 }
 
@@ -144,9 +149,11 @@ inline __m128i mean_difference(__m128i c, __m128i key)
 inline __m128i stencil_lanes(__m128i m, __m128i below, __m128i scale)
 {
     const __m128i even = _mm_srli_epi64(_mm_mul_epu32(m, scale), 16);
-    const __m128i odd = _mm_slli_epi64(_mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(m, 32), scale), 16), 32);
-    const __m128i scaled = _mm_and_si128(_mm_or_si128(_mm_and_si128(even, _mm_set_epi32(0, -1, 0, -1)), odd),
-                                         _mm_set1_epi32(0xff));
+    const __m128i odd =
+        _mm_slli_epi64(_mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(m, 32), scale), 16), 32);
+    const __m128i scaled =
+        _mm_and_si128(_mm_or_si128(_mm_and_si128(even, _mm_set_epi32(0, -1, 0, -1)), odd),
+            _mm_set1_epi32(0xff));
     const __m128i full = _mm_cmpgt_epi32(m, below);
     return _mm_or_si128(_mm_andnot_si128(full, scaled), _mm_and_si128(full, _mm_set1_epi32(255)));
 }
@@ -156,13 +163,14 @@ inline __m128i stencil_lanes(__m128i m, __m128i below, __m128i scale)
 // tolerance as a multiplication that is exact for every m below it.
 template <level L>
 void stencil_row_rgba32(const uint8* row, uint8* out, int64 w, rgb_color key, uint32 tolerance,
-                        const uint8* value)
+    const uint8* value)
 {
-    const uint32 key_word = uint32(key.alpha) << 24 | uint32(key.red) << 16 | uint32(key.green) << 8 | key.blue;
+    const uint32 key_word = uint32(key.alpha) << 24 | uint32(key.red) << 16 | uint32(key.green) << 8
+        | key.blue;
     const uint32 below_tolerance = tolerance == 0 ? 0 : tolerance - 1;
-    int64 x = L == level::avx2
-                  ? avx2::stencil_rgba32(row, out, w, key_word, below_tolerance, arithmetic::stencil_scale(tolerance))
-                  : 0;
+    int64 x = L == level::avx2 ? avx2::stencil_rgba32(row, out, w, key_word, below_tolerance,
+                  arithmetic::stencil_scale(tolerance))
+                               : 0;
 #ifdef VOVURERU_SSE2
     if constexpr (L >= level::sse2) {
         const __m128i k = _mm_set1_epi32(int(key_word));
@@ -171,8 +179,10 @@ void stencil_row_rgba32(const uint8* row, uint8* out, int64 w, rgb_color key, ui
         for (; x + 16 <= w; x += 16) {
             __m128i q[4];
             for (int i = 0; i < 4; i++)
-                q[i] = stencil_lanes(mean_difference(simd::load(row + 4 * (x + 4 * i)), k), below, scale);
-            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3]));
+                q[i] = stencil_lanes(mean_difference(simd::load(row + 4 * (x + 4 * i)), k), below,
+                    scale);
+            const __m128i bytes =
+                _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3]));
             simd::store(out + x, bytes);
         }
     }
@@ -181,17 +191,17 @@ void stencil_row_rgba32(const uint8* row, uint8* out, int64 w, rgb_color key, ui
         rgb_color c = format<B_RGBA32>::read(row + 4 * x, nullptr);
         if (c.alpha == 0)
             c = B_TRANSPARENT_COLOR;
-        const uint32 d = uint32(std::abs(c.red - key.red) + std::abs(c.green - key.green) +
-                                std::abs(c.blue - key.blue) + std::abs(c.alpha - key.alpha));
+        const uint32 d = uint32(std::abs(c.red - key.red) + std::abs(c.green - key.green)
+            + std::abs(c.blue - key.blue) + std::abs(c.alpha - key.alpha));
         out[x] = value[(d + 3) / 4];
     }
 }
 
-using stencil_kernel = void (*)(const uint8* row, uint8* out, int64 w, rgb_color key, uint32 tolerance,
-                                const uint8* value);
+using stencil_kernel = void (*)(const uint8* row, uint8* out, int64 w, rgb_color key,
+    uint32 tolerance, const uint8* value);
 
-constexpr level_tables<stencil_kernel> kStencilKernels = {
-    stencil_row_rgba32<level::words>, stencil_row_rgba32<level::sse2>, stencil_row_rgba32<level::avx2>};
+constexpr level_tables<stencil_kernel> kStencilKernels = {stencil_row_rgba32<level::words>,
+    stencil_row_rgba32<level::sse2>, stencil_row_rgba32<level::avx2>};
 
 // B_RGBA32 rows: amount 0, and any other amount.
 struct blend_kernels {
@@ -208,7 +218,7 @@ constexpr level_tables<blend_kernels> kBlendKernels = {{
 
 template <color_space S>
 uint8* stencil_rows(level l, const plane& p, int64 w, int64 h, rgb_color key, uint8 tolerance,
-                    const color_map* map)
+    const color_map* map)
 {
     const size_t size = size_t(w) * size_t(h);
     uint8* out = static_cast<uint8*>(std::malloc(size > 0 ? size : 1));
@@ -236,8 +246,8 @@ uint8* stencil_rows(level l, const plane& p, int64 w, int64 h, rgb_color key, ui
             rgb_color c = format<S>::read(row + x * n, map);
             if (c.alpha == 0)
                 c = B_TRANSPARENT_COLOR;
-            const uint32 d = uint32(std::abs(c.red - key.red) + std::abs(c.green - key.green) +
-                                    std::abs(c.blue - key.blue) + std::abs(c.alpha - key.alpha));
+            const uint32 d = uint32(std::abs(c.red - key.red) + std::abs(c.green - key.green)
+                + std::abs(c.blue - key.blue) + std::abs(c.alpha - key.alpha));
             // With tolerance 0 only an exact match (d == 0) gives 0, which value[] says too.
             o[x] = value[(d + 3) / 4];
         }
@@ -257,8 +267,8 @@ std::optional<status_t> blend_bitmap_color(level l, BBitmap* bitmap, rgb_color c
         return pixel_functions_for(space) != nullptr ? std::optional<status_t>(B_OK) : std::nullopt;
     if (space == B_RGBA32) {
         const blend_kernels& k = kernels_at(kBlendKernels, l);
-        const uint32 color_word = uint32(color.alpha) << 24 | uint32(color.red) << 16 |
-                                  uint32(color.green) << 8 | color.blue;
+        const uint32 color_word = uint32(color.alpha) << 24 | uint32(color.red) << 16
+            | uint32(color.green) << 8 | color.blue;
         for (int64 start = 0; start + w * 4 <= p.length; start += p.bpr) {
             if (amount == 0)
                 k.zero(p.at(start), w, color);
@@ -288,7 +298,9 @@ std::optional<uint8*> make_stencil(level l, const BBitmap* bitmap, rgb_color key
     const color_map* map = system_colors();
     return pixels::with_format(
         bitmap->ColorSpace(),
-        [&]<color_space S>() { return std::optional<uint8*>(stencil_rows<S>(l, p, w, h, key, tolerance, map)); },
+        [&]<color_space S>() {
+            return std::optional<uint8*>(stencil_rows<S>(l, p, w, h, key, tolerance, map));
+        },
         std::optional<uint8*>());
 }
 

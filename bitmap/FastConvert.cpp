@@ -21,7 +21,8 @@ template <color_space S, color_space D>
 void convert_row(const uint8* s, uint8* d, int64 n, const color_map* map)
 {
     for (int64 i = 0; i < n; i++)
-        format<D>::write(d + i * format<D>::bytes, format<S>::read(s + i * format<S>::bytes, map), map);
+        format<D>::write(d + i * format<D>::bytes, format<S>::read(s + i * format<S>::bytes, map),
+            map);
 }
 
 template <color_space S, color_space D>
@@ -32,7 +33,7 @@ void dither_row(const uint8* s, uint8* d, int64 n, const color_map* map)
         const rgb_color c = format<S>::read(s + i * format<S>::bytes, map);
         red += c.red, green += c.green, blue += c.blue, alpha += c.alpha;
         const rgb_color out = {uint8(std::clamp(red, 0, 255)), uint8(std::clamp(green, 0, 255)),
-                               uint8(std::clamp(blue, 0, 255)), uint8(std::clamp(alpha, 0, 255))};
+            uint8(std::clamp(blue, 0, 255)), uint8(std::clamp(alpha, 0, 255))};
         uint8* p = d + i * format<D>::bytes;
         format<D>::write(p, out, map);
         const rgb_color stored = format<D>::read(p, map);
@@ -101,7 +102,10 @@ converters converters_for(level l, color_space s, color_space d)
         s,
         [&]<color_space S>() {
             return pixels::with_format(
-                d, [&]<color_space D>() { return converters{convert_row<S, D>, dither_row<S, D>}; },
+                d,
+                [&]<color_space D>() {
+                    return converters{convert_row<S, D>, dither_row<S, D>};
+                },
                 converters{});
         },
         converters{});
@@ -133,9 +137,12 @@ std::optional<status_t> set_bitmap(level l, BBitmap* dst, const BBitmap* src, bo
     const bool four_rows = dither && src->ColorSpace() == B_RGBA32 && dst->ColorSpace() == B_RGB16;
     while (!ended) {
         // Four whole rows on both sides: dither them side by side.
-        if (four_rows && sp + 3 * s.bpr + w * sb <= s.length && dp + 3 * d.bpr + w * db <= d.length) {
-            const uint8* rows_in[4] = {s.at(sp), s.at(sp + s.bpr), s.at(sp + 2 * s.bpr), s.at(sp + 3 * s.bpr)};
-            uint8* rows_out[4] = {d.at(dp), d.at(dp + d.bpr), d.at(dp + 2 * d.bpr), d.at(dp + 3 * d.bpr)};
+        if (four_rows && sp + 3 * s.bpr + w * sb <= s.length
+            && dp + 3 * d.bpr + w * db <= d.length) {
+            const uint8* rows_in[4] = {
+                s.at(sp), s.at(sp + s.bpr), s.at(sp + 2 * s.bpr), s.at(sp + 3 * s.bpr)};
+            uint8* rows_out[4] = {
+                d.at(dp), d.at(dp + d.bpr), d.at(dp + 2 * d.bpr), d.at(dp + 3 * d.bpr)};
             dither_rows_rgba32_to_rgb16<4>(rows_in, rows_out, w);
             sp += 4 * s.bpr;
             dp += 4 * d.bpr;

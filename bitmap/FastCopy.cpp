@@ -19,10 +19,16 @@ using pixels::format;
 
 namespace {
 
-enum class rule { copy, over, over_mask, blend, blend_mask };
+enum class rule {
+    copy,
+    over,
+    over_mask,
+    blend,
+    blend_mask
+};
 
 using copy_kernel = void (*)(const uint8* s, uint8* d, const uint8* mask, int64 n,
-                             const color_map* map);
+    const color_map* map);
 
 template <color_space S, color_space D, rule R>
 void copy_row(const uint8* s, uint8* d, const uint8* mask, int64 n, const color_map* map)
@@ -87,7 +93,9 @@ void blend_rgba32(const uint8* s, uint8* d, const uint8*, int64 n, const color_m
         for (; i + 4 <= n; i += 4) {
             const __m128i sw = simd::load(s + 4 * i);
             simd::store(d + 4 * i,
-                        simd::replace_clear(simd::mix_bytes(simd::load(d + 4 * i), sw, simd::spread_alpha(sw)), clear));
+                simd::replace_clear(simd::mix_bytes(simd::load(d + 4 * i), sw,
+                                        simd::spread_alpha(sw)),
+                    clear));
         }
     }
 #endif
@@ -105,7 +113,8 @@ void blend_mask_rgba32(const uint8* s, uint8* d, const uint8* mask, int64 n, con
     if constexpr (L >= level::sse2) {
         const __m128i clear = _mm_set1_epi32(int(B_TRANSPARENT_MAGIC_RGBA32));
         for (; i + 4 <= n; i += 4) {
-            const __m128i mixed = simd::mix_bytes(simd::load(d + 4 * i), simd::load(s + 4 * i), simd::spread_mask(mask + i));
+            const __m128i mixed = simd::mix_bytes(simd::load(d + 4 * i), simd::load(s + 4 * i),
+                simd::spread_mask(mask + i));
             simd::store(d + 4 * i, simd::replace_clear(mixed, clear));
         }
     }
@@ -143,7 +152,8 @@ struct rgba32_kernels {
 constexpr level_tables<rgba32_kernels> kRgba32Kernels = {{
     {over_rgba32, over_mask_rgba32, blend_rgba32<level::words>, blend_mask_rgba32<level::words>},
     {over_rgba32, over_mask_rgba32, blend_rgba32<level::sse2>, blend_mask_rgba32<level::sse2>},
-    {avx2_over_rgba32, avx2_over_mask_rgba32, blend_rgba32<level::avx2>, blend_mask_rgba32<level::avx2>},
+    {avx2_over_rgba32, avx2_over_mask_rgba32, blend_rgba32<level::avx2>,
+        blend_mask_rgba32<level::avx2>},
 }};
 
 copy_kernel kernel_for(level l, color_space s, color_space d, rule r)
@@ -175,7 +185,7 @@ copy_kernel kernel_for(level l, color_space s, color_space d, rule r)
 // The row path when whole rows are copied between equal strides: the rows are one run of bytes
 // on both sides, so one memcpy moves them. Anything else is the reference's row loop.
 std::optional<status_t> copy_contiguous_rows(BBitmap* dst, const BBitmap* src, BRect source_rect,
-                                             BPoint dest_point, int32 n)
+    BPoint dest_point, int32 n)
 {
     const plane s = plane_of(src), d = plane_of(dst);
     const int64 dst_columns = columns_within(d, truncated_width(dst->Bounds()), n);
@@ -194,14 +204,14 @@ std::optional<status_t> copy_contiguous_rows(BBitmap* dst, const BBitmap* src, B
 }  // namespace
 
 std::optional<status_t> copy_bitmap(level l, BBitmap* dst, const BBitmap* src, BRect source_rect,
-                                    BPoint dest_point, drawing_mode mode, const uint8* mask)
+    BPoint dest_point, drawing_mode mode, const uint8* mask)
 {
     const color_space ss = src->ColorSpace(), ds = dst->ColorSpace();
     if (ss == ds && mode == B_OP_COPY && mask == nullptr && raw_bytes_per_pixel(ss) > 0)
         return copy_contiguous_rows(dst, src, source_rect, dest_point, raw_bytes_per_pixel(ss));
-    const rule r = mode == B_OP_COPY   ? rule::copy
-                   : mode == B_OP_OVER ? (mask != nullptr ? rule::over_mask : rule::over)
-                                       : (mask != nullptr ? rule::blend_mask : rule::blend);
+    const rule r = mode == B_OP_COPY ? rule::copy
+        : mode == B_OP_OVER          ? (mask != nullptr ? rule::over_mask : rule::over)
+                                     : (mask != nullptr ? rule::blend_mask : rule::blend);
     const copy_kernel kernel = kernel_for(l, ss, ds, r);
     if (kernel == nullptr)
         return std::nullopt;  // no pixel access: the reference path reports it

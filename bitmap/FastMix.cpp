@@ -47,9 +47,12 @@ void mix_565(const uint8* a, const uint8* b, uint8* d, int64 words, uint32 amoun
         for (; i + 8 <= words; i += 8) {
             const __m128i p = simd::load(a + 2 * i), q = simd::load(b + 2 * i);
             const __m128i blue = field(_mm_and_si128(p, five), _mm_and_si128(q, five));
-            const __m128i green = field(_mm_and_si128(_mm_srli_epi16(p, 5), six), _mm_and_si128(_mm_srli_epi16(q, 5), six));
+            const __m128i green = field(_mm_and_si128(_mm_srli_epi16(p, 5), six),
+                _mm_and_si128(_mm_srli_epi16(q, 5), six));
             const __m128i red = field(_mm_srli_epi16(p, 11), _mm_srli_epi16(q, 11));
-            simd::store(d + 2 * i, _mm_or_si128(_mm_or_si128(_mm_slli_epi16(red, 11), _mm_slli_epi16(green, 5)), blue));
+            simd::store(d + 2 * i,
+                _mm_or_si128(_mm_or_si128(_mm_slli_epi16(red, 11), _mm_slli_epi16(green, 5)),
+                    blue));
         }
     }
 #endif
@@ -77,7 +80,8 @@ constexpr level_tables<mix_kernels> kMixKernels = {{
 
 }  // namespace
 
-std::optional<status_t> mix_bitmaps(level l, BBitmap* dst, const BBitmap* a, const BBitmap* b, uint8 amount)
+std::optional<status_t> mix_bitmaps(level l, BBitmap* dst, const BBitmap* a, const BBitmap* b,
+    uint8 amount)
 {
     const mix_method method = mix_method_for(dst, a, b);
     if (method != mix_method::bytewise && method != mix_method::words565)

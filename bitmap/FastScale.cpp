@@ -39,11 +39,11 @@ struct box_sum {
         if (alpha < arithmetic::reciprocal.size()) {
             const uint32 a = uint32(alpha);
             r = {uint8(arithmetic::div_by_alpha_sum(uint32(red) * 255, a)),
-                 uint8(arithmetic::div_by_alpha_sum(uint32(green) * 255, a)),
-                 uint8(arithmetic::div_by_alpha_sum(uint32(blue) * 255, a)), uint8(alpha / count)};
+                uint8(arithmetic::div_by_alpha_sum(uint32(green) * 255, a)),
+                uint8(arithmetic::div_by_alpha_sum(uint32(blue) * 255, a)), uint8(alpha / count)};
         } else {
             r = {uint8(red * 255 / alpha), uint8(green * 255 / alpha), uint8(blue * 255 / alpha),
-                 uint8(alpha / count)};
+                uint8(alpha / count)};
         }
         return r.alpha == 0 ? B_TRANSPARENT_COLOR : r;
     }
@@ -51,7 +51,7 @@ struct box_sum {
 
 template <color_space S>
 void scale_boxes(const plane& s, int64 SW, int64 SH, const plane& w, int64 W, int64 H,
-                 const color_map* map)
+    const color_map* map)
 {
     constexpr int32 n = format<S>::bytes;
     for (int64 j = 0; j < H; j++) {
@@ -83,7 +83,8 @@ inline void premultiply(__m128i pixels, __m128i& lo, __m128i& hi)
     const __m128i colour_lanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
     auto by_alpha = [&](__m128i v) {
         const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xff), 0xff);
-        return simd::div255(_mm_mullo_epi16(v, _mm_or_si128(_mm_and_si128(a, colour_lanes), keep_alpha)));
+        return simd::div255(_mm_mullo_epi16(v,
+            _mm_or_si128(_mm_and_si128(a, colour_lanes), keep_alpha)));
     };
     lo = by_alpha(_mm_unpacklo_epi8(pixels, zero));
     hi = by_alpha(_mm_unpackhi_epi8(pixels, zero));
@@ -96,7 +97,7 @@ inline uint32 box_word(__m128i sums)
     if (alpha < 4)
         return B_TRANSPARENT_MAGIC_RGBA32;
     const __m128 q = _mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(sums), _mm_set1_ps(255.0f)),
-                                _mm_set1_ps(float(alpha)));
+        _mm_set1_ps(float(alpha)));
     const __m128i c = _mm_cvttps_epi32(q);
     const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(c, c), c);
     return (uint32(_mm_cvtsi128_si32(bytes)) & 0x00ffffffu) | (alpha / 4) << 24;
@@ -126,7 +127,7 @@ void halve_row_rgba32(const uint8* top, const uint8* bottom, uint8* out, int64 W
     for (; i < W; i++) {
         uint32 red = 0, green = 0, blue = 0, alpha = 0;
         const uint32 px[4] = {load32(top + 8 * i), load32(top + 8 * i + 4), load32(bottom + 8 * i),
-                              load32(bottom + 8 * i + 4)};
+            load32(bottom + 8 * i + 4)};
         for (uint32 c : px) {
             const uint32 a = c >> 24;
             red += div255(((c >> 16) & 0xff) * a);
@@ -136,9 +137,9 @@ void halve_row_rgba32(const uint8* top, const uint8* bottom, uint8* out, int64 W
         }
         uint32 r = B_TRANSPARENT_MAGIC_RGBA32;
         if (alpha >= 4) {
-            r = (alpha / 4) << 24 | arithmetic::div_by_alpha_sum(red * 255, alpha) << 16 |
-                arithmetic::div_by_alpha_sum(green * 255, alpha) << 8 |
-                arithmetic::div_by_alpha_sum(blue * 255, alpha);
+            r = (alpha / 4) << 24 | arithmetic::div_by_alpha_sum(red * 255, alpha) << 16
+                | arithmetic::div_by_alpha_sum(green * 255, alpha) << 8
+                | arithmetic::div_by_alpha_sum(blue * 255, alpha);
         }
         store32(out + 4 * i, r);
     }

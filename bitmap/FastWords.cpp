@@ -74,7 +74,9 @@ inline void widen_words(const uint8* s, uint8* d, __m128i alpha)
     if (Green6) {
         red = widen5v(_mm_srli_epi16(w, 11));
         const __m128i g = _mm_and_si128(_mm_srli_epi16(w, 5), _mm_set1_epi16(63));
-        green = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(g, _mm_set1_epi16(259)), _mm_set1_epi16(3)), 6);
+        green = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(g, _mm_set1_epi16(259)),
+                                   _mm_set1_epi16(3)),
+            6);
     } else {
         red = widen5v(_mm_and_si128(_mm_srli_epi16(w, 10), five));
         green = widen5v(_mm_and_si128(_mm_srli_epi16(w, 5), five));
@@ -119,7 +121,8 @@ void rgba15_to_rgba32(const uint8* s, uint8* d, int64 n, const color_map*)
 #ifdef VOVURERU_SSE2
     if constexpr (L >= level::sse2) {
         for (; i + 8 <= n; i += 8) {
-            const __m128i alpha = _mm_and_si128(_mm_srai_epi16(simd::load(s + 2 * i), 15), _mm_set1_epi16(short(0xff00)));
+            const __m128i alpha = _mm_and_si128(_mm_srai_epi16(simd::load(s + 2 * i), 15),
+                _mm_set1_epi16(short(0xff00)));
             widen_words<false>(s + 2 * i, d + 4 * i, alpha);
         }
     }
@@ -153,7 +156,8 @@ void rgb32_to_cmap8(const uint8* s, uint8* d, int64 n, const color_map* map)
 // Index to B_RGBA32 word, with the transparent index as the transparent colour.
 inline uint32 palette_word(const color_map* map, uint32 index)
 {
-    const rgb_color c = index == B_TRANSPARENT_MAGIC_CMAP8 ? B_TRANSPARENT_COLOR : map->color_list[index];
+    const rgb_color c = index == B_TRANSPARENT_MAGIC_CMAP8 ? B_TRANSPARENT_COLOR
+                                                           : map->color_list[index];
     return uint32(c.alpha) << 24 | uint32(c.red) << 16 | uint32(c.green) << 8 | c.blue;
 }
 
@@ -187,13 +191,20 @@ struct word_kernels {
 
 template <level L>
 constexpr word_kernels base_word_kernels = {
-    rgba32_to_rgb16<L>, rgba32_to_rgb15<L>, rgba32_to_rgba15<L>,
-    rgb16_to_rgba32<L>, rgb15_to_rgba32<L>, rgba15_to_rgba32<L>,
+    rgba32_to_rgb16<L>,
+    rgba32_to_rgb15<L>,
+    rgba32_to_rgba15<L>,
+    rgb16_to_rgba32<L>,
+    rgb15_to_rgba32<L>,
+    rgba15_to_rgba32<L>,
     cmap8_to_rgba32<level::words>,
-    whole_row<loops::words32<0, true>>, whole_row<loops::words32<0x000000ffu, true>>,
-    whole_row<loops::words32<0xff000000u, true>>, whole_row<loops::words32<0xff000000u, false>>,
+    whole_row<loops::words32<0, true>>,
+    whole_row<loops::words32<0x000000ffu, true>>,
+    whole_row<loops::words32<0xff000000u, true>>,
+    whole_row<loops::words32<0xff000000u, false>>,
     whole_row<loops::words32<0x000000ffu, false>>,
-    whole_row<loops::words16<0, true>>, whole_row<loops::words16<0x8000, true>>,
+    whole_row<loops::words16<0, true>>,
+    whole_row<loops::words16<0x8000, true>>,
     whole_row<loops::words16<0x8000, false>>,
 };
 
@@ -201,13 +212,20 @@ constexpr level_tables<word_kernels> kWordKernels = {
     base_word_kernels<level::words>,
     base_word_kernels<level::sse2>,
     {
-        rgba32_to_rgb16<level::avx2>, rgba32_to_rgb15<level::avx2>, rgba32_to_rgba15<level::avx2>,
-        rgb16_to_rgba32<level::avx2>, rgb15_to_rgba32<level::avx2>, rgba15_to_rgba32<level::avx2>,
+        rgba32_to_rgb16<level::avx2>,
+        rgba32_to_rgb15<level::avx2>,
+        rgba32_to_rgba15<level::avx2>,
+        rgb16_to_rgba32<level::avx2>,
+        rgb15_to_rgba32<level::avx2>,
+        rgba15_to_rgba32<level::avx2>,
         cmap8_to_rgba32<level::avx2>,
-        whole_row<avx2::words32<0, true>>, whole_row<avx2::words32<0x000000ffu, true>>,
-        whole_row<avx2::words32<0xff000000u, true>>, whole_row<avx2::words32<0xff000000u, false>>,
+        whole_row<avx2::words32<0, true>>,
+        whole_row<avx2::words32<0x000000ffu, true>>,
+        whole_row<avx2::words32<0xff000000u, true>>,
+        whole_row<avx2::words32<0xff000000u, false>>,
         whole_row<avx2::words32<0x000000ffu, false>>,
-        whole_row<avx2::words16<0, true>>, whole_row<avx2::words16<0x8000, true>>,
+        whole_row<avx2::words16<0, true>>,
+        whole_row<avx2::words16<0x8000, true>>,
         whole_row<avx2::words16<0x8000, false>>,
     },
 };
@@ -230,7 +248,8 @@ row_kernel word_converter(level l, color_space src, color_space dst)
         return k.rgba32_to_rgb15;
     if (src == B_RGB16 && (dst == B_RGBA32 || dst == B_RGB32))
         return k.rgb16_to_rgba32;
-    if ((src == B_RGB15 || (src == B_RGBA15 && dst == B_RGB32)) && (dst == B_RGBA32 || dst == B_RGB32))
+    if ((src == B_RGB15 || (src == B_RGBA15 && dst == B_RGB32))
+        && (dst == B_RGBA32 || dst == B_RGB32))
         return k.rgb15_to_rgba32;
     if (src == B_RGBA15 && dst == B_RGBA32)
         return k.rgba15_to_rgba32;

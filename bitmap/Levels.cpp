@@ -62,7 +62,7 @@ level active_level()
         const char* disable = std::getenv("VOVURERU_BITMAP_DISABLE");
         const char* reference = std::getenv("VOVURERU_BITMAP_REFERENCE");
         return chosen_level(best_level(), disable != nullptr ? disable : "",
-                            reference != nullptr && std::strcmp(reference, "1") == 0);
+            reference != nullptr && std::strcmp(reference, "1") == 0);
     }();
     return chosen;
 }

@@ -9,7 +9,12 @@ namespace BExperimental {
 
 // Each level builds on the ones below it: AVX2 kernels end their rows with the SSE2 steps, SSE2
 // kernels with the word-wise ones. The reference is Reference.cpp's walk, one call per pixel.
-enum class level { reference, words, sse2, avx2 };
+enum class level {
+    reference,
+    words,
+    sse2,
+    avx2
+};
 
 // "reference", "words", "sse2" or "avx2": the names VOVURERU_BITMAP_DISABLE takes.
 const char* level_name(level l);

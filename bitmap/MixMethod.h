@@ -5,14 +5,20 @@
 
 namespace BExperimental {
 
-enum class mix_method { refused, bytewise, words565, words555, palette };
+enum class mix_method {
+    refused,
+    bytewise,
+    words565,
+    words555,
+    palette
+};
 
 // Refused unless all three bitmaps share BitsLength and ColorSpace (compared in that order,
 // dst with a, then dst with b) and the space is one the mix handles.
 inline mix_method mix_method_for(const BBitmap* dst, const BBitmap* a, const BBitmap* b)
 {
-    if (dst->BitsLength() != a->BitsLength() || dst->BitsLength() != b->BitsLength() ||
-        dst->ColorSpace() != a->ColorSpace() || dst->ColorSpace() != b->ColorSpace())
+    if (dst->BitsLength() != a->BitsLength() || dst->BitsLength() != b->BitsLength()
+        || dst->ColorSpace() != a->ColorSpace() || dst->ColorSpace() != b->ColorSpace())
         return mix_method::refused;
     switch (dst->ColorSpace()) {
         case B_GRAY8:

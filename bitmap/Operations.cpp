@@ -41,7 +41,7 @@ status_t scale_bitmap(BBitmap* dst, const BBitmap* src)
 }
 
 status_t copy_bitmap(BBitmap* dst, const BBitmap* src, BRect source_rect, BPoint dest_point,
-                     drawing_mode mode, const uint8* mask)
+    drawing_mode mode, const uint8* mask)
 {
     if (const level l = active_level(); l != level::reference)
         if (auto s = fast::copy_bitmap(l, dst, src, source_rect, dest_point, mode, mask))

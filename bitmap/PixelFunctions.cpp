@@ -8,8 +8,14 @@ namespace {
 using pixels::format;
 
 #define PIXEL_PAIR(name, space)                                                                    \
-    rgb_color read_##name(const uint8* p, const color_map* m) { return format<space>::read(p, m); } \
-    void write_##name(uint8* p, rgb_color c, const color_map* m) { format<space>::write(p, c, m); }
+    rgb_color read_##name(const uint8* p, const color_map* m)                                      \
+    {                                                                                              \
+        return format<space>::read(p, m);                                                          \
+    }                                                                                              \
+    void write_##name(uint8* p, rgb_color c, const color_map* m)                                   \
+    {                                                                                              \
+        format<space>::write(p, c, m);                                                             \
+    }
 
 PIXEL_PAIR(rgb32, B_RGB32)
 PIXEL_PAIR(rgba32, B_RGBA32)

@@ -99,9 +99,11 @@ struct rgb16 {
 };
 
 template <>
-struct format<B_RGB16> : rgb16<false> {};
+struct format<B_RGB16> : rgb16<false> {
+};
 template <>
-struct format<B_RGB16_BIG> : rgb16<true> {};
+struct format<B_RGB16_BIG> : rgb16<true> {
+};
 
 // 5-5-5 words; with Alpha, bit 15 is a one-bit alpha, else a spare bit written as 1.
 template <bool Big, bool Alpha>
@@ -122,13 +124,17 @@ struct rgb15 {
 };
 
 template <>
-struct format<B_RGB15> : rgb15<false, false> {};
+struct format<B_RGB15> : rgb15<false, false> {
+};
 template <>
-struct format<B_RGBA15> : rgb15<false, true> {};
+struct format<B_RGBA15> : rgb15<false, true> {
+};
 template <>
-struct format<B_RGB15_BIG> : rgb15<true, false> {};
+struct format<B_RGB15_BIG> : rgb15<true, false> {
+};
 template <>
-struct format<B_RGBA15_BIG> : rgb15<true, true> {};
+struct format<B_RGBA15_BIG> : rgb15<true, true> {
+};
 
 template <>
 struct format<B_CMAP8> {

@@ -46,8 +46,8 @@ uint8 stencil_value(rgb_color c, rgb_color key, uint8 tolerance)
         c = B_TRANSPARENT_COLOR;
     if (tolerance == 0)
         return c == key ? 0 : 255;
-    const uint32 d = uint32(std::abs(c.red - key.red) + std::abs(c.green - key.green) +
-                            std::abs(c.blue - key.blue) + std::abs(c.alpha - key.alpha));
+    const uint32 d = uint32(std::abs(c.red - key.red) + std::abs(c.green - key.green)
+        + std::abs(c.blue - key.blue) + std::abs(c.alpha - key.alpha));
     const uint32 m = (d + 3) / 4;
     return m >= tolerance ? 255 : uint8(m * 255 / tolerance);
 }
@@ -204,8 +204,8 @@ status_t scale_bitmap(BBitmap* dst, const BBitmap* src)
             }
             rgb_color r = B_TRANSPARENT_COLOR;
             if (alpha != 0 && count != 0) {
-                r = {uint8(red * 255 / alpha), uint8(green * 255 / alpha), uint8(blue * 255 / alpha),
-                     uint8(alpha / count)};
+                r = {uint8(red * 255 / alpha), uint8(green * 255 / alpha),
+                    uint8(blue * 255 / alpha), uint8(alpha / count)};
                 if (r.alpha == 0)
                     r = B_TRANSPARENT_COLOR;
             }
@@ -246,7 +246,7 @@ status_t copy_rows(BBitmap* dst, const BBitmap* src, const copy_area& a, int32 n
 }  // namespace
 
 status_t copy_bitmap(BBitmap* dst, const BBitmap* src, BRect source_rect, BPoint dest_point,
-                     drawing_mode mode, const uint8* mask)
+    drawing_mode mode, const uint8* mask)
 {
     const plane s = plane_of(src), d = plane_of(dst);
     const int64 dst_rows = rows_within(d, truncated_height(dst->Bounds()));
@@ -254,8 +254,8 @@ status_t copy_bitmap(BBitmap* dst, const BBitmap* src, BRect source_rect, BPoint
     const int32 n = raw_bytes_per_pixel(src->ColorSpace());
     if (same && mode == B_OP_COPY && mask == nullptr && n > 0) {
         const int64 dst_columns = columns_within(d, truncated_width(dst->Bounds()), n);
-        return copy_rows(dst, src, clip_copy(source_rect, dest_point, dst_columns - 1, dst_rows - 1),
-                         n);
+        return copy_rows(dst, src,
+            clip_copy(source_rect, dest_point, dst_columns - 1, dst_rows - 1), n);
     }
 
     const pixel_access sa(src->ColorSpace()), da(dst->ColorSpace());
@@ -279,7 +279,8 @@ status_t copy_bitmap(BBitmap* dst, const BBitmap* src, BRect source_rect, BPoint
         if (so >= s.length || dof >= d.length)
             break;
         const uint8* m = mask_row;
-        for (int64 sp = so, dp = dof; sp < so + span; sp += sa.bytes_per_pixel, dp += da.bytes_per_pixel) {
+        for (int64 sp = so, dp = dof; sp < so + span;
+             sp += sa.bytes_per_pixel, dp += da.bytes_per_pixel) {
             const uint8* sp_pixel = s.at(sp);
             uint8* dp_pixel = d.at(dp);
             if (mode == B_OP_COPY) {
@@ -340,12 +341,14 @@ status_t set_bitmap(BBitmap* dst, const BBitmap* src, bool dither)
                 da.writer(d.at(dp), c, da.colormap);
             } else {
                 red += c.red, green += c.green, blue += c.blue, alpha += c.alpha;
-                const rgb_color out = {uint8(std::clamp(red, 0, 255)), uint8(std::clamp(green, 0, 255)),
-                                       uint8(std::clamp(blue, 0, 255)), uint8(std::clamp(alpha, 0, 255))};
+                const rgb_color out = {uint8(std::clamp(red, 0, 255)),
+                    uint8(std::clamp(green, 0, 255)), uint8(std::clamp(blue, 0, 255)),
+                    uint8(std::clamp(alpha, 0, 255))};
                 da.writer(d.at(dp), out, da.colormap);
                 if (i + 1 < w) {
                     const rgb_color stored = da.reader(d.at(dp), da.colormap);
-                    red -= stored.red, green -= stored.green, blue -= stored.blue, alpha -= stored.alpha;
+                    red -= stored.red, green -= stored.green, blue -= stored.blue,
+                        alpha -= stored.alpha;
                 }
             }
             sp += sa.bytes_per_pixel;

@@ -11,7 +11,7 @@ uint8* make_stencil(const BBitmap* bitmap, rgb_color key, uint8 tolerance);
 status_t mix_bitmaps(BBitmap* dst, const BBitmap* a, const BBitmap* b, uint8 amount);
 status_t scale_bitmap(BBitmap* dst, const BBitmap* src);
 status_t copy_bitmap(BBitmap* dst, const BBitmap* src, BRect source_rect, BPoint dest_point,
-                     drawing_mode mode, const uint8* mask);
+    drawing_mode mode, const uint8* mask);
 status_t set_bitmap(BBitmap* dst, const BBitmap* src, bool dither);
 
 }  // namespace BExperimental::reference

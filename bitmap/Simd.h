@@ -13,7 +13,8 @@ namespace BExperimental::simd {
 // x / 255 in 16-bit lanes, for x up to 65025: (x + 1 + (x >> 8)) >> 8.
 inline __m128i div255(__m128i x)
 {
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)),
+        8);
 }
 
 // (p * (255 - amount) + q * amount) / 255 for 16 bytes, amount given per byte.
@@ -21,10 +22,12 @@ inline __m128i mix_bytes(__m128i p, __m128i q, __m128i amount)
 {
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
     const __m128i alo = _mm_unpacklo_epi8(amount, zero), ahi = _mm_unpackhi_epi8(amount, zero);
-    const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), _mm_sub_epi16(full, alo)),
-                                     _mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), alo));
-    const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), _mm_sub_epi16(full, ahi)),
-                                     _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), ahi));
+    const __m128i lo =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), _mm_sub_epi16(full, alo)),
+            _mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), alo));
+    const __m128i hi =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), _mm_sub_epi16(full, ahi)),
+            _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), ahi));
     return _mm_packus_epi16(div255(lo), div255(hi));
 }
 

@@ -39,7 +39,7 @@ status_t ReadFile(const std::string& path, std::string* bytes)
     return n < 0 ? status_t(n) : B_OK;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -53,9 +53,10 @@ int main(int argc, char** argv)
     const status_t read = ReadFile(path, &bytes);
     if (read != B_OK) {
         fprintf(stderr, "%s: cannot read %s: %s\n", argv[0], path.c_str(),
-            read == B_BAD_TYPE ? "not a regular file"
-                : read == B_BAD_DATA ? "larger than any message file"
-                : read == B_ENTRY_NOT_FOUND ? "no such file" : "read error");
+            read == B_BAD_TYPE              ? "not a regular file"
+                : read == B_BAD_DATA        ? "larger than any message file"
+                : read == B_ENTRY_NOT_FOUND ? "no such file"
+                                            : "read error");
         return 1;
     }
     BMemoryIO stream(bytes.data(), bytes.size());

@@ -13,4 +13,4 @@ bool Claim();
 // The display the lock is for, as named in messages.
 std::string Display();
 
-} // namespace onedock
+}  // namespace onedock

@@ -12,12 +12,14 @@
 class VuvezWindow;
 
 // A value and the lock that guards it; the value is reached only inside WithLocked.
-template <typename T> class Guarded {
+template <typename T>
+class Guarded {
 public:
     // Runs f(value) with the lock held and returns what f returns. f does short work on the value
     // only: it never waits for a window's lock and never calls WithLocked again. A plain mutex,
     // not a BLocker, so that a zoom thread killed meanwhile still takes it and lets it go.
-    template <typename F> decltype(auto) WithLocked(F&& f)
+    template <typename F>
+    decltype(auto) WithLocked(F&& f)
     {
         std::lock_guard<std::mutex> hold(fLock);
         return std::forward<F>(f)(fValue);

@@ -40,7 +40,7 @@ ssize_t WriteOut(void*, const char* data, size_t size)
     return ssize_t(size);
 }
 
-} // namespace
+}  // namespace
 
 void PrepareStandardStreams()
 {

@@ -40,7 +40,7 @@ int PrintableLength(const unsigned char* s)
     return length;
 }
 
-} // namespace
+}  // namespace
 
 BString TraceText(const char* text)
 {

@@ -14,7 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-VuvezApplication* dock_app() { return static_cast<VuvezApplication*>(be_app); }
+VuvezApplication* dock_app()
+{
+    return static_cast<VuvezApplication*>(be_app);
+}
 
 namespace {
 
@@ -43,7 +46,7 @@ void SaveAtExit()
     std::fflush(stdout);
 }
 
-} // namespace
+}  // namespace
 
 VuvezApplication::VuvezApplication()
     : BApplication("application/x-vnd.Zara-Vovureru"),

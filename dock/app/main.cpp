@@ -61,7 +61,7 @@ int main(int argc, char** argv)
     VuvezApplication* app = new VuvezApplication;
     if (app->backWindow == nullptr) {
         fprintf(stderr, "vovureru: a dock is running on display %s already; this one ends\n",
-                onedock::Display().c_str());
+            onedock::Display().c_str());
         delete app;
         EndNow(0);
     }

@@ -20,7 +20,7 @@ namespace {
 struct ButtonPlace {
     const char* label;
     uint32 code;
-    float top; // distance of the top edge above the bounds' bottom
+    float top;  // distance of the top edge above the bounds' bottom
 };
 
 // In the order the buttons are added; each covers (5, B - top) to (61, B - top + 21).
@@ -30,11 +30,11 @@ const ButtonPlace kButtons[] = {
     {"Close", kMsgClosePressed, 31},
 };
 
-} // namespace
+}  // namespace
 
 BackWindow::BackWindow(BRect frame)
     : BWindow(frame, "Vuvez", B_DOCUMENT_WINDOW,
-              B_NOT_ZOOMABLE | B_WILL_ACCEPT_FIRST_CLICK | kDockWindowFlag, B_CURRENT_WORKSPACE),
+        B_NOT_ZOOMABLE | B_WILL_ACCEPT_FIRST_CLICK | kDockWindowFlag, B_CURRENT_WORKSPACE),
       alwaysFront(false),
       preferencesOpen(false),
       preferencesWindow(nullptr),
@@ -52,7 +52,7 @@ BackWindow::BackWindow(BRect frame)
     fShape = new BPicture;
     shapeView->BeginPicture(fShape);
     shapeView->SetDrawingMode(B_OP_OVER);
-    for (int i = 2; i >= 0; i--) { // Close, Settings, Add
+    for (int i = 2; i >= 0; i--) {  // Close, Settings, Add
         const float top = bottom - kButtons[i].top;
         shapeView->FillRoundRect(BRect(5, top, 60, top + 21), 6, 6, B_SOLID_HIGH);
     }
@@ -64,8 +64,7 @@ BackWindow::BackWindow(BRect frame)
     for (const ButtonPlace& place : kButtons) {
         const float top = bottom - place.top;
         BButton* button = new BButton(BRect(5, top, 61, top + 21), "", place.label,
-                                      new BMessage(place.code), B_FOLLOW_NONE,
-                                      B_WILL_DRAW | B_NAVIGABLE);
+            new BMessage(place.code), B_FOLLOW_NONE, B_WILL_DRAW | B_NAVIGABLE);
         background->AddChild(button);
         button->SetTarget(this);
     }
@@ -108,11 +107,20 @@ bool BackWindow::QuitRequested()
     return true;
 }
 
-void BackWindow::ScreenChanged(BRect, color_space) { _FollowScreen(); }
+void BackWindow::ScreenChanged(BRect, color_space)
+{
+    _FollowScreen();
+}
 
-void BackWindow::WorkspaceActivated(int32, bool) { _FollowScreen(); }
+void BackWindow::WorkspaceActivated(int32, bool)
+{
+    _FollowScreen();
+}
 
-void BackWindow::WorkspacesChanged(uint32, uint32) { _FollowScreen(); }
+void BackWindow::WorkspacesChanged(uint32, uint32)
+{
+    _FollowScreen();
+}
 
 void BackWindow::_FollowScreen()
 {

@@ -28,49 +28,49 @@
 void BackWindow::MessageReceived(BMessage* message)
 {
     switch (message->what) {
-    case kMsgAddIconPressed:
-        _OpenImagePanel();
-        break;
-    case kMsgIconChosen:
-        _AddChosenIcon(message);
-        break;
-    case kMsgSettingsPressed:
-        _OpenPreferences();
-        break;
-    case kMsgClosePressed:
-        if (LockLooper()) {
-            QuitRequested();
-            UnlockLooper();
-        }
-        break;
-    case kMsgAlwaysFront:
-        SetFront(true);
-        break;
-    case kMsgNotAlwaysFront:
-        SetFront(false);
-        break;
-    case kMsgIconSize:
-        _SetIconSize(message);
-        break;
-    case kMsgRowRemoved:
-        _RowRemoved(message);
-        break;
-    case kMsgRowSwap:
-        _RowSwap(message);
-        break;
-    case kMsgLayOutRow:
-        fLayoutPosted = false;
-        MoveAndResizeAllAtGoodPlace();
-        break;
-    case kMsgSaveNow:
-        // Once the quit has saved, the icon windows may be going: nothing more to save.
-        if (!dock_app()->settingsSavedForQuit) {
-            BMessage settings;
-            SaveInitSettings(&settings);
-        }
-        break;
-    default:
-        break;
+        case kMsgAddIconPressed:
+            _OpenImagePanel();
+            break;
+        case kMsgIconChosen:
+            _AddChosenIcon(message);
+            break;
+        case kMsgSettingsPressed:
+            _OpenPreferences();
+            break;
+        case kMsgClosePressed:
+            if (LockLooper()) {
+                QuitRequested();
+                UnlockLooper();
+            }
+            break;
+        case kMsgAlwaysFront:
+            SetFront(true);
+            break;
+        case kMsgNotAlwaysFront:
+            SetFront(false);
+            break;
+        case kMsgIconSize:
+            _SetIconSize(message);
+            break;
+        case kMsgRowRemoved:
+            _RowRemoved(message);
+            break;
+        case kMsgRowSwap:
+            _RowSwap(message);
+            break;
+        case kMsgLayOutRow:
+            fLayoutPosted = false;
+            MoveAndResizeAllAtGoodPlace();
+            break;
+        case kMsgSaveNow:
+            // Once the quit has saved, the icon windows may be going: nothing more to save.
+            if (!dock_app()->settingsSavedForQuit) {
+                BMessage settings;
+                SaveInitSettings(&settings);
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -87,8 +87,8 @@ void BackWindow::_OpenImagePanel()
         it = fPanels.erase(it);
     }
     DockImageFilter* filter = new DockImageFilter;
-    fPanels.emplace_back(
-        panels::Show(this, kMsgIconChosen, 0, filter, panels::LastFolder(true)), filter);
+    fPanels.emplace_back(panels::Show(this, kMsgIconChosen, 0, filter, panels::LastFolder(true)),
+        filter);
 }
 
 void BackWindow::_AddChosenIcon(BMessage* message)
@@ -100,9 +100,9 @@ void BackWindow::_AddChosenIcon(BMessage* message)
     const bool transparent = row::IsShaped(image->Bounds());
     if (!transparent) {
         BAlert* alert = new BAlert("Transprency",
-                                   "image resolution is too high, transparency,\n"
-                                   "\t\t\t\t\t\t\t\t\t\t\t\t\tdisabled for this icon.",
-                                   "Ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+            "image resolution is too high, transparency,\n"
+            "\t\t\t\t\t\t\t\t\t\t\t\t\tdisabled for this icon.",
+            "Ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
         alert->Show();
     }
     _AppendIcon(path.Path(), "", transparent);
@@ -159,8 +159,8 @@ void BackWindow::_RowSwap(BMessage* message)
     void* pointer = nullptr;
     int32 direction = 0;
     int32 size = dock_app()->iconSize;
-    if (message->FindPointer("window", &pointer) != B_OK ||
-        message->FindInt32("direction", &direction) != B_OK)
+    if (message->FindPointer("window", &pointer) != B_OK
+        || message->FindInt32("direction", &direction) != B_OK)
         return;
     message->FindInt32("size", &size);
     // Neighbours stand the row's size apart, smaller than the icon size while the row is fitted.

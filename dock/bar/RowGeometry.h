@@ -10,7 +10,7 @@ namespace row {
 
 inline int32 half(int32 x)
 {
-    return x / 2; // C++ division truncates toward zero: half(-7) == -3
+    return x / 2;  // C++ division truncates toward zero: half(-7) == -3
 }
 
 // The top of every icon at rest, so that a zoomed icon ends ten units above the screen's bottom.
@@ -46,4 +46,4 @@ inline bool IsShaped(BRect imageBounds)
     return (imageBounds.right - imageBounds.left) * (imageBounds.bottom - imageBounds.top) <= 22500;
 }
 
-} // namespace row
+}  // namespace row

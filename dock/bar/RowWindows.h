@@ -13,13 +13,15 @@ namespace row {
 std::vector<BMessenger> Snapshot();
 
 // Runs f on the window with its lock held; false when the window has gone.
-template <typename F> bool WithWindow(const BMessenger& messenger, F&& f);
+template <typename F>
+bool WithWindow(const BMessenger& messenger, F&& f);
 
-} // namespace row
+}  // namespace row
 
 #include <dock/icons/VuvezWindow.h>
 
-template <typename F> bool row::WithWindow(const BMessenger& messenger, F&& f)
+template <typename F>
+bool row::WithWindow(const BMessenger& messenger, F&& f)
 {
     if (!messenger.LockTarget())
         return false;

@@ -7,6 +7,6 @@ class DockImageFilter : public BRefFilter {
 public:
     DockImageFilter();
     bool Filter(const entry_ref* ref, BNode* node, struct stat* stat,
-                const char* mimeType) override;
+        const char* mimeType) override;
     ~DockImageFilter() override;
 };

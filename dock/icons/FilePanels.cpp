@@ -10,12 +10,12 @@
 #include <translation/TranslationUtils.h>
 
 BFilePanel* panels::Show(BHandler* target, uint32 code, uint32 nodeFlavors, BRefFilter* filter,
-                         const BString& folder)
+    const BString& folder)
 {
     BMessenger messenger(target);
     BMessage chosen(code);
     BFilePanel* panel = new BFilePanel(B_OPEN_PANEL, &messenger, nullptr, nodeFlavors, false,
-                                       &chosen, filter, false, true);
+        &chosen, filter, false, true);
     panel->SetPanelDirectory(folder.String());
     panel->Show();
     return panel;
@@ -23,8 +23,9 @@ BFilePanel* panels::Show(BHandler* target, uint32 code, uint32 nodeFlavors, BRef
 
 BString panels::LastFolder(bool images)
 {
-    return dock_app()->row.WithLocked(
-        [images](RowState& row) { return images ? row.lastIconFolder : row.lastShortcutFolder; });
+    return dock_app()->row.WithLocked([images](RowState& row) {
+        return images ? row.lastIconFolder : row.lastShortcutFolder;
+    });
 }
 
 BBitmap* panels::ChosenImage(BMessage* message, BPath* path, BPath* folder)

@@ -17,7 +17,7 @@ namespace panels {
 // Shows a new single-choice open panel in `folder` that sends a message `code`, with the chosen
 // entry under "refs", to `target`. The caller owns the panel, and the filter, which must outlive it.
 BFilePanel* Show(BHandler* target, uint32 code, uint32 nodeFlavors, BRefFilter* filter,
-                 const BString& folder);
+    const BString& folder);
 
 // The row's last image folder, or its last target folder, read inside the row's lock.
 BString LastFolder(bool images);
@@ -27,4 +27,4 @@ BString LastFolder(bool images);
 // Null when there is no ref or the file does not read as an image.
 BBitmap* ChosenImage(BMessage* message, BPath* path, BPath* folder);
 
-} // namespace panels
+}  // namespace panels

@@ -33,11 +33,11 @@ struct ZoomRequest {
     VuvezView* view;
 };
 
-} // namespace
+}  // namespace
 
 VuvezView::VuvezView(BRect frame, const char* imagePath_, const char* shortcutPath_)
     : BView(frame, "", B_FOLLOW_ALL_SIDES,
-            B_WILL_DRAW | B_PULSE_NEEDED | B_FRAME_EVENTS | B_SUBPIXEL_PRECISE),
+        B_WILL_DRAW | B_PULSE_NEEDED | B_FRAME_EVENTS | B_SUBPIXEL_PRECISE),
       bitmap(nullptr),
       zoomThread(-1),
       imagePanel(nullptr),
@@ -58,7 +58,10 @@ VuvezView::~VuvezView()
     delete bitmap;
 }
 
-VuvezWindow* VuvezView::_Window() const { return static_cast<VuvezWindow*>(Window()); }
+VuvezWindow* VuvezView::_Window() const
+{
+    return static_cast<VuvezWindow*>(Window());
+}
 
 bool VuvezView::IsAtRest() const
 {
@@ -140,8 +143,8 @@ void VuvezView::Pulse()
     if (!IsZoomed())
         return;
     const BRect bounds = Bounds();
-    if (point.x < 0 || (point.x > bounds.right - bounds.left && point.y > bounds.bottom) ||
-        !Window()->IsActive())
+    if (point.x < 0 || (point.x > bounds.right - bounds.left && point.y > bounds.bottom)
+        || !Window()->IsActive())
         _Window()->Shrink(true);
 }
 

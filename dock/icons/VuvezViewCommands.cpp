@@ -20,29 +20,29 @@
 void VuvezView::MessageReceived(BMessage* message)
 {
     switch (message->what) {
-    case kMsgRemove:
-        _Remove();
-        break;
-    case kMsgMoveToRight:
-        _Swap(+1);
-        break;
-    case kMsgMoveToLeft:
-        _Swap(-1);
-        break;
-    case kMsgModifyShortcut:
-        _OpenShortcutPanel();
-        break;
-    case kMsgModifyIcon:
-        _OpenImagePanel();
-        break;
-    case kMsgShortcutChosen:
-        _ChangeShortcut(message);
-        break;
-    case kMsgImageChosen:
-        _ChangeImage(message);
-        break;
-    default:
-        break;
+        case kMsgRemove:
+            _Remove();
+            break;
+        case kMsgMoveToRight:
+            _Swap(+1);
+            break;
+        case kMsgMoveToLeft:
+            _Swap(-1);
+            break;
+        case kMsgModifyShortcut:
+            _OpenShortcutPanel();
+            break;
+        case kMsgModifyIcon:
+            _OpenImagePanel();
+            break;
+        case kMsgShortcutChosen:
+            _ChangeShortcut(message);
+            break;
+        case kMsgImageChosen:
+            _ChangeImage(message);
+            break;
+        default:
+            break;
     }
 }
 
@@ -51,7 +51,8 @@ void VuvezView::MessageReceived(BMessage* message)
 void VuvezView::_PostToBar(BMessage* message)
 {
     VuvezApplication* app = dock_app();
-    const BMessenger bar = app->row.WithLocked([app](RowState&) { return BMessenger(app->backWindow); });
+    const BMessenger bar =
+        app->row.WithLocked([app](RowState&) { return BMessenger(app->backWindow); });
     message->AddInt32("size", iconSize);
     message->AddInt32("expanded", expandedIconSize);
     bar.SendMessage(message, (BHandler*)nullptr, B_INFINITE_TIMEOUT);

@@ -14,11 +14,11 @@
 #include <translation/TranslationUtils.h>
 
 VuvezWindow::VuvezWindow(BRect frame, const char* imagePath_, const char* shortcutPath_,
-                         bool transparent_)
+    bool transparent_)
     : BWindow(frame, "Vuvez", B_TITLED_WINDOW,
-              B_NOT_RESIZABLE | B_WILL_ACCEPT_FIRST_CLICK | B_NOT_CLOSABLE | B_NOT_ZOOMABLE |
-                  kDockWindowFlag,
-              B_CURRENT_WORKSPACE),
+        B_NOT_RESIZABLE | B_WILL_ACCEPT_FIRST_CLICK | B_NOT_CLOSABLE | B_NOT_ZOOMABLE
+            | kDockWindowFlag,
+        B_CURRENT_WORKSPACE),
       iconView(nullptr),
       transparent(transparent_)
 {
@@ -38,7 +38,10 @@ VuvezWindow::~VuvezWindow()
     dock_app()->row.WithLocked([this](RowState& row) { row.iconWindows.RemoveItem(this); });
 }
 
-IconPaths& RowState::PathsOf(VuvezWindow* window) { return window->fPaths; }
+IconPaths& RowState::PathsOf(VuvezWindow* window)
+{
+    return window->fPaths;
+}
 
 IconPaths VuvezWindow::Paths()
 {
@@ -95,7 +98,10 @@ void VuvezWindow::ResizeOnScaledView(BRect rect)
         RefreshShape();
 }
 
-void VuvezWindow::RefreshShape() { ClipToImage(Bounds(), Paths().imagePath.String()); }
+void VuvezWindow::RefreshShape()
+{
+    ClipToImage(Bounds(), Paths().imagePath.String());
+}
 
 void VuvezWindow::ClipToImage(BRect rect, const char* path)
 {

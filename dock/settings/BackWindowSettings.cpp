@@ -24,7 +24,7 @@ BString Key(const char* prefix, int32 index)
     return key;
 }
 
-} // namespace
+}  // namespace
 
 void BackWindow::LoadInitSettings(BMessage* settings)
 {
@@ -37,9 +37,8 @@ void BackWindow::LoadInitSettings(BMessage* settings)
     if (opened != B_OK) {
         // A file that is there but does not open is kept, so the first save cannot lose it.
         if (opened != B_ENTRY_NOT_FOUND)
-            settings::SetAside(settings::File(), opened == B_PERMISSION_DENIED
-                                                     ? strerror(EACCES)
-                                                     : "it cannot be read");
+            settings::SetAside(settings::File(),
+                opened == B_PERMISSION_DENIED ? strerror(EACCES) : "it cannot be read");
         alwaysFront = true;
         UnlockLooper();
         return;
@@ -80,7 +79,7 @@ void BackWindow::LoadInitSettings(BMessage* settings)
         if (settings->FindString(shortcutKey.String(), &shortcut) != B_OK)
             shortcut = "";
         printf("shortcut '%s' loaded in '%s'\n'", TraceText(shortcut).String(),
-               shortcutKey.String());
+            shortcutKey.String());
         const BString iconKey = Key("icon_", i);
         const char* icon = "";
         if (settings->FindString(iconKey.String(), &icon) != B_OK)
@@ -96,9 +95,9 @@ void BackWindow::LoadInitSettings(BMessage* settings)
                 return;
             row.keptEntries.push_back({i, shortcut, icon});
             fprintf(stderr,
-                    "vovureru: the image '%s' of shortcut %d cannot be read; the shortcut is "
-                    "kept for a later start\n",
-                    TraceText(icon).String(), int(i));
+                "vovureru: the image '%s' of shortcut %d cannot be read; the shortcut is "
+                "kept for a later start\n",
+                TraceText(icon).String(), int(i));
         });
     }
     UnlockLooper();
@@ -147,11 +146,10 @@ void BackWindow::SaveInitSettings(BMessage* settings)
         const BString shortcutKey = Key("shortcut_", i);
         settings->AddString(shortcutKey.String(), shortcut.String());
         printf("shortcut '%s' saved to '%s'\n'", TraceText(shortcut.String()).String(),
-               shortcutKey.String());
+            shortcutKey.String());
         const BString iconKey = Key("icon_", i);
         settings->AddString(iconKey.String(), image.String());
-        printf("icon '%s' saved to '%s'\n'", TraceText(image.String()).String(),
-               iconKey.String());
+        printf("icon '%s' saved to '%s'\n'", TraceText(image.String()).String(), iconKey.String());
     }
 
     create_directory(settings::Folder().Path(), 0777);

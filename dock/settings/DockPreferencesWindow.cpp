@@ -24,30 +24,28 @@ BBox* MakeBox(BRect frame, const char* name, const char* label)
     return box;
 }
 
-} // namespace
+}  // namespace
 
 DockPreferencesWindow::DockPreferencesWindow(BRect frame)
     : BWindow(frame, "Preferences", B_DOCUMENT_WINDOW,
-              B_NOT_RESIZABLE | B_NOT_ZOOMABLE | kDockWindowFlag, B_ALL_WORKSPACES)
+        B_NOT_RESIZABLE | B_NOT_ZOOMABLE | kDockWindowFlag, B_ALL_WORKSPACES)
 {
     VuvezApplication* app = dock_app();
     BackWindow* bar = app->backWindow;
 
     BView* top = new BView(Bounds(), "dockpreferencesview", B_FOLLOW_ALL_SIDES,
-                           B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
+        B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
     AddChild(top);
     top->SetViewColor(143, 166, 240, 255);
 
     BBox* feel = MakeBox(BRect(5, 5, 160, 70), "Feel", "Feel");
     top->AddChild(feel);
-    BRadioButton* front =
-        new BRadioButton(BRect(5, 15, 150, 30), "always_front_radiobutton", "Always Front",
-                         new BMessage(kMsgAlwaysFront), kFollow, B_WILL_DRAW | B_NAVIGABLE);
+    BRadioButton* front = new BRadioButton(BRect(5, 15, 150, 30), "always_front_radiobutton",
+        "Always Front", new BMessage(kMsgAlwaysFront), kFollow, B_WILL_DRAW | B_NAVIGABLE);
     feel->AddChild(front);
     front->SetTarget(bar);
-    BRadioButton* back = new BRadioButton(
-        BRect(5, 45, 150, 60), "not_always_front_radiobutton", "Send to Background",
-        new BMessage(kMsgNotAlwaysFront), kFollow, B_WILL_DRAW | B_NAVIGABLE);
+    BRadioButton* back = new BRadioButton(BRect(5, 45, 150, 60), "not_always_front_radiobutton",
+        "Send to Background", new BMessage(kMsgNotAlwaysFront), kFollow, B_WILL_DRAW | B_NAVIGABLE);
     feel->AddChild(back);
     back->SetTarget(bar);
     if (bar->alwaysFront)
@@ -58,8 +56,7 @@ DockPreferencesWindow::DockPreferencesWindow(BRect frame)
     BBox* background = MakeBox(BRect(5, 95, 160, 140), "GeneralBackground", "General Background");
     top->AddChild(background);
     BButton* change = new BButton(BRect(5, 15, 100, 35), "change_background", "Change",
-                                  new BMessage(kMsgChangeBackground), kFollow,
-                                  B_WILL_DRAW | B_NAVIGABLE);
+        new BMessage(kMsgChangeBackground), kFollow, B_WILL_DRAW | B_NAVIGABLE);
     background->AddChild(change);
     change->SetTarget(be_app);
 

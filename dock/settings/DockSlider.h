@@ -6,7 +6,7 @@
 class DockSlider : public BSlider {
 public:
     DockSlider(BMessage* message, int32 minValue, int32 maxValue, int32 keyIncrement,
-               const char* minLabel, const char* maxLabel);
+        const char* minLabel, const char* maxLabel);
     ~DockSlider() override;
 
     void DrawThumb() override;

@@ -62,8 +62,7 @@ bool settings::IsShowableSize(int32 size)
     return size >= 1 && size <= kMaxIconSize;
 }
 
-namespace
-{
+namespace {
 
 // The index of a key "PREFIXi", i in decimal without sign or leading zeros, below `count`.
 bool EntryIndex(const char* name, const char* prefix, int32 count, int32* index)
@@ -86,7 +85,7 @@ bool EntryIndex(const char* name, const char* prefix, int32 count, int32* index)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<int32> settings::EntryIndices(const BMessage& message, int32 count)
 {
@@ -95,8 +94,8 @@ std::vector<int32> settings::EntryIndices(const BMessage& message, int32 count)
     type_code type = 0;
     int32 index = 0;
     for (int32 i = 0; message.GetInfo(B_ANY_TYPE, i, &name, &type) == B_OK; i++) {
-        if (EntryIndex(name, "shortcut_", count, &index) ||
-            EntryIndex(name, "icon_", count, &index))
+        if (EntryIndex(name, "shortcut_", count, &index)
+            || EntryIndex(name, "icon_", count, &index))
             indices.push_back(index);
     }
     std::sort(indices.begin(), indices.end());
@@ -104,8 +103,7 @@ std::vector<int32> settings::EntryIndices(const BMessage& message, int32 count)
     return indices;
 }
 
-namespace
-{
+namespace {
 
 const char kSaving[] = ".saving-";
 const mode_t kNewMode = 0600;
@@ -226,8 +224,8 @@ void RemoveStale(const std::string& folder, const std::string& leaf)
         if (fd < 0)
             continue;
         struct stat st;
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-            flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()
+            && flock(fd, LOCK_EX | LOCK_NB) == 0)
             unlinkat(dirfd(dir), entry->d_name, 0);
         close(fd);
     }
@@ -270,7 +268,7 @@ int WriteInPlace(const std::string& target, const std::string& bytes)
         return errno;
     int error = bytes.empty() ? 0 : posix_fallocate(fd, 0, off_t(bytes.size()));
     if (error == EOPNOTSUPP || error == EINVAL)
-        error = 0; // the file system cannot reserve: write and see
+        error = 0;  // the file system cannot reserve: write and see
     if (error == 0 && !WriteAll(fd, bytes.data(), bytes.size(), 0))
         error = errno;
     if (error == 0 && ftruncate(fd, off_t(bytes.size())) != 0)
@@ -285,7 +283,7 @@ int WriteInPlace(const std::string& target, const std::string& bytes)
 // Writes the bytes to a temporary file and renames it over `target`. Returns 0 or errno;
 // *noRoom tells that the folder would not take the temporary file or its rename.
 int WriteByRename(const std::string& target, const struct stat* old, const std::string& bytes,
-                  bool* noRoom)
+    bool* noRoom)
 {
     const std::string folder = FolderOf(target);
     const std::string leaf = LeafOf(target);
@@ -312,7 +310,7 @@ int WriteByRename(const std::string& target, const struct stat* old, const std::
     }
     if (error != 0)
         unlink(temporary.c_str());
-    close(fd); // after the rename: the lock keeps other saves from taking the file for stale
+    close(fd);  // after the rename: the lock keeps other saves from taking the file for stale
     if (error == 0)
         SyncFolder(folder);
     return error;
@@ -336,7 +334,7 @@ int MoveNoReplace(const std::string& from, const std::string& to)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 status_t settings::WriteReplacing(const BPath& path, const BMessage& message)
 {
@@ -393,8 +391,8 @@ void settings::SetAside(const BPath& path, const char* why)
         return;
     std::string target;
     struct stat st;
-    if (Resolve(path.Path(), &target) != 0 || lstat(target.c_str(), &st) != 0 ||
-        !S_ISREG(st.st_mode))
+    if (Resolve(path.Path(), &target) != 0 || lstat(target.c_str(), &st) != 0
+        || !S_ISREG(st.st_mode))
         return;
     int error = EEXIST;
     std::string aside;
@@ -405,7 +403,7 @@ void settings::SetAside(const BPath& path, const char* why)
     if (error == 0) {
         SyncFolder(FolderOf(target));
         fprintf(stderr, "vovureru: the settings file %s did not load (%s); kept as %s\n",
-                target.c_str(), why, aside.c_str());
+            target.c_str(), why, aside.c_str());
         return;
     }
     {
@@ -413,7 +411,7 @@ void settings::SetAside(const BPath& path, const char* why)
         gKept = target;
     }
     fprintf(stderr,
-            "vovureru: the settings file %s did not load (%s) and cannot be set aside (%s); "
-            "it will not be written over\n",
-            target.c_str(), why, strerror(error));
+        "vovureru: the settings file %s did not load (%s) and cannot be set aside (%s); "
+        "it will not be written over\n",
+        target.c_str(), why, strerror(error));
 }

@@ -53,4 +53,4 @@ status_t WriteReplacing(const BPath& path, const BMessage& message);
 // later saves leave it alone. Anything but a regular file is left where it is.
 void SetAside(const BPath& path, const char* why);
 
-} // namespace settings
+}  // namespace settings

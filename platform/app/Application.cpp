@@ -28,7 +28,7 @@ std::mutex& gWindowsMutex = *new std::mutex;
 auto& gWindows = *new std::vector<std::pair<int32, BWindow*>>;
 std::atomic<int32> gAppToken{-1};
 
-} // namespace
+}  // namespace
 
 void AddWindow(int32 looperToken, BWindow* window)
 {
@@ -83,9 +83,9 @@ BLooper* LockIdleWindow(Core& core)
     return core.looper;
 }
 
-} // namespace
+}  // namespace
 
-} // namespace looper_internal
+}  // namespace looper_internal
 
 struct BApplication::State {
     std::string signature;
@@ -128,7 +128,7 @@ void BApplication::Init(const char* signature, status_t* error)
     // The host's ways of ending a program (signals, the session's end) become the ordinary quit
     // request, handled as any other.
     EndRequests::Watch([] { be_app_messenger.SendMessage(B_QUIT_REQUESTED); },
-                       [] { be_app_messenger.SendMessage(B_SESSION_SAVE_REQUESTED); });
+        [] { be_app_messenger.SendMessage(B_SESSION_SAVE_REQUESTED); });
     if (error != nullptr)
         *error = B_OK;
 }
@@ -223,9 +223,7 @@ bool BApplication::QuitRequested()
     return false;
 }
 
-void BApplication::ReadyToRun()
-{
-}
+void BApplication::ReadyToRun() {}
 
 void BApplication::MessageReceived(BMessage* message)
 {
@@ -235,14 +233,14 @@ void BApplication::MessageReceived(BMessage* message)
 void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 {
     switch (message->what) {
-    case kWindowGone:
-        QuitIfDone();
-        return;
-    case kQuitRefused:
-        fState->quitRound = false;
-        return;
-    default:
-        BLooper::DispatchMessage(message, handler);
+        case kWindowGone:
+            QuitIfDone();
+            return;
+        case kQuitRefused:
+            fState->quitRound = false;
+            return;
+        default:
+            BLooper::DispatchMessage(message, handler);
     }
 }
 

@@ -177,7 +177,8 @@ thread_id BLooper::Run()
 {
     if (fCore->running)
         return B_ALREADY_RUNNING;
-    thread_id thread = spawn_thread(LoopEntry, Name() != nullptr ? Name() : "looper", fPriority, this);
+    thread_id thread =
+        spawn_thread(LoopEntry, Name() != nullptr ? Name() : "looper", fPriority, this);
     if (thread < 0)
         return thread;
     fCore->thread = thread;
@@ -290,9 +291,7 @@ void BLooper::SetWakeUpTime(bigtime_t when)
     fCore->queueChanged.notify_one();
 }
 
-void BLooper::WakeUpTimeReached()
-{
-}
+void BLooper::WakeUpTimeReached() {}
 
 void BLooper::RegisterAsWindow(BWindow* window)
 {

@@ -96,4 +96,4 @@ std::shared_ptr<Core> ApplicationCore();
 // Locks a core's looper if it is (and stays) alive: B_BAD_PORT_ID once it has gone.
 status_t LockCore(Core& core, bigtime_t timeout, int32 handlerToken = -1);
 
-} // namespace looper_internal
+}  // namespace looper_internal

@@ -101,7 +101,7 @@ MessengerItem ToItem(const BMessenger& messenger)
     return {messenger.LooperToken(), messenger.HandlerToken()};
 }
 
-} // namespace
+}  // namespace
 
 BMessage::BMessage() : what(0), fData(new Data) {}
 
@@ -212,11 +212,26 @@ status_t BMessage::Rename(const char* oldEntry, const char* newEntry)
     return B_OK;
 }
 
-bool BMessage::WasDelivered() const { return fData->delivered; }
-bool BMessage::IsSourceWaiting() const { return fData->replySlot != nullptr && !fData->replied; }
-bool BMessage::IsSourceRemote() const { return false; }
-const BMessage* BMessage::Previous() const { return nullptr; }
-bool BMessage::WasDropped() const { return false; }
+bool BMessage::WasDelivered() const
+{
+    return fData->delivered;
+}
+bool BMessage::IsSourceWaiting() const
+{
+    return fData->replySlot != nullptr && !fData->replied;
+}
+bool BMessage::IsSourceRemote() const
+{
+    return false;
+}
+const BMessage* BMessage::Previous() const
+{
+    return nullptr;
+}
+bool BMessage::WasDropped() const
+{
+    return false;
+}
 
 BMessenger BMessage::ReturnAddress() const
 {
@@ -306,8 +321,14 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
     return B_OK;
 }
 
-status_t BMessage::AddRect(const char* name, BRect rect) { return AddData(name, B_RECT_TYPE, &rect, sizeof(rect)); }
-status_t BMessage::AddPoint(const char* name, BPoint point) { return AddData(name, B_POINT_TYPE, &point, sizeof(point)); }
+status_t BMessage::AddRect(const char* name, BRect rect)
+{
+    return AddData(name, B_RECT_TYPE, &rect, sizeof(rect));
+}
+status_t BMessage::AddPoint(const char* name, BPoint point)
+{
+    return AddData(name, B_POINT_TYPE, &point, sizeof(point));
+}
 
 status_t BMessage::AddString(const char* name, const char* string)
 {
@@ -316,15 +337,42 @@ status_t BMessage::AddString(const char* name, const char* string)
     return AddData(name, B_STRING_TYPE, string, ssize_t(strlen(string) + 1), false);
 }
 
-status_t BMessage::AddString(const char* name, const BString& string) { return AddString(name, string.String()); }
-status_t BMessage::AddInt8(const char* name, int8 value) { return AddData(name, B_INT8_TYPE, &value, 1); }
-status_t BMessage::AddUInt8(const char* name, uint8 value) { return AddData(name, B_UINT8_TYPE, &value, 1); }
-status_t BMessage::AddInt16(const char* name, int16 value) { return AddData(name, B_INT16_TYPE, &value, 2); }
-status_t BMessage::AddUInt16(const char* name, uint16 value) { return AddData(name, B_UINT16_TYPE, &value, 2); }
-status_t BMessage::AddInt32(const char* name, int32 value) { return AddData(name, B_INT32_TYPE, &value, 4); }
-status_t BMessage::AddUInt32(const char* name, uint32 value) { return AddData(name, B_UINT32_TYPE, &value, 4); }
-status_t BMessage::AddInt64(const char* name, int64 value) { return AddData(name, B_INT64_TYPE, &value, 8); }
-status_t BMessage::AddUInt64(const char* name, uint64 value) { return AddData(name, B_UINT64_TYPE, &value, 8); }
+status_t BMessage::AddString(const char* name, const BString& string)
+{
+    return AddString(name, string.String());
+}
+status_t BMessage::AddInt8(const char* name, int8 value)
+{
+    return AddData(name, B_INT8_TYPE, &value, 1);
+}
+status_t BMessage::AddUInt8(const char* name, uint8 value)
+{
+    return AddData(name, B_UINT8_TYPE, &value, 1);
+}
+status_t BMessage::AddInt16(const char* name, int16 value)
+{
+    return AddData(name, B_INT16_TYPE, &value, 2);
+}
+status_t BMessage::AddUInt16(const char* name, uint16 value)
+{
+    return AddData(name, B_UINT16_TYPE, &value, 2);
+}
+status_t BMessage::AddInt32(const char* name, int32 value)
+{
+    return AddData(name, B_INT32_TYPE, &value, 4);
+}
+status_t BMessage::AddUInt32(const char* name, uint32 value)
+{
+    return AddData(name, B_UINT32_TYPE, &value, 4);
+}
+status_t BMessage::AddInt64(const char* name, int64 value)
+{
+    return AddData(name, B_INT64_TYPE, &value, 8);
+}
+status_t BMessage::AddUInt64(const char* name, uint64 value)
+{
+    return AddData(name, B_UINT64_TYPE, &value, 8);
+}
 
 status_t BMessage::AddBool(const char* name, bool value)
 {
@@ -332,8 +380,14 @@ status_t BMessage::AddBool(const char* name, bool value)
     return AddData(name, B_BOOL_TYPE, &byte, 1);
 }
 
-status_t BMessage::AddFloat(const char* name, float value) { return AddData(name, B_FLOAT_TYPE, &value, 4); }
-status_t BMessage::AddDouble(const char* name, double value) { return AddData(name, B_DOUBLE_TYPE, &value, 8); }
+status_t BMessage::AddFloat(const char* name, float value)
+{
+    return AddData(name, B_FLOAT_TYPE, &value, 4);
+}
+status_t BMessage::AddDouble(const char* name, double value)
+{
+    return AddData(name, B_DOUBLE_TYPE, &value, 8);
+}
 
 status_t BMessage::AddPointer(const char* name, const void* pointer)
 {
@@ -421,11 +475,26 @@ status_t BMessage::FindData(const char* name, type_code type, int32 index, const
     return B_OK;
 }
 
-status_t BMessage::FindRect(const char* name, BRect* rect) const { return FindRect(name, 0, rect); }
-status_t BMessage::FindRect(const char* name, int32 index, BRect* rect) const { return FindValue(*fData, name, B_RECT_TYPE, index, rect); }
-status_t BMessage::FindPoint(const char* name, BPoint* point) const { return FindPoint(name, 0, point); }
-status_t BMessage::FindPoint(const char* name, int32 index, BPoint* point) const { return FindValue(*fData, name, B_POINT_TYPE, index, point); }
-status_t BMessage::FindString(const char* name, const char** string) const { return FindString(name, 0, string); }
+status_t BMessage::FindRect(const char* name, BRect* rect) const
+{
+    return FindRect(name, 0, rect);
+}
+status_t BMessage::FindRect(const char* name, int32 index, BRect* rect) const
+{
+    return FindValue(*fData, name, B_RECT_TYPE, index, rect);
+}
+status_t BMessage::FindPoint(const char* name, BPoint* point) const
+{
+    return FindPoint(name, 0, point);
+}
+status_t BMessage::FindPoint(const char* name, int32 index, BPoint* point) const
+{
+    return FindValue(*fData, name, B_POINT_TYPE, index, point);
+}
+status_t BMessage::FindString(const char* name, const char** string) const
+{
+    return FindString(name, 0, string);
+}
 
 status_t BMessage::FindString(const char* name, int32 index, const char** string) const
 {
@@ -439,7 +508,10 @@ status_t BMessage::FindString(const char* name, int32 index, const char** string
     return B_OK;
 }
 
-status_t BMessage::FindString(const char* name, BString* string) const { return FindString(name, 0, string); }
+status_t BMessage::FindString(const char* name, BString* string) const
+{
+    return FindString(name, 0, string);
+}
 
 status_t BMessage::FindString(const char* name, int32 index, BString* string) const
 {
@@ -452,23 +524,74 @@ status_t BMessage::FindString(const char* name, int32 index, BString* string) co
     return status;
 }
 
-status_t BMessage::FindInt8(const char* name, int8* value) const { return FindInt8(name, 0, value); }
-status_t BMessage::FindInt8(const char* name, int32 index, int8* value) const { return FindValue(*fData, name, B_INT8_TYPE, index, value); }
-status_t BMessage::FindUInt8(const char* name, uint8* value) const { return FindUInt8(name, 0, value); }
-status_t BMessage::FindUInt8(const char* name, int32 index, uint8* value) const { return FindValue(*fData, name, B_UINT8_TYPE, index, value); }
-status_t BMessage::FindInt16(const char* name, int16* value) const { return FindInt16(name, 0, value); }
-status_t BMessage::FindInt16(const char* name, int32 index, int16* value) const { return FindValue(*fData, name, B_INT16_TYPE, index, value); }
-status_t BMessage::FindUInt16(const char* name, uint16* value) const { return FindUInt16(name, 0, value); }
-status_t BMessage::FindUInt16(const char* name, int32 index, uint16* value) const { return FindValue(*fData, name, B_UINT16_TYPE, index, value); }
-status_t BMessage::FindInt32(const char* name, int32* value) const { return FindInt32(name, 0, value); }
-status_t BMessage::FindInt32(const char* name, int32 index, int32* value) const { return FindValue(*fData, name, B_INT32_TYPE, index, value); }
-status_t BMessage::FindUInt32(const char* name, uint32* value) const { return FindUInt32(name, 0, value); }
-status_t BMessage::FindUInt32(const char* name, int32 index, uint32* value) const { return FindValue(*fData, name, B_UINT32_TYPE, index, value); }
-status_t BMessage::FindInt64(const char* name, int64* value) const { return FindInt64(name, 0, value); }
-status_t BMessage::FindInt64(const char* name, int32 index, int64* value) const { return FindValue(*fData, name, B_INT64_TYPE, index, value); }
-status_t BMessage::FindUInt64(const char* name, uint64* value) const { return FindUInt64(name, 0, value); }
-status_t BMessage::FindUInt64(const char* name, int32 index, uint64* value) const { return FindValue(*fData, name, B_UINT64_TYPE, index, value); }
-status_t BMessage::FindBool(const char* name, bool* value) const { return FindBool(name, 0, value); }
+status_t BMessage::FindInt8(const char* name, int8* value) const
+{
+    return FindInt8(name, 0, value);
+}
+status_t BMessage::FindInt8(const char* name, int32 index, int8* value) const
+{
+    return FindValue(*fData, name, B_INT8_TYPE, index, value);
+}
+status_t BMessage::FindUInt8(const char* name, uint8* value) const
+{
+    return FindUInt8(name, 0, value);
+}
+status_t BMessage::FindUInt8(const char* name, int32 index, uint8* value) const
+{
+    return FindValue(*fData, name, B_UINT8_TYPE, index, value);
+}
+status_t BMessage::FindInt16(const char* name, int16* value) const
+{
+    return FindInt16(name, 0, value);
+}
+status_t BMessage::FindInt16(const char* name, int32 index, int16* value) const
+{
+    return FindValue(*fData, name, B_INT16_TYPE, index, value);
+}
+status_t BMessage::FindUInt16(const char* name, uint16* value) const
+{
+    return FindUInt16(name, 0, value);
+}
+status_t BMessage::FindUInt16(const char* name, int32 index, uint16* value) const
+{
+    return FindValue(*fData, name, B_UINT16_TYPE, index, value);
+}
+status_t BMessage::FindInt32(const char* name, int32* value) const
+{
+    return FindInt32(name, 0, value);
+}
+status_t BMessage::FindInt32(const char* name, int32 index, int32* value) const
+{
+    return FindValue(*fData, name, B_INT32_TYPE, index, value);
+}
+status_t BMessage::FindUInt32(const char* name, uint32* value) const
+{
+    return FindUInt32(name, 0, value);
+}
+status_t BMessage::FindUInt32(const char* name, int32 index, uint32* value) const
+{
+    return FindValue(*fData, name, B_UINT32_TYPE, index, value);
+}
+status_t BMessage::FindInt64(const char* name, int64* value) const
+{
+    return FindInt64(name, 0, value);
+}
+status_t BMessage::FindInt64(const char* name, int32 index, int64* value) const
+{
+    return FindValue(*fData, name, B_INT64_TYPE, index, value);
+}
+status_t BMessage::FindUInt64(const char* name, uint64* value) const
+{
+    return FindUInt64(name, 0, value);
+}
+status_t BMessage::FindUInt64(const char* name, int32 index, uint64* value) const
+{
+    return FindValue(*fData, name, B_UINT64_TYPE, index, value);
+}
+status_t BMessage::FindBool(const char* name, bool* value) const
+{
+    return FindBool(name, 0, value);
+}
 
 status_t BMessage::FindBool(const char* name, int32 index, bool* value) const
 {
@@ -481,11 +604,26 @@ status_t BMessage::FindBool(const char* name, int32 index, bool* value) const
     return status;
 }
 
-status_t BMessage::FindFloat(const char* name, float* value) const { return FindFloat(name, 0, value); }
-status_t BMessage::FindFloat(const char* name, int32 index, float* value) const { return FindValue(*fData, name, B_FLOAT_TYPE, index, value); }
-status_t BMessage::FindDouble(const char* name, double* value) const { return FindDouble(name, 0, value); }
-status_t BMessage::FindDouble(const char* name, int32 index, double* value) const { return FindValue(*fData, name, B_DOUBLE_TYPE, index, value); }
-status_t BMessage::FindPointer(const char* name, void** pointer) const { return FindPointer(name, 0, pointer); }
+status_t BMessage::FindFloat(const char* name, float* value) const
+{
+    return FindFloat(name, 0, value);
+}
+status_t BMessage::FindFloat(const char* name, int32 index, float* value) const
+{
+    return FindValue(*fData, name, B_FLOAT_TYPE, index, value);
+}
+status_t BMessage::FindDouble(const char* name, double* value) const
+{
+    return FindDouble(name, 0, value);
+}
+status_t BMessage::FindDouble(const char* name, int32 index, double* value) const
+{
+    return FindValue(*fData, name, B_DOUBLE_TYPE, index, value);
+}
+status_t BMessage::FindPointer(const char* name, void** pointer) const
+{
+    return FindPointer(name, 0, pointer);
+}
 
 status_t BMessage::FindPointer(const char* name, int32 index, void** pointer) const
 {
@@ -498,7 +636,10 @@ status_t BMessage::FindPointer(const char* name, int32 index, void** pointer) co
     return status;
 }
 
-status_t BMessage::FindMessenger(const char* name, BMessenger* messenger) const { return FindMessenger(name, 0, messenger); }
+status_t BMessage::FindMessenger(const char* name, BMessenger* messenger) const
+{
+    return FindMessenger(name, 0, messenger);
+}
 
 status_t BMessage::FindMessenger(const char* name, int32 index, BMessenger* messenger) const
 {
@@ -511,7 +652,10 @@ status_t BMessage::FindMessenger(const char* name, int32 index, BMessenger* mess
     return status;
 }
 
-status_t BMessage::FindRef(const char* name, entry_ref* ref) const { return FindRef(name, 0, ref); }
+status_t BMessage::FindRef(const char* name, entry_ref* ref) const
+{
+    return FindRef(name, 0, ref);
+}
 
 status_t BMessage::FindRef(const char* name, int32 index, entry_ref* ref) const
 {
@@ -524,7 +668,10 @@ status_t BMessage::FindRef(const char* name, int32 index, entry_ref* ref) const
     return get_ref_for_path(item->c_str(), ref);
 }
 
-status_t BMessage::FindMessage(const char* name, BMessage* message) const { return FindMessage(name, 0, message); }
+status_t BMessage::FindMessage(const char* name, BMessage* message) const
+{
+    return FindMessage(name, 0, message);
+}
 
 status_t BMessage::FindMessage(const char* name, int32 index, BMessage* message) const
 {
@@ -561,11 +708,26 @@ status_t BMessage::ReplaceData(const char* name, type_code type, int32 index, co
     return B_OK;
 }
 
-status_t BMessage::ReplaceRect(const char* name, BRect rect) { return ReplaceRect(name, 0, rect); }
-status_t BMessage::ReplaceRect(const char* name, int32 index, BRect rect) { return ReplaceData(name, B_RECT_TYPE, index, &rect, sizeof(rect)); }
-status_t BMessage::ReplacePoint(const char* name, BPoint point) { return ReplacePoint(name, 0, point); }
-status_t BMessage::ReplacePoint(const char* name, int32 index, BPoint point) { return ReplaceData(name, B_POINT_TYPE, index, &point, sizeof(point)); }
-status_t BMessage::ReplaceString(const char* name, const char* string) { return ReplaceString(name, 0, string); }
+status_t BMessage::ReplaceRect(const char* name, BRect rect)
+{
+    return ReplaceRect(name, 0, rect);
+}
+status_t BMessage::ReplaceRect(const char* name, int32 index, BRect rect)
+{
+    return ReplaceData(name, B_RECT_TYPE, index, &rect, sizeof(rect));
+}
+status_t BMessage::ReplacePoint(const char* name, BPoint point)
+{
+    return ReplacePoint(name, 0, point);
+}
+status_t BMessage::ReplacePoint(const char* name, int32 index, BPoint point)
+{
+    return ReplaceData(name, B_POINT_TYPE, index, &point, sizeof(point));
+}
+status_t BMessage::ReplaceString(const char* name, const char* string)
+{
+    return ReplaceString(name, 0, string);
+}
 
 status_t BMessage::ReplaceString(const char* name, int32 index, const char* string)
 {
@@ -574,17 +736,50 @@ status_t BMessage::ReplaceString(const char* name, int32 index, const char* stri
     return ReplaceData(name, B_STRING_TYPE, index, string, ssize_t(strlen(string) + 1));
 }
 
-status_t BMessage::ReplaceString(const char* name, const BString& string) { return ReplaceString(name, 0, string.String()); }
-status_t BMessage::ReplaceString(const char* name, int32 index, const BString& string) { return ReplaceString(name, index, string.String()); }
-status_t BMessage::ReplaceInt8(const char* name, int8 value) { return ReplaceInt8(name, 0, value); }
-status_t BMessage::ReplaceInt8(const char* name, int32 index, int8 value) { return ReplaceData(name, B_INT8_TYPE, index, &value, 1); }
-status_t BMessage::ReplaceInt16(const char* name, int16 value) { return ReplaceInt16(name, 0, value); }
-status_t BMessage::ReplaceInt16(const char* name, int32 index, int16 value) { return ReplaceData(name, B_INT16_TYPE, index, &value, 2); }
-status_t BMessage::ReplaceInt32(const char* name, int32 value) { return ReplaceInt32(name, 0, value); }
-status_t BMessage::ReplaceInt32(const char* name, int32 index, int32 value) { return ReplaceData(name, B_INT32_TYPE, index, &value, 4); }
-status_t BMessage::ReplaceInt64(const char* name, int64 value) { return ReplaceInt64(name, 0, value); }
-status_t BMessage::ReplaceInt64(const char* name, int32 index, int64 value) { return ReplaceData(name, B_INT64_TYPE, index, &value, 8); }
-status_t BMessage::ReplaceBool(const char* name, bool value) { return ReplaceBool(name, 0, value); }
+status_t BMessage::ReplaceString(const char* name, const BString& string)
+{
+    return ReplaceString(name, 0, string.String());
+}
+status_t BMessage::ReplaceString(const char* name, int32 index, const BString& string)
+{
+    return ReplaceString(name, index, string.String());
+}
+status_t BMessage::ReplaceInt8(const char* name, int8 value)
+{
+    return ReplaceInt8(name, 0, value);
+}
+status_t BMessage::ReplaceInt8(const char* name, int32 index, int8 value)
+{
+    return ReplaceData(name, B_INT8_TYPE, index, &value, 1);
+}
+status_t BMessage::ReplaceInt16(const char* name, int16 value)
+{
+    return ReplaceInt16(name, 0, value);
+}
+status_t BMessage::ReplaceInt16(const char* name, int32 index, int16 value)
+{
+    return ReplaceData(name, B_INT16_TYPE, index, &value, 2);
+}
+status_t BMessage::ReplaceInt32(const char* name, int32 value)
+{
+    return ReplaceInt32(name, 0, value);
+}
+status_t BMessage::ReplaceInt32(const char* name, int32 index, int32 value)
+{
+    return ReplaceData(name, B_INT32_TYPE, index, &value, 4);
+}
+status_t BMessage::ReplaceInt64(const char* name, int64 value)
+{
+    return ReplaceInt64(name, 0, value);
+}
+status_t BMessage::ReplaceInt64(const char* name, int32 index, int64 value)
+{
+    return ReplaceData(name, B_INT64_TYPE, index, &value, 8);
+}
+status_t BMessage::ReplaceBool(const char* name, bool value)
+{
+    return ReplaceBool(name, 0, value);
+}
 
 status_t BMessage::ReplaceBool(const char* name, int32 index, bool value)
 {
@@ -592,11 +787,26 @@ status_t BMessage::ReplaceBool(const char* name, int32 index, bool value)
     return ReplaceData(name, B_BOOL_TYPE, index, &byte, 1);
 }
 
-status_t BMessage::ReplaceFloat(const char* name, float value) { return ReplaceFloat(name, 0, value); }
-status_t BMessage::ReplaceFloat(const char* name, int32 index, float value) { return ReplaceData(name, B_FLOAT_TYPE, index, &value, 4); }
-status_t BMessage::ReplaceDouble(const char* name, double value) { return ReplaceDouble(name, 0, value); }
-status_t BMessage::ReplaceDouble(const char* name, int32 index, double value) { return ReplaceData(name, B_DOUBLE_TYPE, index, &value, 8); }
-status_t BMessage::ReplacePointer(const char* name, const void* pointer) { return ReplacePointer(name, 0, pointer); }
+status_t BMessage::ReplaceFloat(const char* name, float value)
+{
+    return ReplaceFloat(name, 0, value);
+}
+status_t BMessage::ReplaceFloat(const char* name, int32 index, float value)
+{
+    return ReplaceData(name, B_FLOAT_TYPE, index, &value, 4);
+}
+status_t BMessage::ReplaceDouble(const char* name, double value)
+{
+    return ReplaceDouble(name, 0, value);
+}
+status_t BMessage::ReplaceDouble(const char* name, int32 index, double value)
+{
+    return ReplaceData(name, B_DOUBLE_TYPE, index, &value, 8);
+}
+status_t BMessage::ReplacePointer(const char* name, const void* pointer)
+{
+    return ReplacePointer(name, 0, pointer);
+}
 
 status_t BMessage::ReplacePointer(const char* name, int32 index, const void* pointer)
 {
@@ -604,7 +814,10 @@ status_t BMessage::ReplacePointer(const char* name, int32 index, const void* poi
     return ReplaceData(name, B_POINTER_TYPE, index, &value, 8);
 }
 
-status_t BMessage::ReplaceMessenger(const char* name, BMessenger messenger) { return ReplaceMessenger(name, 0, messenger); }
+status_t BMessage::ReplaceMessenger(const char* name, BMessenger messenger)
+{
+    return ReplaceMessenger(name, 0, messenger);
+}
 
 status_t BMessage::ReplaceMessenger(const char* name, int32 index, BMessenger messenger)
 {
@@ -612,7 +825,10 @@ status_t BMessage::ReplaceMessenger(const char* name, int32 index, BMessenger me
     return ReplaceData(name, B_MESSENGER_TYPE, index, &item, sizeof(item));
 }
 
-status_t BMessage::ReplaceRef(const char* name, const entry_ref* ref) { return ReplaceRef(name, 0, ref); }
+status_t BMessage::ReplaceRef(const char* name, const entry_ref* ref)
+{
+    return ReplaceRef(name, 0, ref);
+}
 
 status_t BMessage::ReplaceRef(const char* name, int32 index, const entry_ref* ref)
 {
@@ -623,7 +839,10 @@ status_t BMessage::ReplaceRef(const char* name, int32 index, const entry_ref* re
     return ReplaceData(name, B_REF_TYPE, index, item.data(), ssize_t(item.size()));
 }
 
-status_t BMessage::ReplaceMessage(const char* name, const BMessage* message) { return ReplaceMessage(name, 0, message); }
+status_t BMessage::ReplaceMessage(const char* name, const BMessage* message)
+{
+    return ReplaceMessage(name, 0, message);
+}
 
 status_t BMessage::ReplaceMessage(const char* name, int32 index, const BMessage* message)
 {
@@ -640,17 +859,59 @@ bool BMessage::HasData(const char* name, type_code type, int32 index) const
     return ItemOf(*fData, name, type, index, &item) == B_OK;
 }
 
-bool BMessage::HasRect(const char* name, int32 index) const { return HasData(name, B_RECT_TYPE, index); }
-bool BMessage::HasPoint(const char* name, int32 index) const { return HasData(name, B_POINT_TYPE, index); }
-bool BMessage::HasString(const char* name, int32 index) const { return HasData(name, B_STRING_TYPE, index); }
-bool BMessage::HasInt8(const char* name, int32 index) const { return HasData(name, B_INT8_TYPE, index); }
-bool BMessage::HasInt16(const char* name, int32 index) const { return HasData(name, B_INT16_TYPE, index); }
-bool BMessage::HasInt32(const char* name, int32 index) const { return HasData(name, B_INT32_TYPE, index); }
-bool BMessage::HasInt64(const char* name, int32 index) const { return HasData(name, B_INT64_TYPE, index); }
-bool BMessage::HasBool(const char* name, int32 index) const { return HasData(name, B_BOOL_TYPE, index); }
-bool BMessage::HasFloat(const char* name, int32 index) const { return HasData(name, B_FLOAT_TYPE, index); }
-bool BMessage::HasDouble(const char* name, int32 index) const { return HasData(name, B_DOUBLE_TYPE, index); }
-bool BMessage::HasPointer(const char* name, int32 index) const { return HasData(name, B_POINTER_TYPE, index); }
-bool BMessage::HasMessenger(const char* name, int32 index) const { return HasData(name, B_MESSENGER_TYPE, index); }
-bool BMessage::HasRef(const char* name, int32 index) const { return HasData(name, B_REF_TYPE, index); }
-bool BMessage::HasMessage(const char* name, int32 index) const { return HasData(name, B_MESSAGE_TYPE, index); }
+bool BMessage::HasRect(const char* name, int32 index) const
+{
+    return HasData(name, B_RECT_TYPE, index);
+}
+bool BMessage::HasPoint(const char* name, int32 index) const
+{
+    return HasData(name, B_POINT_TYPE, index);
+}
+bool BMessage::HasString(const char* name, int32 index) const
+{
+    return HasData(name, B_STRING_TYPE, index);
+}
+bool BMessage::HasInt8(const char* name, int32 index) const
+{
+    return HasData(name, B_INT8_TYPE, index);
+}
+bool BMessage::HasInt16(const char* name, int32 index) const
+{
+    return HasData(name, B_INT16_TYPE, index);
+}
+bool BMessage::HasInt32(const char* name, int32 index) const
+{
+    return HasData(name, B_INT32_TYPE, index);
+}
+bool BMessage::HasInt64(const char* name, int32 index) const
+{
+    return HasData(name, B_INT64_TYPE, index);
+}
+bool BMessage::HasBool(const char* name, int32 index) const
+{
+    return HasData(name, B_BOOL_TYPE, index);
+}
+bool BMessage::HasFloat(const char* name, int32 index) const
+{
+    return HasData(name, B_FLOAT_TYPE, index);
+}
+bool BMessage::HasDouble(const char* name, int32 index) const
+{
+    return HasData(name, B_DOUBLE_TYPE, index);
+}
+bool BMessage::HasPointer(const char* name, int32 index) const
+{
+    return HasData(name, B_POINTER_TYPE, index);
+}
+bool BMessage::HasMessenger(const char* name, int32 index) const
+{
+    return HasData(name, B_MESSENGER_TYPE, index);
+}
+bool BMessage::HasRef(const char* name, int32 index) const
+{
+    return HasData(name, B_REF_TYPE, index);
+}
+bool BMessage::HasMessage(const char* name, int32 index) const
+{
+    return HasData(name, B_MESSAGE_TYPE, index);
+}

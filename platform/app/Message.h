@@ -28,8 +28,8 @@ public:
 
     // Fields: the nameFound pointer stays valid until the message changes. B_BAD_INDEX past the
     // last field of that type (B_ANY_TYPE counts every field), B_NAME_NOT_FOUND for a name.
-    status_t GetInfo(type_code typeRequested, int32 index, char** nameFound,
-        type_code* typeFound, int32* countFound = NULL) const;
+    status_t GetInfo(type_code typeRequested, int32 index, char** nameFound, type_code* typeFound,
+        int32* countFound = NULL) const;
     status_t GetInfo(const char* name, type_code* typeFound, int32* countFound = NULL) const;
     status_t GetInfo(const char* name, type_code* typeFound, bool* fixedSize) const;
     int32 CountNames(type_code type) const;
@@ -135,8 +135,7 @@ public:
     status_t FindMessage(const char* name, BMessage* message) const;
     status_t FindMessage(const char* name, int32 index, BMessage* message) const;
     // The data stays valid until the message changes. B_ANY_TYPE matches every type.
-    status_t FindData(const char* name, type_code type, const void** data,
-        ssize_t* numBytes) const;
+    status_t FindData(const char* name, type_code type, const void** data, ssize_t* numBytes) const;
     status_t FindData(const char* name, type_code type, int32 index, const void** data,
         ssize_t* numBytes) const;
 

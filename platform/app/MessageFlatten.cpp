@@ -31,20 +31,34 @@ constexpr size_t kReadChunk = 64 * 1024;
 size_t KnownItemSize(type_code type)
 {
     switch (type) {
-    case B_INT8_TYPE: case B_UINT8_TYPE: case B_BOOL_TYPE: case B_CHAR_TYPE:
-        return 1;
-    case B_INT16_TYPE: case B_UINT16_TYPE:
-        return 2;
-    case B_INT32_TYPE: case B_UINT32_TYPE: case B_FLOAT_TYPE: case B_RGB_COLOR_TYPE:
-        return 4;
-    case B_INT64_TYPE: case B_UINT64_TYPE: case B_DOUBLE_TYPE: case B_POINTER_TYPE:
-    case B_OFF_T_TYPE: case B_TIME_TYPE: case B_SIZE_T_TYPE: case B_SSIZE_T_TYPE:
-    case B_POINT_TYPE: case B_MESSENGER_TYPE:
-        return 8;
-    case B_RECT_TYPE:
-        return 16;
-    default:
-        return 0;
+        case B_INT8_TYPE:
+        case B_UINT8_TYPE:
+        case B_BOOL_TYPE:
+        case B_CHAR_TYPE:
+            return 1;
+        case B_INT16_TYPE:
+        case B_UINT16_TYPE:
+            return 2;
+        case B_INT32_TYPE:
+        case B_UINT32_TYPE:
+        case B_FLOAT_TYPE:
+        case B_RGB_COLOR_TYPE:
+            return 4;
+        case B_INT64_TYPE:
+        case B_UINT64_TYPE:
+        case B_DOUBLE_TYPE:
+        case B_POINTER_TYPE:
+        case B_OFF_T_TYPE:
+        case B_TIME_TYPE:
+        case B_SIZE_T_TYPE:
+        case B_SSIZE_T_TYPE:
+        case B_POINT_TYPE:
+        case B_MESSENGER_TYPE:
+            return 8;
+        case B_RECT_TYPE:
+            return 16;
+        default:
+            return 0;
     }
 }
 
@@ -53,16 +67,27 @@ size_t KnownItemSize(type_code type)
 size_t SwapUnit(type_code type)
 {
     switch (type) {
-    case B_INT16_TYPE: case B_UINT16_TYPE:
-        return 2;
-    case B_INT32_TYPE: case B_UINT32_TYPE: case B_FLOAT_TYPE: case B_POINT_TYPE:
-    case B_RECT_TYPE: case B_MESSENGER_TYPE:
-        return 4;
-    case B_INT64_TYPE: case B_UINT64_TYPE: case B_DOUBLE_TYPE: case B_POINTER_TYPE:
-    case B_OFF_T_TYPE: case B_TIME_TYPE: case B_SIZE_T_TYPE: case B_SSIZE_T_TYPE:
-        return 8;
-    default:
-        return 1;
+        case B_INT16_TYPE:
+        case B_UINT16_TYPE:
+            return 2;
+        case B_INT32_TYPE:
+        case B_UINT32_TYPE:
+        case B_FLOAT_TYPE:
+        case B_POINT_TYPE:
+        case B_RECT_TYPE:
+        case B_MESSENGER_TYPE:
+            return 4;
+        case B_INT64_TYPE:
+        case B_UINT64_TYPE:
+        case B_DOUBLE_TYPE:
+        case B_POINTER_TYPE:
+        case B_OFF_T_TYPE:
+        case B_TIME_TYPE:
+        case B_SIZE_T_TYPE:
+        case B_SSIZE_T_TYPE:
+            return 8;
+        default:
+            return 1;
     }
 }
 
@@ -255,7 +280,7 @@ status_t ParseMessage(const char* data, size_t size, int depth, uint32* what,
     return B_OK;
 }
 
-} // namespace
+}  // namespace
 
 ssize_t BMessage::FlattenedSize() const
 {
@@ -346,7 +371,7 @@ status_t Adopt(BMessage* message, const char* data, size_t size)
     return B_OK;
 }
 
-} // namespace
+}  // namespace
 
 status_t BMessage::Unflatten(const char* flatBuffer)
 {

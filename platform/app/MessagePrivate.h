@@ -31,7 +31,7 @@ struct ReplySlot {
 // Handler tokens a queued message can carry besides a real handler's.
 constexpr int32 kPreferredHandler = -1;
 
-} // namespace message_internal
+}  // namespace message_internal
 
 struct BMessage::Data {
     std::vector<message_internal::Field> fields;

@@ -74,7 +74,8 @@ bool BMessenger::operator!=(const BMessenger& other) const
 
 bool BMessenger::operator<(const BMessenger& other) const
 {
-    return std::tie(fLooperToken, fHandlerToken) < std::tie(other.fLooperToken, other.fHandlerToken);
+    return std::tie(fLooperToken, fHandlerToken)
+        < std::tie(other.fLooperToken, other.fHandlerToken);
 }
 
 bool BMessenger::IsValid() const
@@ -151,7 +152,7 @@ status_t Deliver(int32 looperToken, int32 handlerToken, const BMessage& message,
     return Enqueue(core, copy);
 }
 
-} // namespace
+}  // namespace
 
 status_t BMessenger::SendMessage(BMessage* message, BMessenger replyTo, bigtime_t timeout) const
 {
@@ -186,7 +187,8 @@ status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t d
     // Beyond ~146 years the clock's nanoseconds would overflow: that is "forever".
     if (replyTimeout >= B_INFINITE_TIMEOUT / 2000)
         slot->answered.wait(lock, answered);
-    else if (!slot->answered.wait_for(lock, std::chrono::microseconds(std::max<bigtime_t>(replyTimeout, 0)), answered))
+    else if (!slot->answered.wait_for(lock,
+                 std::chrono::microseconds(std::max<bigtime_t>(replyTimeout, 0)), answered))
         return B_TIMED_OUT;
     *reply = slot->reply;
     BMessage::Data& replyData = BMessage::Private::Of(reply);

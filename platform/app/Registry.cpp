@@ -22,7 +22,7 @@ auto& gHandlers = *new std::unordered_map<int32, HandlerEntry>;
 auto& gLoopers = *new std::unordered_map<int32, std::shared_ptr<Core>>;
 int32 gNextToken = 1;
 
-} // namespace
+}  // namespace
 
 int32 RegisterHandler(BHandler* handler)
 {
@@ -171,8 +171,8 @@ status_t LockCore(Core& core, bigtime_t timeout, int32 handlerToken)
     if (EventLoop::IsMainThread() && timeout > 0) {
         // The main thread never simply blocks on a looper: the looper's thread may hold its
         // lock while it waits for the main thread, so serve such waits between short tries.
-        const bigtime_t deadline =
-            timeout == B_INFINITE_TIMEOUT ? B_INFINITE_TIMEOUT : system_time() + timeout;
+        const bigtime_t deadline = timeout == B_INFINITE_TIMEOUT ? B_INFINITE_TIMEOUT
+                                                                 : system_time() + timeout;
         for (;;) {
             status = core.lock.LockWithTimeout(1000);
             if (status != B_TIMED_OUT || system_time() >= deadline)
@@ -192,4 +192,4 @@ status_t LockCore(Core& core, bigtime_t timeout, int32 handlerToken)
     return B_OK;
 }
 
-} // namespace looper_internal
+}  // namespace looper_internal

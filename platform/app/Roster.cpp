@@ -61,7 +61,12 @@ bool is_program(const std::string& path, const struct stat& st)
     char magic[4] = {};
     std::ifstream file(path, std::ios::binary);
     file.read(magic, sizeof(magic));
-    return (file.gcount() == 4 && memcmp(magic, "\x7f" "ELF", 4) == 0)
+    return (file.gcount() == 4
+               && memcmp(magic,
+                      "\x7f"
+                      "ELF",
+                      4)
+                   == 0)
         || (file.gcount() >= 2 && magic[0] == '#' && magic[1] == '!');
 }
 

@@ -184,9 +184,8 @@ struct BAlert::Waiter {
 
 BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1,
     const char* button2, button_width width, alert_type type)
-    : BWindow(BRect(0, 0, kUsualWidth - 1, 99), title, B_TITLED_WINDOW_LOOK,
-          B_NORMAL_WINDOW_FEEL,
-          B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE | B_ASYNCHRONOUS_CONTROLS),
+    : BWindow(BRect(0, 0, kUsualWidth - 1, 99), title, B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
+        B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE | B_ASYNCHRONOUS_CONTROLS),
       fButtons{NULL, NULL, NULL},
       fShortcuts{0, 0, 0},
       fButtonCount(0),
@@ -217,8 +216,8 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
         rowWidth += widths[i] + (i > 0 ? kButtonGap : 0);
     const float windowWidth = std::max(kUsualWidth, textLeft + rowWidth + kMargin);
 
-    std::vector<Line> lines = LayOut(text != NULL ? text : "", *be_plain_font,
-        windowWidth - textLeft - kMargin);
+    std::vector<Line> lines =
+        LayOut(text != NULL ? text : "", *be_plain_font, windowWidth - textLeft - kMargin);
     float textBottom = kMargin + float(lines.size()) * LineHeight(*be_plain_font);
     if (type != B_EMPTY_ALERT)
         textBottom = std::max(textBottom, kMargin + kMarkSize);

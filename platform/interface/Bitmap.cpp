@@ -60,7 +60,7 @@ rgb_color read_pixel(const uint8* p, color_space space, const color_map* map)
             const uint16 w = load16(p, is_big(space));
             const bool alphaBit = (space & 0x2000) == 0 || (w & 0x8000) != 0;
             return {widen((w >> 10) & 31, 31), widen((w >> 5) & 31, 31), widen(w & 31, 31),
-                    uint8(alphaBit ? 255 : 0)};
+                uint8(alphaBit ? 255 : 0)};
         }
         case B_CMAP8:
             return map->color_list[p[0]];
@@ -80,7 +80,8 @@ void write_pixel(uint8* p, rgb_color c, color_space space, const color_map* map)
             break;
         case B_RGB32_BIG:
         case B_RGBA32_BIG:
-            p[0] = space == B_RGB32_BIG ? 255 : c.alpha, p[1] = c.red, p[2] = c.green, p[3] = c.blue;
+            p[0] = space == B_RGB32_BIG ? 255 : c.alpha, p[1] = c.red, p[2] = c.green,
+            p[3] = c.blue;
             break;
         case B_RGB24:
             p[0] = c.blue, p[1] = c.green, p[2] = c.red;
@@ -90,21 +91,24 @@ void write_pixel(uint8* p, rgb_color c, color_space space, const color_map* map)
             break;
         case B_RGB16:
         case B_RGB16_BIG:
-            store16(p, uint16((c.red >> 3) << 11 | (c.green >> 2) << 5 | c.blue >> 3), is_big(space));
+            store16(p, uint16((c.red >> 3) << 11 | (c.green >> 2) << 5 | c.blue >> 3),
+                is_big(space));
             break;
         case B_RGB15:
         case B_RGB15_BIG:
         case B_RGBA15:
         case B_RGBA15_BIG: {
             const bool alphaBit = (space & 0x2000) == 0 || c.alpha >= 128;
-            store16(p, uint16((alphaBit ? 0x8000 : 0) | (c.red >> 3) << 10 | (c.green >> 3) << 5 |
-                              c.blue >> 3),
-                    is_big(space));
+            store16(p,
+                uint16((alphaBit ? 0x8000 : 0) | (c.red >> 3) << 10 | (c.green >> 3) << 5
+                    | c.blue >> 3),
+                is_big(space));
             break;
         }
         case B_CMAP8:
-            p[0] = c.alpha < 128 ? B_TRANSPARENT_MAGIC_CMAP8
-                                 : map->index_map[(c.red >> 3) << 10 | (c.green >> 3) << 5 | c.blue >> 3];
+            p[0] = c.alpha < 128
+                ? B_TRANSPARENT_MAGIC_CMAP8
+                : map->index_map[(c.red >> 3) << 10 | (c.green >> 3) << 5 | c.blue >> 3];
             break;
         case B_GRAY8:
             p[0] = uint8((c.red * 77 + c.green * 150 + c.blue * 29 + 128) >> 8);
@@ -156,8 +160,7 @@ int32 bytes_per_pixel_for(color_space space)
     }
 }
 
-BBitmap::BBitmap(BRect bounds, uint32 flags, color_space colorSpace, int32 bytesPerRow,
-                 screen_id)
+BBitmap::BBitmap(BRect bounds, uint32 flags, color_space colorSpace, int32 bytesPerRow, screen_id)
 {
     Allocate(bounds, flags, colorSpace, bytesPerRow);
 }
@@ -165,9 +168,9 @@ BBitmap::BBitmap(BRect bounds, uint32 flags, color_space colorSpace, int32 bytes
 BBitmap::BBitmap(BRect bounds, color_space colorSpace, bool acceptsViews, bool needsContiguous)
 {
     Allocate(bounds,
-             (acceptsViews ? uint32(B_BITMAP_ACCEPTS_VIEWS) : 0) |
-                 (needsContiguous ? uint32(B_BITMAP_IS_CONTIGUOUS) : 0),
-             colorSpace, B_ANY_BYTES_PER_ROW);
+        (acceptsViews ? uint32(B_BITMAP_ACCEPTS_VIEWS) : 0)
+            | (needsContiguous ? uint32(B_BITMAP_IS_CONTIGUOUS) : 0),
+        colorSpace, B_ANY_BYTES_PER_ROW);
 }
 
 BBitmap::BBitmap(const BBitmap* source, bool acceptsViews, bool needsContiguous)
@@ -177,9 +180,9 @@ BBitmap::BBitmap(const BBitmap* source, bool acceptsViews, bool needsContiguous)
         return;
     }
     Allocate(source->fBounds,
-             (acceptsViews ? uint32(B_BITMAP_ACCEPTS_VIEWS) : 0) |
-                 (needsContiguous ? uint32(B_BITMAP_IS_CONTIGUOUS) : 0),
-             source->fColorSpace, source->fBytesPerRow);
+        (acceptsViews ? uint32(B_BITMAP_ACCEPTS_VIEWS) : 0)
+            | (needsContiguous ? uint32(B_BITMAP_IS_CONTIGUOUS) : 0),
+        source->fColorSpace, source->fBytesPerRow);
     if (fInitStatus == B_OK)
         std::memcpy(fBits, source->fBits, size_t(fBitsLength));
 }
@@ -201,8 +204,9 @@ void BBitmap::Allocate(BRect bounds, uint32 flags, color_space space, int32 byte
         fInitStatus = B_BAD_VALUE;
         return;
     }
-    const int64 stride =
-        bytesPerRow == B_ANY_BYTES_PER_ROW ? natural_bytes_per_row(columns, pixelSize) : bytesPerRow;
+    const int64 stride = bytesPerRow == B_ANY_BYTES_PER_ROW
+        ? natural_bytes_per_row(columns, pixelSize)
+        : bytesPerRow;
     if (stride < columns * pixelSize) {
         fInitStatus = B_BAD_VALUE;
         return;
@@ -268,7 +272,8 @@ uint32 BBitmap::Flags() const
 
 void BBitmap::SetBits(const void* data, int32 length, int32 offset, color_space colorSpace)
 {
-    if (fInitStatus != B_OK || data == nullptr || length <= 0 || offset < 0 || offset >= fBitsLength)
+    if (fInitStatus != B_OK || data == nullptr || length <= 0 || offset < 0
+        || offset >= fBitsLength)
         return;
     if (colorSpace == fColorSpace) {
         std::memcpy(fBits + offset, data, size_t(std::min(length, fBitsLength - offset)));
@@ -278,15 +283,17 @@ void BBitmap::SetBits(const void* data, int32 length, int32 offset, color_space 
 }
 
 status_t BBitmap::ImportBits(const void* data, int32 length, int32 bpr, int32 offset,
-                             color_space colorSpace)
+    color_space colorSpace)
 {
     if (fInitStatus != B_OK)
         return B_NO_INIT;
     const int32 srcPixel = bytes_per_pixel_for(colorSpace);
     const int32 dstPixel = bytes_per_pixel_for(fColorSpace);
     const int64 columns = pixel_count(fBounds.right - fBounds.left);
-    const int64 srcStride = bpr == B_ANY_BYTES_PER_ROW ? natural_bytes_per_row(columns, srcPixel) : bpr;
-    if (data == nullptr || srcPixel == 0 || length < 0 || offset < 0 || srcStride < columns * srcPixel)
+    const int64 srcStride = bpr == B_ANY_BYTES_PER_ROW ? natural_bytes_per_row(columns, srcPixel)
+                                                       : bpr;
+    if (data == nullptr || srcPixel == 0 || length < 0 || offset < 0
+        || srcStride < columns * srcPixel)
         return B_BAD_VALUE;
 
     const color_map* map = system_colors();

@@ -28,9 +28,9 @@ public:
     // cleared to zero (to white with B_BITMAP_CLEAR_TO_WHITE). bytesPerRow smaller than a row's
     // pixels fails with B_BAD_VALUE; invalid bounds or an unknown space fail likewise.
     BBitmap(BRect bounds, uint32 flags, color_space colorSpace,
-            int32 bytesPerRow = B_ANY_BYTES_PER_ROW, screen_id screenID = B_MAIN_SCREEN_ID);
+        int32 bytesPerRow = B_ANY_BYTES_PER_ROW, screen_id screenID = B_MAIN_SCREEN_ID);
     BBitmap(BRect bounds, color_space colorSpace, bool acceptsViews = false,
-            bool needsContiguous = false);
+        bool needsContiguous = false);
     // A deep copy of source's bounds, space, stride and pixels.
     BBitmap(const BBitmap* source, bool acceptsViews = false, bool needsContiguous = false);
     BBitmap(const BBitmap&) = delete;
@@ -55,7 +55,7 @@ public:
     // As SetBits, converting rows of this bitmap's width that lie `bpr` bytes apart in `data`
     // (B_ANY_BYTES_PER_ROW: the natural stride). B_BAD_VALUE for a space it cannot read.
     status_t ImportBits(const void* data, int32 length, int32 bpr, int32 offset,
-                        color_space colorSpace);
+        color_space colorSpace);
 
 private:
     void Allocate(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow);

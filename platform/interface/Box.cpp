@@ -6,15 +6,11 @@
 using namespace BPrivate;
 
 BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, border_style border)
-    : BView(frame, name, resizingMode, flags | B_WILL_DRAW),
-      fHasLabel(false),
-      fBorder(border)
+    : BView(frame, name, resizingMode, flags | B_WILL_DRAW), fHasLabel(false), fBorder(border)
 {
 }
 
-BBox::~BBox()
-{
-}
+BBox::~BBox() {}
 
 void BBox::SetBorder(border_style border)
 {

@@ -7,14 +7,11 @@ using namespace BPrivate;
 
 BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message,
     uint32 resizingMode, uint32 flags)
-    : BControl(frame, name, label, message, resizingMode, flags),
-      fDefault(false)
+    : BControl(frame, name, label, message, resizingMode, flags), fDefault(false)
 {
 }
 
-BButton::~BButton()
-{
-}
+BButton::~BButton() {}
 
 void BButton::Draw(BRect)
 {

@@ -34,9 +34,7 @@ BControl::BControl(BRect frame, const char* name, const char* label, BMessage* m
 {
 }
 
-BControl::~BControl()
-{
-}
+BControl::~BControl() {}
 
 void BControl::SetLabel(const char* label)
 {

@@ -22,7 +22,10 @@ struct ImagePixels {
     bool hasAlpha = true;  // B_RGB32 and the like: every pixel reads opaque
     std::shared_ptr<const std::vector<uint32>> storage;
 
-    uint32 At(int32 x, int32 y) const { return pixels[size_t(y) * size_t(wordsPerRow) + size_t(x)]; }
+    uint32 At(int32 x, int32 y) const
+    {
+        return pixels[size_t(y) * size_t(wordsPerRow) + size_t(x)];
+    }
 };
 
 enum class OpKind : uint8 {

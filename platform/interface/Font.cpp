@@ -59,23 +59,20 @@ const BFont* be_plain_font = &kPlainFont;
 const BFont* be_bold_font = &kBoldFont;
 const BFont* be_fixed_font = &kFixedFont;
 
-BFont::BFont()
-    : fSize(kDefaultSize), fFace(B_REGULAR_FACE)
+BFont::BFont() : fSize(kDefaultSize), fFace(B_REGULAR_FACE)
 {
     std::strcpy(fFamily, "DejaVu Sans");
     std::strcpy(fStyle, "Book");
 }
 
-BFont::BFont(const BFont* font)
-    : BFont(font != nullptr ? *font : BFont())
-{
-}
+BFont::BFont(const BFont* font) : BFont(font != nullptr ? *font : BFont()) {}
 
 status_t BFont::SetFamilyAndStyle(const font_family family, const font_style style)
 {
     font_family newFamily;
     font_style newStyle;
-    if (!CopyName(newFamily, family, sizeof(newFamily)) || !CopyName(newStyle, style, sizeof(newStyle)))
+    if (!CopyName(newFamily, family, sizeof(newFamily))
+        || !CopyName(newStyle, style, sizeof(newStyle)))
         return B_BAD_VALUE;
     std::strcpy(fFamily, newFamily);
     std::strcpy(fStyle, newStyle);
@@ -149,5 +146,6 @@ bool BFont::operator!=(const BFont& other) const
 
 void BFont::PrintToStream() const
 {
-    std::printf("BFont(\"%s\" \"%s\" %.1f face 0x%x)\n", fFamily, fStyle, double(fSize), unsigned(fFace));
+    std::printf("BFont(\"%s\" \"%s\" %.1f face 0x%x)\n", fFamily, fStyle, double(fSize),
+        unsigned(fFace));
 }

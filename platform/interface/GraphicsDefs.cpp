@@ -51,7 +51,8 @@ void build(color_map& map)
 
     for (int i = 0; i < 256; i++) {
         const rgb_color c = map.color_list[i];
-        const rgb_color inverse = {uint8(255 - c.red), uint8(255 - c.green), uint8(255 - c.blue), 255};
+        const rgb_color inverse = {
+            uint8(255 - c.red), uint8(255 - c.green), uint8(255 - c.blue), 255};
         map.inversion_map[i] = i == B_TRANSPARENT_MAGIC_CMAP8 ? B_TRANSPARENT_MAGIC_CMAP8
                                                               : map.index_map[key15(inverse)];
     }

@@ -159,8 +159,19 @@ enum {
 // The modifier keys held at the last input event the display server saw.
 uint32 modifiers();
 
-enum orientation { B_HORIZONTAL, B_VERTICAL };
+enum orientation {
+    B_HORIZONTAL,
+    B_VERTICAL
+};
 
-enum border_style { B_PLAIN_BORDER, B_FANCY_BORDER, B_NO_BORDER };
+enum border_style {
+    B_PLAIN_BORDER,
+    B_FANCY_BORDER,
+    B_NO_BORDER
+};
 
-enum alignment { B_ALIGN_LEFT, B_ALIGN_RIGHT, B_ALIGN_CENTER };
+enum alignment {
+    B_ALIGN_LEFT,
+    B_ALIGN_RIGHT,
+    B_ALIGN_CENTER
+};

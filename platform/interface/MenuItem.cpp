@@ -81,15 +81,12 @@ bool BMenuItem::IsSeparator() const
     return false;
 }
 
-BSeparatorItem::BSeparatorItem()
-    : BMenuItem("", NULL)
+BSeparatorItem::BSeparatorItem() : BMenuItem("", NULL)
 {
     BMenuItem::SetEnabled(false);
 }
 
-BSeparatorItem::~BSeparatorItem()
-{
-}
+BSeparatorItem::~BSeparatorItem() {}
 
 void BSeparatorItem::SetEnabled(bool)
 {

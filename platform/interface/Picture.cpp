@@ -3,15 +3,9 @@
 
 #include <interface/DrawingOps.h>
 
-BPicture::BPicture()
-    : fData(new BPrivate::PictureData)
-{
-}
+BPicture::BPicture() : fData(new BPrivate::PictureData) {}
 
-BPicture::BPicture(const BPicture& other)
-    : fData(new BPrivate::PictureData(*other.fData))
-{
-}
+BPicture::BPicture(const BPicture& other) : fData(new BPrivate::PictureData(*other.fData)) {}
 
 BPicture::~BPicture()
 {

@@ -40,9 +40,7 @@ BPopUpMenu::BPopUpMenu(const char* title, bool radioMode, bool labelFromMarked, 
     SetLabelFromMarked(labelFromMarked);
 }
 
-BPopUpMenu::~BPopUpMenu()
-{
-}
+BPopUpMenu::~BPopUpMenu() {}
 
 BMenuItem* BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway, bool async)
 {

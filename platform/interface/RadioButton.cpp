@@ -14,14 +14,11 @@ constexpr float kMarkSize = 12;  // diameter of the round mark, in pixels
 
 BRadioButton::BRadioButton(BRect frame, const char* name, const char* label, BMessage* message,
     uint32 resizingMode, uint32 flags)
-    : BControl(frame, name, label, message, resizingMode, flags),
-      fPressed(false)
+    : BControl(frame, name, label, message, resizingMode, flags), fPressed(false)
 {
 }
 
-BRadioButton::~BRadioButton()
-{
-}
+BRadioButton::~BRadioButton() {}
 
 void BRadioButton::SetValue(int32 value)
 {
@@ -33,7 +30,8 @@ void BRadioButton::SetValue(int32 value)
     // The siblings: children of the same parent view, or top-level views of the same window.
     BView* parent = Parent();
     const int32 count = parent != NULL ? parent->CountChildren()
-                        : Window() != NULL ? Window()->CountChildren() : 0;
+        : Window() != NULL             ? Window()->CountChildren()
+                                       : 0;
     for (int32 i = 0; i < count; i++) {
         BView* sibling = parent != NULL ? parent->ChildAt(i) : Window()->ChildAt(i);
         auto radio = dynamic_cast<BRadioButton*>(sibling);

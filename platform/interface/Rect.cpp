@@ -72,20 +72,20 @@ bool BRect::Contains(BRect r) const
 
 bool BRect::Intersects(BRect r) const
 {
-    return IsValid() && r.IsValid() && r.left <= right && r.right >= left && r.top <= bottom &&
-           r.bottom >= top;
+    return IsValid() && r.IsValid() && r.left <= right && r.right >= left && r.top <= bottom
+        && r.bottom >= top;
 }
 
 BRect BRect::operator&(BRect r) const
 {
     return BRect(std::max(left, r.left), std::max(top, r.top), std::min(right, r.right),
-                 std::min(bottom, r.bottom));
+        std::min(bottom, r.bottom));
 }
 
 BRect BRect::operator|(BRect r) const
 {
     return BRect(std::min(left, r.left), std::min(top, r.top), std::max(right, r.right),
-                 std::max(bottom, r.bottom));
+        std::max(bottom, r.bottom));
 }
 
 void BRect::PrintToStream() const

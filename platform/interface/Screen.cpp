@@ -3,15 +3,9 @@
 
 #include <server/DisplayServer.h>
 
-BScreen::BScreen(screen_id id)
-    : fValid(id.id == B_MAIN_SCREEN_ID.id)
-{
-}
+BScreen::BScreen(screen_id id) : fValid(id.id == B_MAIN_SCREEN_ID.id) {}
 
-BScreen::BScreen(BWindow*)
-    : fValid(true)
-{
-}
+BScreen::BScreen(BWindow*) : fValid(true) {}
 
 bool BScreen::IsValid() const
 {

@@ -34,9 +34,7 @@ BSlider::BSlider(BRect frame, const char* name, const char* label, BMessage* mes
     SetValueNoUpdate(fMin);
 }
 
-BSlider::~BSlider()
-{
-}
+BSlider::~BSlider() {}
 
 void BSlider::AttachedToWindow()
 {
@@ -94,7 +92,8 @@ void BSlider::DrawHashMarks()
     const BRect marks = HashMarksFrame();
     view->SetHighColor(kShadowColor);
     for (int32 i = 0; i < fHashCount; i++) {
-        const float x = std::floor(bar.left + bar.Width() * float(i) / float(fHashCount - 1) + 0.5f);
+        const float x =
+            std::floor(bar.left + bar.Width() * float(i) / float(fHashCount - 1) + 0.5f);
         if ((fHashMarks & B_HASH_MARKS_TOP) != 0)
             view->StrokeLine(BPoint(x, marks.top), BPoint(x, bar.top - 2));
         if ((fHashMarks & B_HASH_MARKS_BOTTOM) != 0)
@@ -420,7 +419,7 @@ void BSlider::GetPreferredSize(float* width, float* height)
     if (height != NULL) {
         const bool limitLabels = !fMinLabel.empty() || !fMaxLabel.empty();
         // Heights are spans (one less than the pixel count), as Bounds() gives them.
-        *height = ThumbTop() - Bounds().top + ThumbHeight() + (limitLabels ? LineHeight() + 1 : 1)
-                  - 1;
+        *height =
+            ThumbTop() - Bounds().top + ThumbHeight() + (limitLabels ? LineHeight() + 1 : 1) - 1;
     }
 }

@@ -7,15 +7,11 @@ using namespace BPrivate;
 
 BStringView::BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode,
     uint32 flags)
-    : BView(frame, name, resizingMode, flags),
-      fText(text != NULL ? text : ""),
-      fAlign(B_ALIGN_LEFT)
+    : BView(frame, name, resizingMode, flags), fText(text != NULL ? text : ""), fAlign(B_ALIGN_LEFT)
 {
 }
 
-BStringView::~BStringView()
-{
-}
+BStringView::~BStringView() {}
 
 void BStringView::SetText(const char* text)
 {

@@ -47,7 +47,8 @@ ImagePixels PixelsOf(const BBitmap* bitmap)
     auto storage = std::make_shared<std::vector<uint32>>(size_t(width) * size_t(height));
     for (int32 y = 0; y < height; y++)
         std::memcpy(storage->data() + size_t(y) * size_t(width),
-            static_cast<const uint8*>(converted.Bits()) + size_t(y) * size_t(converted.BytesPerRow()),
+            static_cast<const uint8*>(converted.Bits())
+                + size_t(y) * size_t(converted.BytesPerRow()),
             size_t(width) * 4);
     image.pixels = storage->data();
     image.wordsPerRow = width;
@@ -89,14 +90,15 @@ DrawOp ShapeOp(const BPrivate::ViewState& state, OpKind kind, BRect rect, ::patt
 
 void OffsetOp(DrawOp& op, BPoint by)
 {
-    op.rect = BRect(op.rect.left + by.x, op.rect.top + by.y, op.rect.right + by.x, op.rect.bottom + by.y);
+    op.rect =
+        BRect(op.rect.left + by.x, op.rect.top + by.y, op.rect.right + by.x, op.rect.bottom + by.y);
     op.from += by;
     op.to += by;
 }
 
 // Records the operation into the picture being recorded, or hands it to `paint`, which draws it
 // into the window when the view has one.
-template<typename PaintFunction>
+template <typename PaintFunction>
 void Submit(BPrivate::ViewState& state, DrawOp&& op, PaintFunction paint)
 {
     if (state.picture == nullptr) {
@@ -105,7 +107,8 @@ void Submit(BPrivate::ViewState& state, DrawOp&& op, PaintFunction paint)
     }
     if (op.kind == OpKind::DrawBitmap && op.image.storage == nullptr) {
         // The picture outlives the bitmap: keep a copy of its pixels.
-        auto storage = std::make_shared<std::vector<uint32>>(size_t(op.image.width) * size_t(op.image.height));
+        auto storage =
+            std::make_shared<std::vector<uint32>>(size_t(op.image.width) * size_t(op.image.height));
         for (int32 y = 0; y < op.image.height; y++)
             for (int32 x = 0; x < op.image.width; x++)
                 (*storage)[size_t(y) * size_t(op.image.width) + size_t(x)] = op.image.At(x, y);
@@ -122,13 +125,13 @@ void Submit(BPrivate::ViewState& state, DrawOp&& op, PaintFunction paint)
 // when the view is in a window (a view without one draws nothing) and marks what changed.
 #define SUBMIT(op)                                                                                 \
     Submit(fState, std::move(op), [this](const DrawOp& paintOp) {                                  \
-        BPrivate::FrameBuffer* buffer = fWindow != nullptr ? fWindow->_FrameBuffer() : nullptr;   \
+        BPrivate::FrameBuffer* buffer = fWindow != nullptr ? fWindow->_FrameBuffer() : nullptr;    \
         if (buffer == nullptr)                                                                     \
             return;                                                                                \
         int32 originX = 0, originY = 0;                                                            \
         _OriginInWindow(&originX, &originY);                                                       \
-        BPrivate::PixelRect painted                                                                \
-            = BPrivate::Paint(*buffer, paintOp, originX, originY, PixelRectOf(_ClipInWindow()));   \
+        BPrivate::PixelRect painted =                                                              \
+            BPrivate::Paint(*buffer, paintOp, originX, originY, PixelRectOf(_ClipInWindow()));     \
         if (!painted.IsEmpty())                                                                    \
             fWindow->_MarkDirty(BRect(painted.left, painted.top, painted.right, painted.bottom));  \
     })

@@ -112,8 +112,8 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
     _Init(frame, title, flags, workspace);
 }
 
-BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel,
-    uint32 flags, uint32 workspace)
+BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
+    uint32 workspace)
     : BLooper(title)
 {
     fState.look = look;
@@ -479,7 +479,9 @@ void BWindow::SetWorkspaces(uint32 workspaces)
         std::lock_guard<std::mutex> guard(fStateLock);
         fState.workspaces = workspaces;
     }
-    fServer->Update([workspaces](BPrivate::WindowTraits& traits) { traits.workspaces = workspaces; });
+    fServer->Update([workspaces](BPrivate::WindowTraits& traits) {
+        traits.workspaces = workspaces;
+    });
     BMessage message(B_WORKSPACES_CHANGED);
     message.AddInt32("old", int32(old));
     message.AddInt32("new", int32(workspaces));
@@ -515,8 +517,8 @@ uint32 BWindow::_BackgroundPixel() const
     // Transparent: the desktop shows through where nothing is drawn (black without a compositor).
     if (fState.windowColor == B_TRANSPARENT_32_BIT)
         return 0x00000000;
-    return 0xFF000000 | uint32(fState.windowColor.red) << 16
-        | uint32(fState.windowColor.green) << 8 | fState.windowColor.blue;
+    return 0xFF000000 | uint32(fState.windowColor.red) << 16 | uint32(fState.windowColor.green) << 8
+        | fState.windowColor.blue;
 }
 
 // #pragma mark - views
@@ -668,12 +670,13 @@ status_t BWindow::ClipWindowToPicture(BPicture* picture, BPoint offset, uint32)
         if (op.kind == BPrivate::OpKind::DrawString || op.kind == BPrivate::OpKind::StrokeLine)
             continue;
         width = std::max(width, std::min(PixelCoord(op.rect.right + offset.x) + 1, kLargestShape));
-        height = std::max(height, std::min(PixelCoord(op.rect.bottom + offset.y) + 1, kLargestShape));
+        height =
+            std::max(height, std::min(PixelCoord(op.rect.bottom + offset.y) + 1, kLargestShape));
     }
     BPrivate::ShapeMask mask =
         BPrivate::RenderPictureMask(BPrivate::PictureDataOf(*picture), offset, width, height);
-    auto shape = std::make_shared<const std::vector<BPrivate::MaskRect>>(
-        BPrivate::MaskRectangles(mask));
+    auto shape =
+        std::make_shared<const std::vector<BPrivate::MaskRect>>(BPrivate::MaskRectangles(mask));
     fServer->Update([shape](BPrivate::WindowTraits& traits) { traits.shape = shape; });
     return B_OK;
 }

@@ -18,13 +18,13 @@ namespace {
 
 struct ThreadRecord {
     thread_id id = -1;
-    std::string name;              // guarded by gMutex once the record is registered
+    std::string name;  // guarded by gMutex once the record is registered
     thread_func function = nullptr;
     void* data = nullptr;
-    bool started = false;          // guarded by gMutex
+    bool started = false;  // guarded by gMutex
     std::atomic<bool> killed{false};
 
-    std::mutex mutex;              // guards ended, exitValue; the condition wakes snooze and waiters
+    std::mutex mutex;  // guards ended, exitValue; the condition wakes snooze and waiters
     std::condition_variable changed;
     bool ended = false;
     status_t exitValue = B_OK;
@@ -86,7 +86,7 @@ status_t StartLocked(const std::shared_ptr<ThreadRecord>& record)
     return B_OK;
 }
 
-} // namespace
+}  // namespace
 
 thread_id spawn_thread(thread_func function, const char* name, int32 priority, void* data)
 {
@@ -195,8 +195,8 @@ status_t snooze_until(bigtime_t time, int timeBase)
         return B_BAD_VALUE;
     // The clock counts nanoseconds: later deadlines would overflow it, and mean "forever".
     const bool forever = time >= B_INFINITE_TIMEOUT / 2000;
-    auto deadline = std::chrono::steady_clock::time_point(
-        std::chrono::microseconds(forever ? 0 : time));
+    auto deadline =
+        std::chrono::steady_clock::time_point(std::chrono::microseconds(forever ? 0 : time));
     std::shared_ptr<ThreadRecord> record = tRecord;
     if (record == nullptr) {
         // A thread of the host's own cannot be killed, so it simply sleeps.
@@ -221,7 +221,8 @@ status_t snooze(bigtime_t microseconds)
     if (microseconds <= 0)
         return thread_was_killed() ? B_INTERRUPTED : B_OK;
     bigtime_t now = system_time();
-    bigtime_t until = microseconds > B_INFINITE_TIMEOUT - now ? B_INFINITE_TIMEOUT : now + microseconds;
+    bigtime_t until = microseconds > B_INFINITE_TIMEOUT - now ? B_INFINITE_TIMEOUT
+                                                              : now + microseconds;
     return snooze_until(until, B_SYSTEM_TIMEBASE);
 }
 

@@ -24,8 +24,8 @@ xcb_atom_t Selection()
 bool ReadOwner()
 {
     xcb_connection_t* c = X11::Connection();
-    xcb_get_selection_owner_reply_t* reply
-        = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, Selection()), nullptr);
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, Selection()), nullptr);
     const bool owned = reply != nullptr && reply->owner != XCB_NONE;
     free(reply);
     return owned;

@@ -33,10 +33,10 @@ int32 sOriginX = 0;
 int32 sOriginY = 0;
 color_space sScreenSpace = B_RGB32;
 
-std::vector<ServerWindow*> sWindows;  // main thread
-std::map<xcb_window_t, NativeWindow*> sNativeIds;  // main thread
+std::vector<ServerWindow*> sWindows;                 // main thread
+std::map<xcb_window_t, NativeWindow*> sNativeIds;    // main thread
 std::map<xcb_window_t, NativeWindow*> sUnderlayIds;  // main thread
-int32 sWorkspace = 0;                 // main thread
+int32 sWorkspace = 0;                                // main thread
 bool sStarted = false;
 
 color_space SpaceForDepth(int depth)
@@ -160,8 +160,8 @@ public:
             if (window == nullptr)
                 window = Find(sUnderlayIds, crossing->event);
             if (window != nullptr && crossing->detail != XCB_NOTIFY_DETAIL_INFERIOR) {
-                window->HandleCrossing(kind == XCB_ENTER_NOTIFY, crossing->root_x,
-                    crossing->root_y, ButtonsOfMask(crossing->state));
+                window->HandleCrossing(kind == XCB_ENTER_NOTIFY, crossing->root_x, crossing->root_y,
+                    ButtonsOfMask(crossing->state));
             }
         }
         if (kind == XCB_MOTION_NOTIFY || kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE) {
@@ -182,8 +182,7 @@ public:
         }
         if (kind == XCB_PROPERTY_NOTIFY) {
             auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
-            if (notify->window == X11::Root()
-                && notify->atom == X11::Atom("_NET_CURRENT_DESKTOP"))
+            if (notify->window == X11::Root() && notify->atom == X11::Atom("_NET_CURRENT_DESKTOP"))
                 WorkspaceMayHaveChanged();
         }
         return false;
@@ -210,8 +209,8 @@ void Start()
 
     if (xcb_connection_t* c = X11::Connection()) {
         // Add property changes to the root's event mask without dropping what Qt selected.
-        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-            c, xcb_get_window_attributes(c, X11::Root()), nullptr);
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, X11::Root()), nullptr);
         uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         if (attributes != nullptr)
             mask |= attributes->your_event_mask;

@@ -15,8 +15,7 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
-namespace
-{
+namespace {
 
 const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -56,13 +55,11 @@ bool MakePipe()
         return false;
     }
     for (int number : kSignals) {
-        struct sigaction old {
-        };
+        struct sigaction old {};
         sigaction(number, nullptr, &old);
         if (old.sa_handler == SIG_IGN)
             continue;
-        struct sigaction action {
-        };
+        struct sigaction action {};
         action.sa_handler = OnSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
@@ -73,8 +70,7 @@ bool MakePipe()
 
 // Turns the session's "die" (sent to the application as a Quit event) into the program's own
 // end, so the windows are asked in the usual order instead of being closed by Qt.
-class QuitFilter : public QObject
-{
+class QuitFilter : public QObject {
 public:
     using QObject::QObject;
 
@@ -89,7 +85,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 void EndRequests::Watch(std::function<void()> end, std::function<void()> save)
 {

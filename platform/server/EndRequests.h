@@ -13,4 +13,4 @@ namespace EndRequests {
 // to save its data. The signal handlers only write a byte to a pipe.
 void Watch(std::function<void()> end, std::function<void()> save);
 
-} // namespace EndRequests
+}  // namespace EndRequests

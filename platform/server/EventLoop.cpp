@@ -83,7 +83,8 @@ void RemoveOwnRuntimeDir()
     if (gOwnRuntimeDir.empty())
         return;
     // What Qt and D-Bus left in it goes too, deepest first; links are removed, never followed.
-    nftw(gOwnRuntimeDir.c_str(),
+    nftw(
+        gOwnRuntimeDir.c_str(),
         [](const char* path, const struct stat*, int type, FTW*) {
             if (type == FTW_DP)
                 rmdir(path);
@@ -153,10 +154,11 @@ void PostLocked(std::function<void()> function)
     const bool wake = gPosted.empty();
     gPosted.push_back(std::move(function));
     if (wake)
-        QMetaObject::invokeMethod(gApp, [] { Drain(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            gApp, [] { Drain(); }, Qt::QueuedConnection);
 }
 
-} // namespace
+}  // namespace
 
 namespace EventLoop {
 
@@ -349,4 +351,4 @@ void AssertMainThread(const char* where)
     }
 }
 
-} // namespace EventLoop
+}  // namespace EventLoop

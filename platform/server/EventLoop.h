@@ -43,4 +43,4 @@ void ServeWaiting();
 // that touches Qt objects calls it.
 void AssertMainThread(const char* where);
 
-} // namespace EventLoop
+}  // namespace EventLoop

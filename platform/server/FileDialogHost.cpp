@@ -17,9 +17,7 @@
 
 namespace BPrivate {
 
-FileDialogClient::~FileDialogClient()
-{
-}
+FileDialogClient::~FileDialogClient() {}
 
 namespace {
 
@@ -87,9 +85,7 @@ private:
     Proxy* fProxy;
 };
 
-PanelDialog::PanelDialog(FileDialogClient* client)
-    : fClient(client),
-      fProxy(nullptr)
+PanelDialog::PanelDialog(FileDialogClient* client) : fClient(client), fProxy(nullptr)
 {
     setOption(QFileDialog::DontUseNativeDialog, true);
     fProxy = new Proxy(this);
@@ -109,8 +105,8 @@ bool PanelDialog::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         auto list = qobject_cast<QAbstractItemView*>(watched);
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && list != nullptr &&
-            !list->currentIndex().isValid()) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && list != nullptr
+            && !list->currentIndex().isValid()) {
             CloseCompletions();
             accept();
             return true;
@@ -244,8 +240,7 @@ void PanelDialog::Done()
         hide();
 }
 
-FileDialogHost::FileDialogHost(FileDialogClient* client)
-    : fDialog(nullptr)
+FileDialogHost::FileDialogHost(FileDialogClient* client) : fDialog(nullptr)
 {
     EventLoop::AssertMainThread("FileDialogHost");
     fDialog = new PanelDialog(client);

@@ -18,7 +18,7 @@ struct FileDialogSettings {
     bool modal = false;
     bool hideWhenDone = true;
     uint32 flavors = B_FILE_NODE;  // node_flavor bits: which kinds of entry may be chosen
-    std::string defaultLabel;  // "" keeps the host's label
+    std::string defaultLabel;      // "" keeps the host's label
     std::string cancelLabel;
     // Applied only when set, so that a later update does not undo the user's navigation or typing.
     std::optional<std::string> directory;

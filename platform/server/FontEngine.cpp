@@ -60,7 +60,8 @@ font_height FontHeight(const BFont& font)
     return font_height{float(metrics.ascent()), float(metrics.descent()), float(metrics.leading())};
 }
 
-TextCoverage RenderText(const BFont& font, const std::string& text, bool antialias, const TextArea& area)
+TextCoverage RenderText(const BFont& font, const std::string& text, bool antialias,
+    const TextArea& area)
 {
     TextCoverage coverage;
     if (text.empty() || !HaveFontDatabase())

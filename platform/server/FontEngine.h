@@ -30,6 +30,7 @@ struct TextArea {
 // nothing renders.
 float FontStringWidth(const BFont& font, const char* text, int32 length);
 font_height FontHeight(const BFont& font);
-TextCoverage RenderText(const BFont& font, const std::string& text, bool antialias, const TextArea& area);
+TextCoverage RenderText(const BFont& font, const std::string& text, bool antialias,
+    const TextArea& area);
 
 }  // namespace BPrivate

@@ -99,8 +99,8 @@ PointerAnswer AskServer()
     std::lock_guard<std::mutex> guard(sQueryLock);
     if (!OpenQueryConnection())
         return answer;
-    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(
-        sQueryConnection, xcb_query_pointer(sQueryConnection, sQueryRoot), nullptr);
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(sQueryConnection,
+        xcb_query_pointer(sQueryConnection, sQueryRoot), nullptr);
     if (reply == nullptr)
         return answer;
     answer = {true, BPoint(reply->root_x, reply->root_y), ButtonsOfMask(reply->mask)};

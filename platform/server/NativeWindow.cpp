@@ -123,8 +123,7 @@ QRect NativeWindow::_RootRect(const WindowTraits& traits)
     return QRect(box.x + originX, box.y + originY, box.width, box.height);
 }
 
-NativeWindow::NativeWindow(const BMessenger& target)
-    : fTarget(target)
+NativeWindow::NativeWindow(const BMessenger& target) : fTarget(target)
 {
     setSurfaceType(QSurface::RasterSurface);
 }
@@ -170,8 +169,10 @@ void NativeWindow::_InOneStep(const std::function<void()>& change)
     change();
     if (held) {
         // What the window no longer covers shows the windows below: ours repaint at once.
-        if (before != geometry() || old.shape != fTraits.shape || old.look != fTraits.look || !isVisible())
-            DisplayServer::RepaintUncovered(this, before.x(), before.y(), before.width(), before.height());
+        if (before != geometry() || old.shape != fTraits.shape || old.look != fTraits.look
+            || !isVisible())
+            DisplayServer::RepaintUncovered(this, before.x(), before.y(), before.width(),
+                before.height());
         xcb_ungrab_server(c);
     }
     if (c != nullptr)
@@ -256,7 +257,8 @@ bool NativeWindow::_ApplyTraits(const WindowTraits& traits)
         _ApplyShape();
     const bool shown = isVisible() && !old.visible;
     _PlaceUnderlay();
-    if (isVisible() && (shown || sizeChanged || decorationChanged || old.frame != traits.frame
+    if (isVisible()
+        && (shown || sizeChanged || decorationChanged || old.frame != traits.frame
             || old.shape != traits.shape))
         _PointerAfterChange();
     if (sizeChanged || decorationChanged) {
@@ -335,8 +337,8 @@ void NativeWindow::_ApplyWindowType()
 {
     if (X11::Connection() == nullptr || fXId == 0 || IsManagerDecorated(fTraits.look))
         return;
-    std::vector<xcb_atom_t> type = {X11::Atom("_KDE_NET_WM_WINDOW_TYPE_OVERRIDE"),
-        X11::Atom("_NET_WM_WINDOW_TYPE_NORMAL")};
+    std::vector<xcb_atom_t> type = {
+        X11::Atom("_KDE_NET_WM_WINDOW_TYPE_OVERRIDE"), X11::Atom("_NET_WM_WINDOW_TYPE_NORMAL")};
     if (fTraits.feel == B_FLOATING_ALL_WINDOW_FEEL)
         type = {X11::Atom("_NET_WM_WINDOW_TYPE_DOCK")};
     X11::SetAtomListProperty(fXId, X11::Atom("_NET_WM_WINDOW_TYPE"), type);
@@ -494,8 +496,8 @@ void NativeWindow::_PointerAfterChange()
     xcb_connection_t* c = X11::Connection();
     if (c == nullptr || fXId == 0)
         return;
-    xcb_query_pointer_reply_t* reply
-        = xcb_query_pointer_reply(c, xcb_query_pointer(c, X11::Root()), nullptr);
+    xcb_query_pointer_reply_t* reply =
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, X11::Root()), nullptr);
     if (reply == nullptr)
         return;
     const int32 rootX = reply->root_x;
@@ -505,8 +507,7 @@ void NativeWindow::_PointerAfterChange()
     free(reply);
     const QRect box = _RootRect(fTraits);
     const bool inside = _TakesInputAt(rootX - box.x(), rootY - box.y());
-    const bool xInside
-        = top != 0 && (top == fUnderlay.XId() || top == X11::TopLevel(fXId));
+    const bool xInside = top != 0 && (top == fUnderlay.XId() || top == X11::TopLevel(fXId));
     // A warp by nothing from wherever the pointer is by then: the position read above may be
     // stale already, and warping there would undo the user's latest move.
     if (inside != xInside)
@@ -529,8 +530,8 @@ void NativeWindow::_TakeFrame(FrameBuffer&& frame)
     // own buffer until the window draws again.
     fContent = QImage();
     fPixels = std::move(frame);
-    fContent = QImage(reinterpret_cast<const uchar*>(std::as_const(fPixels).Bits()), fPixels.Width(),
-        fPixels.Height(), fPixels.BytesPerRow(), QImage::Format_ARGB32);
+    fContent = QImage(reinterpret_cast<const uchar*>(std::as_const(fPixels).Bits()),
+        fPixels.Width(), fPixels.Height(), fPixels.BytesPerRow(), QImage::Format_ARGB32);
 }
 
 void NativeWindow::_Paint()
@@ -633,8 +634,8 @@ void NativeWindow::_SendPointer(int32 rootX, int32 rootY, uint32 buttons, bool l
 
 // A mouse message for a pointer at a root position: platform coordinates start at the primary
 // monitor.
-BMessage NativeWindow::_PointerMessage(
-    uint32 what, int32 rootX, int32 rootY, uint32 buttons, uint32 modifiers) const
+BMessage NativeWindow::_PointerMessage(uint32 what, int32 rootX, int32 rootY, uint32 buttons,
+    uint32 modifiers) const
 {
     const PixelBox box = NativePixels(fTraits.frame, fTraits.look);
     const Decoration d = DecorationOf(fTraits.look);
@@ -693,8 +694,8 @@ void NativeWindow::_SendMouse(uint32 what, QMouseEvent* event, int32 clicks)
     SetCurrentModifiers(ModifiersOf(event->modifiers()));
     BMessage message(what);
     message.AddInt64("when", system_time());
-    message.AddPoint(
-        "where", BPoint(event->position().x() - d.left, event->position().y() - d.top));
+    message.AddPoint("where",
+        BPoint(event->position().x() - d.left, event->position().y() - d.top));
     int32 originX = 0, originY = 0;
     ScreenOrigin(&originX, &originY);
     message.AddPoint("screen_where",

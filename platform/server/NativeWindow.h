@@ -83,8 +83,8 @@ private:
     void _PointerAfterChange();
     bool _TakesInputAt(int32 x, int32 y) const;
     void _SendPointer(int32 rootX, int32 rootY, uint32 buttons, bool left);
-    BMessage _PointerMessage(
-        uint32 what, int32 rootX, int32 rootY, uint32 buttons, uint32 modifiers) const;
+    BMessage _PointerMessage(uint32 what, int32 rootX, int32 rootY, uint32 buttons,
+        uint32 modifiers) const;
     std::vector<xcb_rectangle_t> _ShapeRects(bool* shaped) const;
     void _Paint();
     void _DrawDecoration(class QPainter& painter);

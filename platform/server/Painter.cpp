@@ -109,7 +109,8 @@ int32 CornerInset(const PixelBox& box, double rx, double ry, int32 y)
 }
 
 // A filled rounded rectangle; a plain rectangle with zero radii, an ellipse with half the extents.
-void RoundRectSpans(const PixelBox& box, double rx, double ry, RowRange rows, std::vector<Span>& spans)
+void RoundRectSpans(const PixelBox& box, double rx, double ry, RowRange rows,
+    std::vector<Span>& spans)
 {
     if (box.IsEmpty())
         return;
@@ -160,8 +161,8 @@ bool ClipLine(BPoint& from, BPoint& to, const PixelBox& box)
     double t0 = 0, t1 = 1;
     double dx = double(to.x) - from.x, dy = double(to.y) - from.y;
     const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {from.x - double(box.left), double(box.right) - from.x, from.y - double(box.top),
-        double(box.bottom) - from.y};
+    const double q[4] = {from.x - double(box.left), double(box.right) - from.x,
+        from.y - double(box.top), double(box.bottom) - from.y};
     for (int i = 0; i < 4; i++) {
         if (p[i] == 0) {
             if (q[i] < 0)
@@ -215,9 +216,8 @@ void LineSpans(BPoint from, BPoint to, int32 pen, const PixelBox& visible, std::
             y += sy;
         }
     }
-    std::sort(dots.begin(), dots.end(), [](const Span& a, const Span& b) {
-        return a.y != b.y ? a.y < b.y : a.left < b.left;
-    });
+    std::sort(dots.begin(), dots.end(),
+        [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.left < b.left; });
     for (const Span& dot : dots) {
         if (!spans.empty() && spans.back().y == dot.y && dot.left <= spans.back().right + 1)
             spans.back().right = std::max(spans.back().right, dot.right);
@@ -247,7 +247,8 @@ bool IsTransparent(rgb_color color)
 
 rgb_color ColorOf(uint32 word, bool hasAlpha)
 {
-    return rgb_color{uint8(word >> 16), uint8(word >> 8), uint8(word), hasAlpha ? uint8(word >> 24) : uint8(255)};
+    return rgb_color{uint8(word >> 16), uint8(word >> 8), uint8(word),
+        hasAlpha ? uint8(word >> 24) : uint8(255)};
 }
 
 // What one source pixel offers: its colour, whether it is the pattern's high colour (or a painted
@@ -278,7 +279,8 @@ uint32 OverPixel(uint32 dst, rgb_color to, uint32 amount)
     const uint32 dstAlpha = dst >> 24;
     if (dstAlpha == 255) {
         return 0xFF000000u | (uint32(Mix(uint8(dst >> 16), to.red, amount)) << 16)
-            | (uint32(Mix(uint8(dst >> 8), to.green, amount)) << 8) | Mix(uint8(dst), to.blue, amount);
+            | (uint32(Mix(uint8(dst >> 8), to.green, amount)) << 8)
+            | Mix(uint8(dst), to.blue, amount);
     }
     // Weights in 1/65025ths: the source's amount × 255 and what shows of the destination.
     const uint32 fromSource = amount * 255;
@@ -286,7 +288,9 @@ uint32 OverPixel(uint32 dst, rgb_color to, uint32 amount)
     const uint32 total = fromSource + fromDst;
     if (total == 0)
         return 0;
-    auto channel = [&](uint8 d, uint8 s) { return (d * fromDst + s * fromSource + total / 2) / total; };
+    auto channel = [&](uint8 d, uint8 s) {
+        return (d * fromDst + s * fromSource + total / 2) / total;
+    };
     const uint32 alpha = (total + 127) / 255;
     return (alpha << 24) | (channel(uint8(dst >> 16), to.red) << 16)
         | (channel(uint8(dst >> 8), to.green) << 8) | channel(uint8(dst), to.blue);
@@ -297,10 +301,11 @@ rgb_color ColorOfPixel(uint32 pixel)
     return rgb_color{uint8(pixel >> 16), uint8(pixel >> 8), uint8(pixel), uint8(pixel >> 24)};
 }
 
-template<typename Channel>
+template <typename Channel>
 rgb_color PerChannel(rgb_color a, rgb_color b, Channel channel)
 {
-    return rgb_color{channel(a.red, b.red), channel(a.green, b.green), channel(a.blue, b.blue), 255};
+    return rgb_color{
+        channel(a.red, b.red), channel(a.green, b.green), channel(a.blue, b.blue), 255};
 }
 
 bool SameColor(rgb_color a, rgb_color b)
@@ -427,7 +432,7 @@ private:
 };
 
 // Runs one operation against a target, the view's origin at (ox, oy), inside `clip`.
-template<typename Target>
+template <typename Target>
 class Renderer {
 public:
     Renderer(Target& target, const DrawOp& op, int32 ox, int32 oy, const PixelRect& clip)
@@ -544,27 +549,33 @@ private:
         src.bottom = std::min(src.bottom, image.height - 1);
         if (dst.IsEmpty() || src.IsEmpty() || image.pixels == nullptr)
             return;
-        int64 dstWidth = int64(dst.right) - dst.left + 1, dstHeight = int64(dst.bottom) - dst.top + 1;
+        int64 dstWidth = int64(dst.right) - dst.left + 1,
+              dstHeight = int64(dst.bottom) - dst.top + 1;
         int64 srcWidth = src.right - src.left + 1, srcHeight = src.bottom - src.top + 1;
         // The destination pixels that the clip leaves.
-        PixelBox visible{std::max(dst.left, fClip.left - fOriginX), std::max(dst.top, fClip.top - fOriginY),
-            std::min(dst.right, fClip.right - fOriginX), std::min(dst.bottom, fClip.bottom - fOriginY)};
+        PixelBox visible{std::max(dst.left, fClip.left - fOriginX),
+            std::max(dst.top, fClip.top - fOriginY), std::min(dst.right, fClip.right - fOriginX),
+            std::min(dst.bottom, fClip.bottom - fOriginY)};
         if (visible.IsEmpty())
             return;
         const bool scaled = dstWidth != srcWidth || dstHeight != srcHeight;
-        if (scaled && fTarget.Antialias() && srcWidth <= kLargestFiltered && srcHeight <= kLargestFiltered) {
+        if (scaled && fTarget.Antialias() && srcWidth <= kLargestFiltered
+            && srcHeight <= kLargestFiltered) {
             RunFilteredBitmap(dst, src, visible);
             return;
         }
         std::vector<int32> columns(static_cast<size_t>(visible.right - visible.left + 1));
         for (int32 x = visible.left; x <= visible.right; x++) {
             int64 i = x - dst.left;
-            columns[size_t(x - visible.left)] = src.left + int32(((2 * i + 1) * srcWidth) / (2 * dstWidth));
+            columns[size_t(x - visible.left)] =
+                src.left + int32(((2 * i + 1) * srcWidth) / (2 * dstWidth));
         }
         for (int32 y = visible.top; y <= visible.bottom; y++) {
-            int32 sy = src.top + int32(((2 * int64(y - dst.top) + 1) * srcHeight) / (2 * dstHeight));
+            int32 sy =
+                src.top + int32(((2 * int64(y - dst.top) + 1) * srcHeight) / (2 * dstHeight));
             for (int32 x = visible.left; x <= visible.right; x++) {
-                rgb_color color = ColorOf(image.At(columns[size_t(x - visible.left)], sy), image.hasAlpha);
+                rgb_color color =
+                    ColorOf(image.At(columns[size_t(x - visible.left)], sy), image.hasAlpha);
                 Emit(x, y, Source{color, true, 255, true});
             }
         }
@@ -589,15 +600,17 @@ private:
                 rgb_color c = ColorOf(image.At(src.left + x, src.top + y), image.hasAlpha);
                 uint32 a = keyed && IsTransparent(c) ? 0 : c.alpha;
                 auto times = [a](uint8 v) { return (uint32(v) * a + 127) / 255; };
-                premultiplied[size_t(y) * size_t(srcWidth) + size_t(x)]
-                    = (a << 24) | (times(c.red) << 16) | (times(c.green) << 8) | times(c.blue);
+                premultiplied[size_t(y) * size_t(srcWidth) + size_t(x)] = (a << 24)
+                    | (times(c.red) << 16) | (times(c.green) << 8) | times(c.blue);
             }
         }
-        const int32 outWidth = visible.right - visible.left + 1, outHeight = visible.bottom - visible.top + 1;
+        const int32 outWidth = visible.right - visible.left + 1,
+                    outHeight = visible.bottom - visible.top + 1;
         std::vector<uint32> out(size_t(outWidth) * size_t(outHeight));
-        pixman_image_t* from = pixman_image_create_bits(
-            PIXMAN_a8r8g8b8, srcWidth, srcHeight, premultiplied.data(), srcWidth * 4);
-        pixman_image_t* to = pixman_image_create_bits(PIXMAN_a8r8g8b8, outWidth, outHeight, out.data(), outWidth * 4);
+        pixman_image_t* from = pixman_image_create_bits(PIXMAN_a8r8g8b8, srcWidth, srcHeight,
+            premultiplied.data(), srcWidth * 4);
+        pixman_image_t* to = pixman_image_create_bits(PIXMAN_a8r8g8b8, outWidth, outHeight,
+            out.data(), outWidth * 4);
         if (from == nullptr || to == nullptr) {
             if (from != nullptr)
                 pixman_image_unref(from);
@@ -625,21 +638,28 @@ private:
         if (scaleX <= 1 && scaleY <= 1) {
             pixman_image_set_filter(from, PIXMAN_FILTER_BILINEAR, nullptr, 0);
         } else {
-            auto reconstruct = [](double scale) { return scale > 1 ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_LINEAR; };
-            auto sample = [](double scale) { return scale > 1 ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_IMPULSE; };
+            auto reconstruct = [](double scale) {
+                return scale > 1 ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_LINEAR;
+            };
+            auto sample = [](double scale) {
+                return scale > 1 ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_IMPULSE;
+            };
             int parameterCount = 0;
             pixman_fixed_t* parameters = pixman_filter_create_separable_convolution(&parameterCount,
-                pixman_double_to_fixed(std::max(scaleX, 1.0)), pixman_double_to_fixed(std::max(scaleY, 1.0)),
-                reconstruct(scaleX), reconstruct(scaleY), sample(scaleX), sample(scaleY), 8, 8);
+                pixman_double_to_fixed(std::max(scaleX, 1.0)),
+                pixman_double_to_fixed(std::max(scaleY, 1.0)), reconstruct(scaleX),
+                reconstruct(scaleY), sample(scaleX), sample(scaleY), 8, 8);
             if (parameters == nullptr) {
                 pixman_image_unref(from);
                 pixman_image_unref(to);
                 return;
             }
-            pixman_image_set_filter(from, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, parameters, parameterCount);
+            pixman_image_set_filter(from, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, parameters,
+                parameterCount);
             free(parameters);
         }
-        pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, outWidth, outHeight);
+        pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, outWidth,
+            outHeight);
         pixman_image_unref(from);
         pixman_image_unref(to);
 
@@ -651,8 +671,11 @@ private:
             for (int32 x = left; x <= right; x++) {
                 uint32 p = out[size_t(y) * size_t(outWidth) + size_t(x - visible.left)];
                 uint32 a = p >> 24;
-                auto straight = [a](uint32 v) { return a == 0 ? uint8(0) : uint8(std::min<uint32>(255, (v * 255 + a / 2) / a)); };
-                rgb_color color{straight((p >> 16) & 0xFF), straight((p >> 8) & 0xFF), straight(p & 0xFF), uint8(a)};
+                auto straight = [a](uint32 v) {
+                    return a == 0 ? uint8(0) : uint8(std::min<uint32>(255, (v * 255 + a / 2) / a));
+                };
+                rgb_color color{straight((p >> 16) & 0xFF), straight((p >> 8) & 0xFF),
+                    straight(p & 0xFF), uint8(a)};
                 Emit(x, viewY, Source{color, true, 255, true});
             }
         }
@@ -667,7 +690,8 @@ private:
 
 }  // namespace
 
-PixelRect Paint(FrameBuffer& target, const DrawOp& op, int32 originX, int32 originY, const PixelRect& clip)
+PixelRect Paint(FrameBuffer& target, const DrawOp& op, int32 originX, int32 originY,
+    const PixelRect& clip)
 {
     FrameTarget frame(target);
     Renderer<FrameTarget>(frame, op, originX, originY, clip).Run();

@@ -55,7 +55,8 @@ struct PixelRect {
 // Paints `op` (view coordinates) into `target`, the view's origin at (originX, originY) of the
 // window, touching only pixels inside `clip` and the buffer. Returns the box of the pixels
 // painted (empty when none), to be presented.
-PixelRect Paint(FrameBuffer& target, const DrawOp& op, int32 originX, int32 originY, const PixelRect& clip);
+PixelRect Paint(FrameBuffer& target, const DrawOp& op, int32 originX, int32 originY,
+    const PixelRect& clip);
 
 // The pixels a picture paints: one byte per pixel, 1 painted, 0 not; rows of `width` bytes.
 struct ShapeMask {

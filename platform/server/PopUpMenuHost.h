@@ -11,8 +11,8 @@ namespace BPrivate {
 
 struct PopUpMenuRow {
     std::string label;
-    char shortcut = 0;       // 0: none
-    uint32 modifiers = 0;    // B_COMMAND_KEY, B_SHIFT_KEY, ... shown with the shortcut
+    char shortcut = 0;     // 0: none
+    uint32 modifiers = 0;  // B_COMMAND_KEY, B_SHIFT_KEY, ... shown with the shortcut
     bool separator = false;
     bool enabled = true;
     bool marked = false;

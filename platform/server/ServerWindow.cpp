@@ -26,7 +26,8 @@ void RunOnMain(std::function<void()> function)
 
 }  // namespace
 
-std::shared_ptr<ServerWindow> ServerWindow::Create(const BMessenger& target, const WindowTraits& traits)
+std::shared_ptr<ServerWindow> ServerWindow::Create(const BMessenger& target,
+    const WindowTraits& traits)
 {
     std::shared_ptr<ServerWindow> window(new ServerWindow(target, traits));
     {

@@ -37,7 +37,8 @@ class ServerWindow : public std::enable_shared_from_this<ServerWindow> {
 public:
     // `target` receives the server's messages (input, activation, quit requests, screen and
     // workspace changes).
-    static std::shared_ptr<ServerWindow> Create(const BMessenger& target, const WindowTraits& traits);
+    static std::shared_ptr<ServerWindow> Create(const BMessenger& target,
+        const WindowTraits& traits);
     ~ServerWindow();
 
     ServerWindow(const ServerWindow&) = delete;

@@ -56,8 +56,8 @@ xcb_atom_t Atom(const char* name)
     xcb_connection_t* c = Connection();
     if (c == nullptr)
         return XCB_ATOM_NONE;
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, uint16_t(std::string(name).size()), name), nullptr);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c,
+        xcb_intern_atom(c, 0, uint16_t(std::string(name).size()), name), nullptr);
     xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     if (atom != XCB_ATOM_NONE)
@@ -71,8 +71,8 @@ std::vector<xcb_atom_t> AtomListProperty(xcb_window_t window, xcb_atom_t propert
     xcb_connection_t* c = Connection();
     if (c == nullptr)
         return atoms;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c,
+        xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, 1024), nullptr);
     if (reply != nullptr && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
         auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
         atoms.assign(values, values + xcb_get_property_value_length(reply) / 4);
@@ -97,8 +97,8 @@ void SetAtomListProperty(xcb_window_t window, xcb_atom_t property,
 void SetCardinalProperty(xcb_window_t window, xcb_atom_t property, uint32_t value)
 {
     if (xcb_connection_t* c = Connection())
-        xcb_change_property(
-            c, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_CARDINAL, 32, 1, &value);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_CARDINAL, 32, 1,
+            &value);
 }
 
 bool CardinalProperty(xcb_window_t window, xcb_atom_t property, uint32_t* value)
@@ -106,9 +106,10 @@ bool CardinalProperty(xcb_window_t window, xcb_atom_t property, uint32_t* value)
     xcb_connection_t* c = Connection();
     if (c == nullptr)
         return false;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-    bool found = reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) >= 4;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c,
+        xcb_get_property(c, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    bool found = reply != nullptr && reply->format == 32
+        && xcb_get_property_value_length(reply) >= 4;
     if (found)
         *value = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
     free(reply);
@@ -158,8 +159,8 @@ bool PointerIsIn(xcb_window_t window)
     xcb_connection_t* c = Connection();
     if (c == nullptr)
         return false;
-    xcb_query_pointer_reply_t* pointer
-        = xcb_query_pointer_reply(c, xcb_query_pointer(c, Root()), nullptr);
+    xcb_query_pointer_reply_t* pointer =
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, Root()), nullptr);
     if (pointer == nullptr)
         return false;
     const xcb_window_t top = pointer->child;

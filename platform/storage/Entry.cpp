@@ -13,10 +13,7 @@
 #include "HostErrors.h"
 #include "PathText.h"
 
-entry_ref::entry_ref()
-    : device(-1), directory(-1), name(nullptr)
-{
-}
+entry_ref::entry_ref() : device(-1), directory(-1), name(nullptr) {}
 
 entry_ref::entry_ref(dev_t dev, ino_t dir, const char* leaf)
     : device(dev), directory(dir), name(nullptr)
@@ -25,7 +22,9 @@ entry_ref::entry_ref(dev_t dev, ino_t dir, const char* leaf)
 }
 
 entry_ref::entry_ref(const entry_ref& ref)
-    : device(ref.device), directory(ref.directory), name(nullptr),
+    : device(ref.device),
+      directory(ref.directory),
+      name(nullptr),
       fDirectoryPath(ref.fDirectoryPath)
 {
     set_name(ref.name);
@@ -82,27 +81,19 @@ status_t get_ref_for_path(const char* path, entry_ref* ref)
     return entry.GetRef(ref);
 }
 
-BEntry::BEntry()
-    : fStatus(B_NO_INIT)
-{
-}
+BEntry::BEntry() : fStatus(B_NO_INIT) {}
 
-BEntry::BEntry(const char* path, bool traverse)
-    : fStatus(B_NO_INIT)
+BEntry::BEntry(const char* path, bool traverse) : fStatus(B_NO_INIT)
 {
     SetTo(path, traverse);
 }
 
-BEntry::BEntry(const entry_ref* ref, bool traverse)
-    : fStatus(B_NO_INIT)
+BEntry::BEntry(const entry_ref* ref, bool traverse) : fStatus(B_NO_INIT)
 {
     SetTo(ref, traverse);
 }
 
-BEntry::BEntry(const BEntry& entry)
-    : fPath(entry.fPath), fStatus(entry.fStatus)
-{
-}
+BEntry::BEntry(const BEntry& entry) : fPath(entry.fPath), fStatus(entry.fStatus) {}
 
 BEntry::~BEntry() = default;
 

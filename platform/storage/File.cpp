@@ -46,33 +46,24 @@ ssize_t write_all(int fd, const void* buffer, size_t size, off_t position)
 
 }  // namespace
 
-BFile::BFile()
-    : fMode(0)
-{
-}
+BFile::BFile() : fMode(0) {}
 
-BFile::BFile(const entry_ref* ref, uint32 openMode)
-    : fMode(0)
+BFile::BFile(const entry_ref* ref, uint32 openMode) : fMode(0)
 {
     SetTo(ref, openMode);
 }
 
-BFile::BFile(const BEntry* entry, uint32 openMode)
-    : fMode(0)
+BFile::BFile(const BEntry* entry, uint32 openMode) : fMode(0)
 {
     SetTo(entry, openMode);
 }
 
-BFile::BFile(const char* path, uint32 openMode)
-    : fMode(0)
+BFile::BFile(const char* path, uint32 openMode) : fMode(0)
 {
     SetTo(path, openMode);
 }
 
-BFile::BFile(const BFile& file)
-    : BNode(file), BPositionIO(), fMode(file.fMode)
-{
-}
+BFile::BFile(const BFile& file) : BNode(file), BPositionIO(), fMode(file.fMode) {}
 
 BFile::~BFile() = default;
 
@@ -133,12 +124,14 @@ void BFile::Unset()
 
 bool BFile::IsReadable() const
 {
-    return fStatus == B_OK && ((fMode & kAccessMask) == O_RDONLY || (fMode & kAccessMask) == O_RDWR);
+    return fStatus == B_OK
+        && ((fMode & kAccessMask) == O_RDONLY || (fMode & kAccessMask) == O_RDWR);
 }
 
 bool BFile::IsWritable() const
 {
-    return fStatus == B_OK && ((fMode & kAccessMask) == O_WRONLY || (fMode & kAccessMask) == O_RDWR);
+    return fStatus == B_OK
+        && ((fMode & kAccessMask) == O_WRONLY || (fMode & kAccessMask) == O_RDWR);
 }
 
 ssize_t BFile::Read(void* buffer, size_t size)

@@ -20,9 +20,7 @@
 #include <server/EventLoop.h>
 #include <server/FileDialogHost.h>
 
-BRefFilter::~BRefFilter()
-{
-}
+BRefFilter::~BRefFilter() {}
 
 namespace {
 

@@ -12,9 +12,14 @@ status_t find_directory(directory_which which, BPath* path, bool createIt, BVolu
         return B_BAD_VALUE;
     std::string folder;
     switch (which) {
-        case B_USER_DIRECTORY: folder = user_home_folder(); break;
-        case B_USER_SETTINGS_DIRECTORY: folder = user_settings_folder(); break;
-        default: return B_BAD_VALUE;
+        case B_USER_DIRECTORY:
+            folder = user_home_folder();
+            break;
+        case B_USER_SETTINGS_DIRECTORY:
+            folder = user_settings_folder();
+            break;
+        default:
+            return B_BAD_VALUE;
     }
     if (folder.empty())
         return B_ENTRY_NOT_FOUND;

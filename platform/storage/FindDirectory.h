@@ -7,8 +7,8 @@ class BPath;
 class BVolume;
 
 typedef enum {
-    B_USER_DIRECTORY = 3000,          // the home folder ($HOME)
-    B_USER_SETTINGS_DIRECTORY = 3006, // $XDG_CONFIG_HOME, else ~/.config
+    B_USER_DIRECTORY = 3000,           // the home folder ($HOME)
+    B_USER_SETTINGS_DIRECTORY = 3006,  // $XDG_CONFIG_HOME, else ~/.config
 } directory_which;
 
 // The host has one tree, so `volume` is not used. With `createIt`, missing folders are made

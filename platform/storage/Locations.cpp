@@ -133,8 +133,8 @@ std::string user_home_folder()
     std::vector<char> buffer(16384);
     struct passwd record;
     struct passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &record, buffer.data(), buffer.size(), &found) == 0
-        && found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/')
+    if (getpwuid_r(getuid(), &record, buffer.data(), buffer.size(), &found) == 0 && found != nullptr
+        && found->pw_dir != nullptr && found->pw_dir[0] == '/')
         return found->pw_dir;
     return std::string();
 }
@@ -151,7 +151,8 @@ std::string user_settings_folder()
 std::string find_on_path(const char* name)
 {
     const char* path = getenv("PATH");
-    for (const std::string& folder : split_nonempty(path != nullptr ? path : "/usr/bin:/bin", ':')) {
+    for (const std::string& folder :
+        split_nonempty(path != nullptr ? path : "/usr/bin:/bin", ':')) {
         const std::string candidate = folder + "/" + name;
         struct stat st;
         if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)

@@ -10,31 +10,24 @@
 
 #include "HostErrors.h"
 
-BNode::BNode()
-    : fFd(-1), fStatus(B_NO_INIT)
-{
-}
+BNode::BNode() : fFd(-1), fStatus(B_NO_INIT) {}
 
-BNode::BNode(const entry_ref* ref)
-    : fFd(-1), fStatus(B_NO_INIT)
+BNode::BNode(const entry_ref* ref) : fFd(-1), fStatus(B_NO_INIT)
 {
     SetTo(ref);
 }
 
-BNode::BNode(const BEntry* entry)
-    : fFd(-1), fStatus(B_NO_INIT)
+BNode::BNode(const BEntry* entry) : fFd(-1), fStatus(B_NO_INIT)
 {
     SetTo(entry);
 }
 
-BNode::BNode(const char* path)
-    : fFd(-1), fStatus(B_NO_INIT)
+BNode::BNode(const char* path) : fFd(-1), fStatus(B_NO_INIT)
 {
     SetTo(path);
 }
 
-BNode::BNode(const BNode& node)
-    : fFd(-1), fStatus(B_NO_INIT)
+BNode::BNode(const BNode& node) : fFd(-1), fStatus(B_NO_INIT)
 {
     *this = node;
 }

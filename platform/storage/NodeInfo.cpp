@@ -27,7 +27,8 @@ bool is_mount_point(int fd, const std::string& path, const struct stat& st)
         return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
     // Kernels before 5.8 do not say: a folder on another device than its parent is mounted.
     struct stat parent;
-    return path == "/" || (stat(parent_of(path).c_str(), &parent) == 0 && parent.st_dev != st.st_dev);
+    return path == "/"
+        || (stat(parent_of(path).c_str(), &parent) == 0 && parent.st_dev != st.st_dev);
 }
 
 // The shared-mime-info names of the other kinds of node.
@@ -46,13 +47,9 @@ const char* special_file_type(mode_t mode)
 
 }  // namespace
 
-BNodeInfo::BNodeInfo()
-    : fNode(nullptr)
-{
-}
+BNodeInfo::BNodeInfo() : fNode(nullptr) {}
 
-BNodeInfo::BNodeInfo(BNode* node)
-    : fNode(nullptr)
+BNodeInfo::BNodeInfo(BNode* node) : fNode(nullptr)
 {
     SetTo(node);
 }

@@ -7,30 +7,21 @@
 
 #include "PathText.h"
 
-BPath::BPath()
-    : fStatus(B_NO_INIT)
-{
-}
+BPath::BPath() : fStatus(B_NO_INIT) {}
 
-BPath::BPath(const BPath& path)
-    : fPath(path.fPath), fStatus(path.fStatus)
-{
-}
+BPath::BPath(const BPath& path) : fPath(path.fPath), fStatus(path.fStatus) {}
 
-BPath::BPath(const entry_ref* ref)
-    : fStatus(B_NO_INIT)
+BPath::BPath(const entry_ref* ref) : fStatus(B_NO_INIT)
 {
     SetTo(ref);
 }
 
-BPath::BPath(const BEntry* entry)
-    : fStatus(B_NO_INIT)
+BPath::BPath(const BEntry* entry) : fStatus(B_NO_INIT)
 {
     SetTo(entry);
 }
 
-BPath::BPath(const char* dir, const char* leaf, bool normalize)
-    : fStatus(B_NO_INIT)
+BPath::BPath(const char* dir, const char* leaf, bool normalize) : fStatus(B_NO_INIT)
 {
     SetTo(dir, leaf, normalize);
 }

@@ -106,10 +106,17 @@ off_t SeekWithin(off_t& current, off_t position, uint32 seekMode, off_t length)
 {
     off_t base;
     switch (seekMode) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = current; break;
-    case SEEK_END: base = length; break;
-    default: return B_BAD_VALUE;
+        case SEEK_SET:
+            base = 0;
+            break;
+        case SEEK_CUR:
+            base = current;
+            break;
+        case SEEK_END:
+            base = length;
+            break;
+        default:
+            return B_BAD_VALUE;
     }
     if ((position > 0 && base > INT64_MAX - position) || base + position < 0)
         return B_BAD_VALUE;
@@ -129,7 +136,7 @@ ssize_t ReadWithin(const char* data, size_t length, off_t position, void* buffer
     return ssize_t(n);
 }
 
-} // namespace
+}  // namespace
 
 BMemoryIO::BMemoryIO(void* data, size_t length)
     : fReadOnly(false), fBuffer(static_cast<char*>(data)), fLength(length), fBufferSize(length)

@@ -45,7 +45,7 @@ public:
 class BMemoryIO : public BPositionIO {
 public:
     BMemoryIO(void* data, size_t length);
-    BMemoryIO(const void* data, size_t length); // read-only
+    BMemoryIO(const void* data, size_t length);  // read-only
     virtual ~BMemoryIO();
 
     virtual ssize_t ReadAt(off_t position, void* buffer, size_t size) override;

@@ -22,7 +22,7 @@ int Sign(int value)
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
-} // namespace
+}  // namespace
 
 BString::BString() = default;
 BString::BString(const char* string) : fString(string != nullptr ? string : "") {}
@@ -34,9 +34,18 @@ BString::BString(const char* string, int32 maxLength)
 BString::BString(BString&& string) noexcept = default;
 BString::~BString() = default;
 
-const char* BString::String() const { return fString.c_str(); }
-int32 BString::Length() const { return int32(fString.size()); }
-bool BString::IsEmpty() const { return fString.empty(); }
+const char* BString::String() const
+{
+    return fString.c_str();
+}
+int32 BString::Length() const
+{
+    return int32(fString.size());
+}
+bool BString::IsEmpty() const
+{
+    return fString.empty();
+}
 
 int32 BString::CountChars() const
 {
@@ -50,10 +59,19 @@ int32 BString::CountChars() const
 
 BString& BString::operator=(const BString& string) = default;
 BString& BString::operator=(BString&& string) noexcept = default;
-BString& BString::operator=(const char* string) { return SetTo(string); }
-BString& BString::operator=(char c) { return SetTo(c, 1); }
+BString& BString::operator=(const char* string)
+{
+    return SetTo(string);
+}
+BString& BString::operator=(char c)
+{
+    return SetTo(c, 1);
+}
 
-BString& BString::SetTo(const char* string) { return SetTo(string, -1); }
+BString& BString::SetTo(const char* string)
+{
+    return SetTo(string, -1);
+}
 
 BString& BString::SetTo(const char* string, int32 maxLength)
 {
@@ -104,12 +122,31 @@ void BString::CopyInto(char* into, int32 fromOffset, int32 length) const
     memcpy(into, fString.data() + fromOffset, size_t(length));
 }
 
-BString& BString::operator+=(const BString& string) { return Append(string); }
-BString& BString::operator+=(const char* string) { return Append(string); }
-BString& BString::operator+=(char c) { return Append(c, 1); }
-BString& BString::Append(const BString& string) { fString += string.fString; return *this; }
-BString& BString::Append(const char* string) { return Append(string, -1); }
-BString& BString::Append(const BString& string, int32 length) { return Append(string.String(), length); }
+BString& BString::operator+=(const BString& string)
+{
+    return Append(string);
+}
+BString& BString::operator+=(const char* string)
+{
+    return Append(string);
+}
+BString& BString::operator+=(char c)
+{
+    return Append(c, 1);
+}
+BString& BString::Append(const BString& string)
+{
+    fString += string.fString;
+    return *this;
+}
+BString& BString::Append(const char* string)
+{
+    return Append(string, -1);
+}
+BString& BString::Append(const BString& string, int32 length)
+{
+    return Append(string.String(), length);
+}
 
 BString& BString::Append(const char* string, int32 length)
 {
@@ -124,12 +161,30 @@ BString& BString::Append(char c, int32 count)
     return *this;
 }
 
-BString& BString::Prepend(const char* string) { return Insert(string, 0); }
-BString& BString::Prepend(const BString& string) { return Insert(string, 0); }
-BString& BString::Prepend(const char* string, int32 length) { return Insert(string, length, 0); }
-BString& BString::Prepend(char c, int32 count) { return Insert(c, count, 0); }
-BString& BString::Insert(const char* string, int32 position) { return Insert(string, -1, position); }
-BString& BString::Insert(const BString& string, int32 position) { return Insert(BString(string).String(), -1, position); }
+BString& BString::Prepend(const char* string)
+{
+    return Insert(string, 0);
+}
+BString& BString::Prepend(const BString& string)
+{
+    return Insert(string, 0);
+}
+BString& BString::Prepend(const char* string, int32 length)
+{
+    return Insert(string, length, 0);
+}
+BString& BString::Prepend(char c, int32 count)
+{
+    return Insert(c, count, 0);
+}
+BString& BString::Insert(const char* string, int32 position)
+{
+    return Insert(string, -1, position);
+}
+BString& BString::Insert(const BString& string, int32 position)
+{
+    return Insert(BString(string).String(), -1, position);
+}
 
 BString& BString::Insert(const char* string, int32 length, int32 position)
 {
@@ -163,9 +218,18 @@ BString& BString::Remove(int32 from, int32 length)
     return *this;
 }
 
-BString& BString::RemoveFirst(const BString& string) { return RemoveFirst(string.String()); }
-BString& BString::RemoveLast(const BString& string) { return RemoveLast(string.String()); }
-BString& BString::RemoveAll(const BString& string) { return RemoveAll(BString(string).String()); }
+BString& BString::RemoveFirst(const BString& string)
+{
+    return RemoveFirst(string.String());
+}
+BString& BString::RemoveLast(const BString& string)
+{
+    return RemoveLast(string.String());
+}
+BString& BString::RemoveAll(const BString& string)
+{
+    return RemoveAll(BString(string).String());
+}
 
 BString& BString::RemoveFirst(const char* string)
 {
@@ -197,40 +261,106 @@ BString& BString::RemoveSet(const char* setOfCharsToRemove)
     return *this;
 }
 
-int BString::Compare(const BString& string) const { return Sign(strcmp(String(), string.String())); }
-int BString::Compare(const char* string) const { return Sign(strcmp(String(), string != nullptr ? string : "")); }
-int BString::Compare(const BString& string, int32 length) const { return Compare(string.String(), length); }
+int BString::Compare(const BString& string) const
+{
+    return Sign(strcmp(String(), string.String()));
+}
+int BString::Compare(const char* string) const
+{
+    return Sign(strcmp(String(), string != nullptr ? string : ""));
+}
+int BString::Compare(const BString& string, int32 length) const
+{
+    return Compare(string.String(), length);
+}
 
 int BString::Compare(const char* string, int32 length) const
 {
-    return length <= 0 ? 0 : Sign(strncmp(String(), string != nullptr ? string : "", size_t(length)));
+    return length <= 0 ? 0
+                       : Sign(strncmp(String(), string != nullptr ? string : "", size_t(length)));
 }
 
-int BString::ICompare(const BString& string) const { return ICompare(string.String()); }
-int BString::ICompare(const char* string) const { return Sign(strcasecmp(String(), string != nullptr ? string : "")); }
-int BString::ICompare(const BString& string, int32 length) const { return ICompare(string.String(), length); }
+int BString::ICompare(const BString& string) const
+{
+    return ICompare(string.String());
+}
+int BString::ICompare(const char* string) const
+{
+    return Sign(strcasecmp(String(), string != nullptr ? string : ""));
+}
+int BString::ICompare(const BString& string, int32 length) const
+{
+    return ICompare(string.String(), length);
+}
 
 int BString::ICompare(const char* string, int32 length) const
 {
-    return length <= 0 ? 0 : Sign(strncasecmp(String(), string != nullptr ? string : "", size_t(length)));
+    return length <= 0
+        ? 0
+        : Sign(strncasecmp(String(), string != nullptr ? string : "", size_t(length)));
 }
 
-bool BString::operator<(const BString& string) const { return Compare(string) < 0; }
-bool BString::operator<=(const BString& string) const { return Compare(string) <= 0; }
-bool BString::operator==(const BString& string) const { return fString == string.fString; }
-bool BString::operator>=(const BString& string) const { return Compare(string) >= 0; }
-bool BString::operator>(const BString& string) const { return Compare(string) > 0; }
-bool BString::operator!=(const BString& string) const { return fString != string.fString; }
-bool BString::operator<(const char* string) const { return Compare(string) < 0; }
-bool BString::operator<=(const char* string) const { return Compare(string) <= 0; }
-bool BString::operator==(const char* string) const { return Compare(string) == 0; }
-bool BString::operator>=(const char* string) const { return Compare(string) >= 0; }
-bool BString::operator>(const char* string) const { return Compare(string) > 0; }
-bool BString::operator!=(const char* string) const { return Compare(string) != 0; }
+bool BString::operator<(const BString& string) const
+{
+    return Compare(string) < 0;
+}
+bool BString::operator<=(const BString& string) const
+{
+    return Compare(string) <= 0;
+}
+bool BString::operator==(const BString& string) const
+{
+    return fString == string.fString;
+}
+bool BString::operator>=(const BString& string) const
+{
+    return Compare(string) >= 0;
+}
+bool BString::operator>(const BString& string) const
+{
+    return Compare(string) > 0;
+}
+bool BString::operator!=(const BString& string) const
+{
+    return fString != string.fString;
+}
+bool BString::operator<(const char* string) const
+{
+    return Compare(string) < 0;
+}
+bool BString::operator<=(const char* string) const
+{
+    return Compare(string) <= 0;
+}
+bool BString::operator==(const char* string) const
+{
+    return Compare(string) == 0;
+}
+bool BString::operator>=(const char* string) const
+{
+    return Compare(string) >= 0;
+}
+bool BString::operator>(const char* string) const
+{
+    return Compare(string) > 0;
+}
+bool BString::operator!=(const char* string) const
+{
+    return Compare(string) != 0;
+}
 
-int32 BString::FindFirst(const BString& string) const { return FindFirst(string.String(), 0); }
-int32 BString::FindFirst(const char* string) const { return FindFirst(string, 0); }
-int32 BString::FindFirst(const BString& string, int32 fromOffset) const { return FindFirst(string.String(), fromOffset); }
+int32 BString::FindFirst(const BString& string) const
+{
+    return FindFirst(string.String(), 0);
+}
+int32 BString::FindFirst(const char* string) const
+{
+    return FindFirst(string, 0);
+}
+int32 BString::FindFirst(const BString& string, int32 fromOffset) const
+{
+    return FindFirst(string.String(), fromOffset);
+}
 
 int32 BString::FindFirst(const char* string, int32 fromOffset) const
 {
@@ -240,7 +370,10 @@ int32 BString::FindFirst(const char* string, int32 fromOffset) const
     return at == std::string::npos ? B_ERROR : int32(at);
 }
 
-int32 BString::FindFirst(char c) const { return FindFirst(c, 0); }
+int32 BString::FindFirst(char c) const
+{
+    return FindFirst(c, 0);
+}
 
 int32 BString::FindFirst(char c, int32 fromOffset) const
 {
@@ -250,9 +383,18 @@ int32 BString::FindFirst(char c, int32 fromOffset) const
     return at == std::string::npos ? B_ERROR : int32(at);
 }
 
-int32 BString::FindLast(const BString& string) const { return FindLast(string.String(), Length()); }
-int32 BString::FindLast(const char* string) const { return FindLast(string, Length()); }
-int32 BString::FindLast(const BString& string, int32 beforeOffset) const { return FindLast(string.String(), beforeOffset); }
+int32 BString::FindLast(const BString& string) const
+{
+    return FindLast(string.String(), Length());
+}
+int32 BString::FindLast(const char* string) const
+{
+    return FindLast(string, Length());
+}
+int32 BString::FindLast(const BString& string, int32 beforeOffset) const
+{
+    return FindLast(string.String(), beforeOffset);
+}
 
 int32 BString::FindLast(const char* string, int32 beforeOffset) const
 {
@@ -266,7 +408,10 @@ int32 BString::FindLast(const char* string, int32 beforeOffset) const
     return at == std::string::npos ? B_ERROR : int32(at);
 }
 
-int32 BString::FindLast(char c) const { return FindLast(c, Length()); }
+int32 BString::FindLast(char c) const
+{
+    return FindLast(c, Length());
+}
 
 int32 BString::FindLast(char c, int32 beforeOffset) const
 {
@@ -276,7 +421,10 @@ int32 BString::FindLast(char c, int32 beforeOffset) const
     return at == std::string::npos ? B_ERROR : int32(at);
 }
 
-int32 BString::IFindFirst(const BString& string) const { return IFindFirst(string.String()); }
+int32 BString::IFindFirst(const BString& string) const
+{
+    return IFindFirst(string.String());
+}
 
 int32 BString::IFindFirst(const char* string) const
 {
@@ -377,7 +525,10 @@ BString& BString::Capitalize()
     return *this;
 }
 
-char BString::operator[](int32 index) const { return ByteAt(index); }
+char BString::operator[](int32 index) const
+{
+    return ByteAt(index);
+}
 
 char BString::ByteAt(int32 index) const
 {
@@ -410,27 +561,95 @@ void AppendFormatted(std::string& to, const char* format, Args... args)
         to.append(buffer, size_t(std::min<int>(n, sizeof(buffer) - 1)));
 }
 
-} // namespace
+}  // namespace
 
-BString& BString::operator<<(const char* string) { return Append(string); }
-BString& BString::operator<<(const BString& string) { return Append(string); }
-BString& BString::operator<<(char c) { return Append(c, 1); }
-BString& BString::operator<<(bool value) { return Append(value ? "true" : "false"); }
-BString& BString::operator<<(int value) { AppendFormatted(fString, "%d", value); return *this; }
-BString& BString::operator<<(unsigned int value) { AppendFormatted(fString, "%u", value); return *this; }
-BString& BString::operator<<(long value) { AppendFormatted(fString, "%ld", value); return *this; }
-BString& BString::operator<<(unsigned long value) { AppendFormatted(fString, "%lu", value); return *this; }
-BString& BString::operator<<(long long value) { AppendFormatted(fString, "%lld", value); return *this; }
-BString& BString::operator<<(unsigned long long value) { AppendFormatted(fString, "%llu", value); return *this; }
-BString& BString::operator<<(float value) { AppendFormatted(fString, "%.2f", double(value)); return *this; }
-BString& BString::operator<<(double value) { AppendFormatted(fString, "%.2f", value); return *this; }
+BString& BString::operator<<(const char* string)
+{
+    return Append(string);
+}
+BString& BString::operator<<(const BString& string)
+{
+    return Append(string);
+}
+BString& BString::operator<<(char c)
+{
+    return Append(c, 1);
+}
+BString& BString::operator<<(bool value)
+{
+    return Append(value ? "true" : "false");
+}
+BString& BString::operator<<(int value)
+{
+    AppendFormatted(fString, "%d", value);
+    return *this;
+}
+BString& BString::operator<<(unsigned int value)
+{
+    AppendFormatted(fString, "%u", value);
+    return *this;
+}
+BString& BString::operator<<(long value)
+{
+    AppendFormatted(fString, "%ld", value);
+    return *this;
+}
+BString& BString::operator<<(unsigned long value)
+{
+    AppendFormatted(fString, "%lu", value);
+    return *this;
+}
+BString& BString::operator<<(long long value)
+{
+    AppendFormatted(fString, "%lld", value);
+    return *this;
+}
+BString& BString::operator<<(unsigned long long value)
+{
+    AppendFormatted(fString, "%llu", value);
+    return *this;
+}
+BString& BString::operator<<(float value)
+{
+    AppendFormatted(fString, "%.2f", double(value));
+    return *this;
+}
+BString& BString::operator<<(double value)
+{
+    AppendFormatted(fString, "%.2f", value);
+    return *this;
+}
 
-bool operator<(const char* a, const BString& b) { return b.Compare(a) > 0; }
-bool operator<=(const char* a, const BString& b) { return b.Compare(a) >= 0; }
-bool operator==(const char* a, const BString& b) { return b.Compare(a) == 0; }
-bool operator>(const char* a, const BString& b) { return b.Compare(a) < 0; }
-bool operator>=(const char* a, const BString& b) { return b.Compare(a) <= 0; }
-bool operator!=(const char* a, const BString& b) { return b.Compare(a) != 0; }
+bool operator<(const char* a, const BString& b)
+{
+    return b.Compare(a) > 0;
+}
+bool operator<=(const char* a, const BString& b)
+{
+    return b.Compare(a) >= 0;
+}
+bool operator==(const char* a, const BString& b)
+{
+    return b.Compare(a) == 0;
+}
+bool operator>(const char* a, const BString& b)
+{
+    return b.Compare(a) < 0;
+}
+bool operator>=(const char* a, const BString& b)
+{
+    return b.Compare(a) <= 0;
+}
+bool operator!=(const char* a, const BString& b)
+{
+    return b.Compare(a) != 0;
+}
 
-int Compare(const BString& a, const BString& b) { return a.Compare(b); }
-int ICompare(const BString& a, const BString& b) { return a.ICompare(b); }
+int Compare(const BString& a, const BString& b)
+{
+    return a.Compare(b);
+}
+int ICompare(const BString& a, const BString& b)
+{
+    return a.ICompare(b);
+}

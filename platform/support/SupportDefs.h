@@ -23,4 +23,5 @@ typedef uint32 perform_code;
 // Four-character codes read as big-endian numbers ('dAIW' == 0x64414957), as the compiler
 // makes them from multi-character literals.
 #define B_FOUR_CHAR(a, b, c, d)                                                                    \
-    ((uint32(uint8(a)) << 24) | (uint32(uint8(b)) << 16) | (uint32(uint8(c)) << 8) | uint32(uint8(d)))
+    ((uint32(uint8(a)) << 24) | (uint32(uint8(b)) << 16) | (uint32(uint8(c)) << 8)                 \
+        | uint32(uint8(d)))

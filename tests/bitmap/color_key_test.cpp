@@ -37,9 +37,9 @@ TEST(BlendBitmapColor, RulesForTransparentAndBlendedPixels)
 {
     const rgb_color opaque = {10, 200, 30, 255};
     auto b = make(3, 1, B_RGBA32);
-    put(*b, 0, 0, {5, 5, 5, 0});        // fully transparent: becomes the opaque colour itself
-    put(*b, 1, 0, {0, 0, 0, 255});      // opaque, amount > 0: blended
-    put(*b, 2, 0, {100, 100, 100, 10}); // alpha raised to the colour's
+    put(*b, 0, 0, {5, 5, 5, 0});         // fully transparent: becomes the opaque colour itself
+    put(*b, 1, 0, {0, 0, 0, 255});       // opaque, amount > 0: blended
+    put(*b, 2, 0, {100, 100, 100, 10});  // alpha raised to the colour's
     ASSERT_EQ(blend_bitmap_color(b.get(), opaque, 51), B_OK);
     EXPECT_EQ(read(*b, 0, 0), opaque);
     EXPECT_EQ(read(*b, 1, 0), blend_color({0, 0, 0, 255}, opaque, 51));
@@ -111,14 +111,12 @@ TEST(MakeStencil, ThresholdsFollowTheMeanDifference)
     };
     const Row rows[] = {
         {{100, 100, 100, 255}, 0, 0},
-        {{100, 100, 100, 254}, 0, 255},  // alpha counts for an exact match
-        {{140, 100, 100, 255}, 100, 25}, // d = 40, m = 10
-        {{101, 100, 100, 255}, 1, 255},
-        {{140, 100, 100, 255}, 1, 255},
-        {{101, 100, 100, 255}, 255, 1},  // m = 1
-        {{100, 100, 100, 255}, 255, 0},
-        {{0, 0, 0, 255}, 50, 255},       // m = 75 >= 50
-        {{103, 100, 100, 255}, 2, 127},  // m = 1: 1 * 255 / 2
+        {{100, 100, 100, 254}, 0, 255},   // alpha counts for an exact match
+        {{140, 100, 100, 255}, 100, 25},  // d = 40, m = 10
+        {{101, 100, 100, 255}, 1, 255}, {{140, 100, 100, 255}, 1, 255},
+        {{101, 100, 100, 255}, 255, 1},                             // m = 1
+        {{100, 100, 100, 255}, 255, 0}, {{0, 0, 0, 255}, 50, 255},  // m = 75 >= 50
+        {{103, 100, 100, 255}, 2, 127},                             // m = 1: 1 * 255 / 2
     };
     for (const Row& row : rows) {
         auto b = make(1, 1, B_RGBA32);

@@ -50,9 +50,11 @@ TEST(CopyBitmap, RoundsAndClipsTheArea)
         ASSERT_EQ(copy_bitmap(d.get(), s.get(), row.rect, row.point, B_OP_OVER), B_OK);
         for (int32 y = 0; y < row.dst_size; y++) {
             for (int32 x = 0; x < row.dst_size; x++) {
-                const bool inside = x >= row.left && x <= row.right && y >= row.top && y <= row.bottom;
-                const auto expected = inside ? std::pair(row.sx + x - row.left, row.sy + y - row.top)
-                                             : std::pair(-1, -1);
+                const bool inside = x >= row.left && x <= row.right && y >= row.top
+                    && y <= row.bottom;
+                const auto expected = inside
+                    ? std::pair(row.sx + x - row.left, row.sy + y - row.top)
+                    : std::pair(-1, -1);
                 ASSERT_EQ(origin(*d, x, y), expected) << "at " << x << "," << y << " for rect "
                                                       << row.rect.left << "," << row.rect.top;
             }
@@ -71,7 +73,9 @@ TEST(CopyBitmap, RowPathCopiesExactlyTheRowsAndRawBytes)
 
     // Any mask sends the copy pixel by pixel, whose writer sets bit 15.
     const std::vector<uint8> mask(24, 0);
-    ASSERT_EQ(copy_bitmap(d.get(), s.get(), BRect(0, 0, 0, 0), BPoint(0, 0), B_OP_COPY, mask.data()), B_OK);
+    ASSERT_EQ(copy_bitmap(d.get(), s.get(), BRect(0, 0, 0, 0), BPoint(0, 0), B_OP_COPY,
+                  mask.data()),
+        B_OK);
     EXPECT_EQ(get(*d, 0, 0, 2), (std::vector<uint8>{0x11, 0x91}));
 }
 

@@ -29,22 +29,22 @@ struct Impl {
     std::function<uint8*(const BBitmap*, rgb_color, uint8)> stencil;
     std::function<status_t(BBitmap*, const BBitmap*, const BBitmap*, uint8)> mix;
     std::function<status_t(BBitmap*, const BBitmap*)> scale;
-    std::function<status_t(BBitmap*, const BBitmap*, BRect, BPoint, drawing_mode, const uint8*)> copy;
+    std::function<status_t(BBitmap*, const BBitmap*, BRect, BPoint, drawing_mode, const uint8*)>
+        copy;
     std::function<status_t(BBitmap*, const BBitmap*, bool)> set;
 };
 
 const Impl kReference = {reference::blend_bitmap_color, reference::make_stencil,
-                         reference::mix_bitmaps,        reference::scale_bitmap,
-                         reference::copy_bitmap,        reference::set_bitmap};
+    reference::mix_bitmaps, reference::scale_bitmap, reference::copy_bitmap, reference::set_bitmap};
 
 // The public operations: the fast paths of the level this process runs at where they answer,
 // the reference where they do not.
-const Impl kPublic = {blend_bitmap_color, make_stencil, mix_bitmaps,
-                      scale_bitmap,       copy_bitmap,  set_bitmap};
+const Impl kPublic = {
+    blend_bitmap_color, make_stencil, mix_bitmaps, scale_bitmap, copy_bitmap, set_bitmap};
 
-constexpr color_space kAllSpaces[] = {B_RGB32,  B_RGBA32,    B_RGB32_BIG, B_RGBA32_BIG, B_RGB16,
-                                      B_RGB16_BIG, B_RGB15,  B_RGBA15,    B_RGB15_BIG,  B_RGBA15_BIG,
-                                      B_CMAP8,  B_GRAY8,     B_RGB24,     B_RGB24_BIG};
+constexpr color_space kAllSpaces[] = {B_RGB32, B_RGBA32, B_RGB32_BIG, B_RGBA32_BIG, B_RGB16,
+    B_RGB16_BIG, B_RGB15, B_RGBA15, B_RGB15_BIG, B_RGBA15_BIG, B_CMAP8, B_GRAY8, B_RGB24,
+    B_RGB24_BIG};
 
 class Generator {
 public:
@@ -108,7 +108,8 @@ public:
 
     BRect rect(const BBitmap& b)
     {
-        const int32 w = geometry::truncated_width(b.Bounds()), h = geometry::truncated_height(b.Bounds());
+        const int32 w = geometry::truncated_width(b.Bounds()),
+                    h = geometry::truncated_height(b.Bounds());
         const float l = around(w), t = around(h);
         return BRect(l, t, l + float(below(w + 2)), t + float(below(h + 2)));
     }
@@ -116,7 +117,7 @@ public:
     BPoint point(const BBitmap& b)
     {
         return BPoint(around(geometry::truncated_width(b.Bounds())),
-                      around(geometry::truncated_height(b.Bounds())));
+            around(geometry::truncated_height(b.Bounds())));
     }
 
     std::mt19937& rng() { return fRng; }
@@ -128,8 +129,8 @@ private:
 std::string describe(const char* op, color_space a, color_space b, const BBitmap& d)
 {
     std::ostringstream s;
-    s << op << " 0x" << std::hex << a << " -> 0x" << b << std::dec << " dst " << d.Bounds().Width() + 1
-      << "x" << d.Bounds().Height() + 1 << " bpr " << d.BytesPerRow();
+    s << op << " 0x" << std::hex << a << " -> 0x" << b << std::dec << " dst "
+      << d.Bounds().Width() + 1 << "x" << d.Bounds().Height() + 1 << " bpr " << d.BytesPerRow();
     return s.str();
 }
 
@@ -153,16 +154,16 @@ std::vector<std::string> compare(const Impl& candidate, const Impl& ref, uint32 
                 const status_t sx = candidate.blend(x.get(), c, amount);
                 const status_t sy = ref.blend(&y, c, amount);
                 check(sx == sy && fixtures::contents(*x) == fixtures::contents(y),
-                      describe("blend_bitmap_color", ss, ss, y));
+                    describe("blend_bitmap_color", ss, ss, y));
 
                 const uint8 tolerance = g.below(3) == 0 ? 0 : g.byte();
                 uint8* kx = candidate.stencil(x.get(), c, tolerance);
                 uint8* ky = ref.stencil(&y, c, tolerance);
-                const size_t n = size_t(geometry::truncated_width(y.Bounds())) *
-                                 size_t(geometry::truncated_height(y.Bounds()));
-                check((kx == nullptr) == (ky == nullptr) &&
-                          (kx == nullptr || std::memcmp(kx, ky, n) == 0),
-                      describe("make_stencil", ss, ss, y));
+                const size_t n = size_t(geometry::truncated_width(y.Bounds()))
+                    * size_t(geometry::truncated_height(y.Bounds()));
+                check((kx == nullptr) == (ky == nullptr)
+                        && (kx == nullptr || std::memcmp(kx, ky, n) == 0),
+                    describe("make_stencil", ss, ss, y));
                 std::free(kx);
                 std::free(ky);
             }
@@ -179,7 +180,7 @@ std::vector<std::string> compare(const Impl& candidate, const Impl& ref, uint32 
                 const status_t sx = candidate.mix(dx.get(), a.get(), b.get(), amount);
                 const status_t sy = ref.mix(&dy, a.get(), b.get(), amount);
                 check(sx == sy && fixtures::contents(*dx) == fixtures::contents(dy),
-                      describe("mix_bitmaps", ss, ss, dy));
+                    describe("mix_bitmaps", ss, ss, dy));
             }
             for (color_space ds : kAllSpaces) {
                 // copy_bitmap with every rule, with and without a mask.
@@ -188,8 +189,8 @@ std::vector<std::string> compare(const Impl& candidate, const Impl& ref, uint32 
                 BBitmap dy(dx.get());
                 const drawing_mode modes[] = {B_OP_COPY, B_OP_OVER, B_OP_ALPHA, B_OP_INVERT};
                 const drawing_mode mode = modes[g.below(4)];
-                std::vector<uint8> mask(size_t(geometry::truncated_width(src->Bounds())) *
-                                        size_t(geometry::truncated_height(src->Bounds())));
+                std::vector<uint8> mask(size_t(geometry::truncated_width(src->Bounds()))
+                    * size_t(geometry::truncated_height(src->Bounds())));
                 for (uint8& m : mask)
                     m = g.byte();
                 const uint8* m = g.below(2) == 0 ? mask.data() : nullptr;
@@ -198,7 +199,7 @@ std::vector<std::string> compare(const Impl& candidate, const Impl& ref, uint32 
                 const status_t cx = candidate.copy(dx.get(), src.get(), r, p, mode, m);
                 const status_t cy = ref.copy(&dy, src.get(), r, p, mode, m);
                 check(cx == cy && fixtures::contents(*dx) == fixtures::contents(dy),
-                      describe("copy_bitmap", ss, ds, dy));
+                    describe("copy_bitmap", ss, ds, dy));
 
                 // set_bitmap, equal widths as callers pass them, heights that sometimes differ.
                 const int32 w = 1 + g.below(g.below(4) == 0 ? 90 : 23), h = 1 + g.below(9);
@@ -209,7 +210,7 @@ std::vector<std::string> compare(const Impl& candidate, const Impl& ref, uint32 
                 const status_t tx = candidate.set(ex.get(), s2.get(), dither);
                 const status_t ty = ref.set(&ey, s2.get(), dither);
                 check(tx == ty && fixtures::contents(*ex) == fixtures::contents(ey),
-                      describe(dither ? "set_bitmap dither" : "set_bitmap", ss, ds, ey));
+                    describe(dither ? "set_bitmap dither" : "set_bitmap", ss, ds, ey));
 
                 // scale_bitmap: halving (the 2:1 box), shrinking and enlarging.
                 const int32 sw = 1 + g.below(24), sh = 1 + g.below(16);
@@ -223,7 +224,7 @@ std::vector<std::string> compare(const Impl& candidate, const Impl& ref, uint32 
                 const status_t qx = candidate.scale(fx.get(), s3.get());
                 const status_t qy = ref.scale(&fy, s3.get());
                 check(qx == qy && fixtures::contents(*fx) == fixtures::contents(fy),
-                      describe("scale_bitmap", ss, ds, fy));
+                    describe("scale_bitmap", ss, ds, fy));
             }
         }
     }
@@ -238,8 +239,9 @@ status_t narrowing_variant(BBitmap* dst, const BBitmap* src, bool dither)
     using namespace geometry;
     const int64 w = rounded_width(dst->Bounds());
     const plane s = plane_of(src), d = plane_of(dst);
-    if (dither || src->ColorSpace() != B_RGBA32 || dst->ColorSpace() != B_RGB16 ||
-        rounded_width(src->Bounds()) != w || d.rows() < s.rows() || w * 4 > s.bpr || w * 2 > d.bpr)
+    if (dither || src->ColorSpace() != B_RGBA32 || dst->ColorSpace() != B_RGB16
+        || rounded_width(src->Bounds()) != w || d.rows() < s.rows() || w * 4 > s.bpr
+        || w * 2 > d.bpr)
         return reference::set_bitmap(dst, src, dither);
     for (int64 y = 0; y < s.rows(); y++) {
         for (int64 x = 0; x + Shortfall < w; x++) {
@@ -262,7 +264,7 @@ TEST(Differential, RunsAtTheLevelAsked)
         GTEST_SKIP() << "run outside CTest's list of levels";
     const level levels[] = {level::reference, level::words, level::sse2, level::avx2};
     const level* wanted = std::find_if(std::begin(levels), std::end(levels),
-                                       [&](level l) { return std::string(level_name(l)) == asked; });
+        [&](level l) { return std::string(level_name(l)) == asked; });
     ASSERT_NE(wanted, std::end(levels)) << asked;
     if (*wanted > best_level())
         GTEST_SKIP() << "this processor does not run " << asked;
@@ -288,7 +290,8 @@ TEST(Differential, HarnessCatchesAPlantedOffByOne)
     planted.set = narrowing_variant<1>;
     const auto mismatches = compare(planted, kReference, 9, 12);
     ASSERT_FALSE(mismatches.empty());
-    EXPECT_NE(mismatches.front().find("set_bitmap 0x2008 -> 0x5"), std::string::npos) << mismatches.front();
+    EXPECT_NE(mismatches.front().find("set_bitmap 0x2008 -> 0x5"), std::string::npos)
+        << mismatches.front();
 
     // The same variant without the planted fault passes: the mismatch was the fault's.
     Impl sound = kReference;
@@ -307,7 +310,8 @@ TEST(Differential, FastPathsServeTheHotCases)
     auto half = fixtures::make(4, 4, B_RGBA32), rgb24 = fixtures::make(8, 8, B_RGB24);
     EXPECT_TRUE(fast::set_bitmap(l, rgb16.get(), rgba.get(), false));
     EXPECT_TRUE(fast::set_bitmap(l, rgba.get(), rgb16.get(), true));
-    EXPECT_TRUE(fast::copy_bitmap(l, rgba2.get(), rgba.get(), BRect(0, 0, 7, 7), B_ORIGIN, B_OP_OVER, nullptr));
+    EXPECT_TRUE(fast::copy_bitmap(l, rgba2.get(), rgba.get(), BRect(0, 0, 7, 7), B_ORIGIN,
+        B_OP_OVER, nullptr));
     EXPECT_TRUE(fast::blend_bitmap_color(l, rgba.get(), B_TRANSPARENT_COLOR, 0));
     uint8* s = fast::make_stencil(l, rgba.get(), B_TRANSPARENT_COLOR, 3).value_or(nullptr);
     EXPECT_NE(s, nullptr);
@@ -316,6 +320,8 @@ TEST(Differential, FastPathsServeTheHotCases)
     EXPECT_TRUE(fast::scale_bitmap(l, half.get(), rgba.get()));
     // And step aside where the reference alone answers.
     EXPECT_FALSE(fast::set_bitmap(l, rgb24.get(), rgba.get(), false));
-    EXPECT_TRUE(fast::copy_bitmap(l, rgba2.get(), rgba.get(), BRect(0, 0, 7, 7), B_ORIGIN, B_OP_COPY, nullptr));
-    EXPECT_FALSE(fast::copy_bitmap(l, rgba2.get(), rgba.get(), BRect(1, 0, 7, 7), B_ORIGIN, B_OP_COPY, nullptr));
+    EXPECT_TRUE(fast::copy_bitmap(l, rgba2.get(), rgba.get(), BRect(0, 0, 7, 7), B_ORIGIN,
+        B_OP_COPY, nullptr));
+    EXPECT_FALSE(fast::copy_bitmap(l, rgba2.get(), rgba.get(), BRect(1, 0, 7, 7), B_ORIGIN,
+        B_OP_COPY, nullptr));
 }

@@ -73,8 +73,7 @@ TEST(Bitmap, SetBitsConvertsBetweenEverySpaceItHolds)
 {
     const rgb_color colours[3] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
     constexpr color_space spaces[] = {B_RGB32, B_RGBA32, B_RGB32_BIG, B_RGBA32_BIG, B_RGB24,
-                                      B_RGB24_BIG, B_RGB16, B_RGB16_BIG, B_RGB15, B_RGBA15,
-                                      B_RGB15_BIG, B_RGBA15_BIG};
+        B_RGB24_BIG, B_RGB16, B_RGB16_BIG, B_RGB15, B_RGBA15, B_RGB15_BIG, B_RGBA15_BIG};
     auto source = make(3, 2, B_RGBA32);
     for (int32 i = 0; i < 6; i++)
         write(*source, i % 3, i / 3, colours[i % 3]);
@@ -102,5 +101,6 @@ TEST(Bitmap, SetBitsStaysInsideBothBuffers)
     b->SetBits(data.data(), 6, 0, B_RGB16);  // three pixels of data
     EXPECT_EQ(read(*b, 2, 0).alpha, 255);
     EXPECT_EQ(get(*b, 3, 0, 4), (std::vector<uint8>{0, 0, 0, 0}));
-    EXPECT_EQ(b->ImportBits(data.data(), 1000, 3, 0, B_RGB16), B_BAD_VALUE) << "rows shorter than the width";
+    EXPECT_EQ(b->ImportBits(data.data(), 1000, 3, 0, B_RGB16), B_BAD_VALUE)
+        << "rows shorter than the width";
 }

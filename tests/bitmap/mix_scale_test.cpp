@@ -67,8 +67,9 @@ TEST(MixBitmaps, Words555KeepTransparencyMarkers)
         for (uint8 amount : {0, 77, 255}) {
             EXPECT_EQ(mix_words(space, B_TRANSPARENT_MAGIC_RGBA15, 0x1234, amount), 0x1234);
             EXPECT_EQ(mix_words(space, 0x4321, B_TRANSPARENT_MAGIC_RGBA15, amount), 0x4321);
-            EXPECT_EQ(mix_words(space, B_TRANSPARENT_MAGIC_RGBA15, B_TRANSPARENT_MAGIC_RGBA15, amount),
-                      B_TRANSPARENT_MAGIC_RGBA15);
+            EXPECT_EQ(mix_words(space, B_TRANSPARENT_MAGIC_RGBA15, B_TRANSPARENT_MAGIC_RGBA15,
+                          amount),
+                B_TRANSPARENT_MAGIC_RGBA15);
         }
         EXPECT_EQ(mix_words(space, 0x0001, 0x0003, 128), 0x8002) << "bit 15 is always set";
     }

@@ -35,8 +35,8 @@ TEST(PixelAccess, RecordFollowsItsColourSpace)
         int32 bytes;
     };
     for (const Row row : {Row{B_RGB32, 4}, {B_RGBA32, 4}, {B_RGB32_BIG, 4}, {B_RGBA32_BIG, 4},
-                          {B_RGB16, 2}, {B_RGB16_BIG, 2}, {B_RGB15, 2}, {B_RGBA15, 2},
-                          {B_RGB15_BIG, 2}, {B_RGBA15_BIG, 2}, {B_CMAP8, 1}}) {
+             {B_RGB16, 2}, {B_RGB16_BIG, 2}, {B_RGB15, 2}, {B_RGBA15, 2}, {B_RGB15_BIG, 2},
+             {B_RGBA15_BIG, 2}, {B_CMAP8, 1}}) {
         pixel_access pa(row.space);
         EXPECT_TRUE(pa.valid()) << row.space;
         EXPECT_EQ(pa.bytes_per_pixel, row.bytes) << row.space;
@@ -135,10 +135,12 @@ TEST(PixelAccess, SixteenBitWordsSurviveARoundTrip)
 
 TEST(PixelAccess, FieldWideningMatchesItsExamples)
 {
-    const std::pair<uint8, uint8> five[] = {{0, 0}, {1, 8}, {15, 123}, {16, 131}, {30, 246}, {31, 255}};
+    const std::pair<uint8, uint8> five[] = {
+        {0, 0}, {1, 8}, {15, 123}, {16, 131}, {30, 246}, {31, 255}};
     for (auto [field, channel] : five)
         EXPECT_EQ(read(B_RGB15, {uint8(field), 0x80}).blue, channel);
-    const std::pair<uint8, uint8> six[] = {{1, 4}, {21, 85}, {31, 125}, {32, 129}, {62, 250}, {63, 255}};
+    const std::pair<uint8, uint8> six[] = {
+        {1, 4}, {21, 85}, {31, 125}, {32, 129}, {62, 250}, {63, 255}};
     for (auto [field, channel] : six)
         EXPECT_EQ(read(B_RGB16, {uint8(field << 5), uint8(field >> 3)}).green, channel);
 }

@@ -14,10 +14,9 @@
 
 namespace {
 
-constexpr color_space kSpaces[] = {B_RGB32,  B_RGBA32, B_RGB32_BIG, B_RGBA32_BIG, B_RGB16,
-                                   B_RGB16_BIG, B_RGB15, B_RGBA15,  B_RGB15_BIG,  B_RGBA15_BIG,
-                                   B_CMAP8,  B_GRAY8,  B_RGB24,     B_RGB24_BIG,  B_GRAY1,
-                                   color_space(0x7777)};
+constexpr color_space kSpaces[] = {B_RGB32, B_RGBA32, B_RGB32_BIG, B_RGBA32_BIG, B_RGB16,
+    B_RGB16_BIG, B_RGB15, B_RGBA15, B_RGB15_BIG, B_RGBA15_BIG, B_CMAP8, B_GRAY8, B_RGB24,
+    B_RGB24_BIG, B_GRAY1, color_space(0x7777)};
 
 // A coordinate: usually small and whole, sometimes fractional, negative, huge or not a number.
 float coordinate(FuzzedDataProvider& in, float range)
@@ -36,7 +35,8 @@ float coordinate(FuzzedDataProvider& in, float range)
 
 std::unique_ptr<BBitmap> bitmap(FuzzedDataProvider& in)
 {
-    const float left = float(in.ConsumeIntegralInRange(-3, 3)) + 0.25f * float(in.ConsumeIntegralInRange(0, 3));
+    const float left =
+        float(in.ConsumeIntegralInRange(-3, 3)) + 0.25f * float(in.ConsumeIntegralInRange(0, 3));
     const float top = float(in.ConsumeIntegralInRange(-3, 3));
     // Bounds stay small enough that a stencil or intermediate bitmap for them can be allocated.
     const float right = left + in.ConsumeFloatingPointInRange(-2.0f, 70.0f);
@@ -55,7 +55,7 @@ std::unique_ptr<BBitmap> bitmap(FuzzedDataProvider& in)
 rgb_color colour(FuzzedDataProvider& in)
 {
     return {in.ConsumeIntegral<uint8>(), in.ConsumeIntegral<uint8>(), in.ConsumeIntegral<uint8>(),
-            in.ConsumeIntegral<uint8>()};
+        in.ConsumeIntegral<uint8>()};
 }
 
 }  // namespace
@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                  : BExperimental::make_stencil(a.get(), key, tolerance);
             if (s != nullptr) {
                 // Every byte of the stencil is written: reading them all must be defined.
-                const size_t n = size_t(BExperimental::geometry::truncated_width(a->Bounds())) *
-                                 size_t(BExperimental::geometry::truncated_height(a->Bounds()));
+                const size_t n = size_t(BExperimental::geometry::truncated_width(a->Bounds()))
+                    * size_t(BExperimental::geometry::truncated_height(a->Bounds()));
                 volatile uint32 sum = 0;
                 for (size_t i = 0; i < n; i++)
                     sum = sum + s[i];
@@ -105,13 +105,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                       : BExperimental::scale_bitmap(b.get(), a.get());
             break;
         case 4: {
-            const BRect r(coordinate(in, 80), coordinate(in, 50), coordinate(in, 80), coordinate(in, 50));
+            const BRect r(coordinate(in, 80), coordinate(in, 50), coordinate(in, 80),
+                coordinate(in, 50));
             const BPoint p(coordinate(in, 80), coordinate(in, 50));
             const drawing_mode mode = drawing_mode(in.ConsumeIntegralInRange(0, 12));
             // The caller's side of the contract: a mask covers every source pixel, and the
             // source rectangle stays inside the source on the right and at the bottom.
-            std::vector<uint8> mask(size_t(BExperimental::geometry::truncated_width(a->Bounds())) *
-                                    size_t(BExperimental::geometry::truncated_height(a->Bounds())) + 1);
+            std::vector<uint8> mask(size_t(BExperimental::geometry::truncated_width(a->Bounds()))
+                    * size_t(BExperimental::geometry::truncated_height(a->Bounds()))
+                + 1);
             for (uint8& m : mask)
                 m = in.ConsumeIntegral<uint8>();
             const uint8* m = in.ConsumeBool() ? mask.data() : nullptr;

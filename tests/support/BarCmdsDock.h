@@ -40,4 +40,4 @@ std::vector<XBox> NativeIconBoxes(XClient& x);
 // The bar's front mode, read under its lock.
 bool AlwaysFront(BackWindow* bar);
 
-} // namespace barcmds
+}  // namespace barcmds

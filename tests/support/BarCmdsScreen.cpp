@@ -21,7 +21,7 @@
 namespace {
 
 void CollectTitled(XClient& x, xcb_window_t parent, const std::string& title,
-                   std::vector<xcb_window_t>* out)
+    std::vector<xcb_window_t>* out)
 {
     xcb_query_tree_reply_t* tree =
         xcb_query_tree_reply(x.Connection(), xcb_query_tree(x.Connection(), parent), nullptr);
@@ -42,15 +42,15 @@ void KeyWithShift(XClient& x, uint8_t keycode, bool shift)
     const uint8_t shiftKey = x.KeycodeOf(XK_Shift_L);
     if (shift)
         xcb_test_fake_input(x.Connection(), XCB_KEY_PRESS, shiftKey, XCB_CURRENT_TIME, XCB_NONE, 0,
-                            0, 0);
+            0, 0);
     x.Key(keycode);
     if (shift)
         xcb_test_fake_input(x.Connection(), XCB_KEY_RELEASE, shiftKey, XCB_CURRENT_TIME, XCB_NONE,
-                            0, 0, 0);
+            0, 0, 0);
     x.Sync();
 }
 
-} // namespace
+}  // namespace
 
 void barcmds::ClickAt(XClient& x, ScreenPoint point)
 {
@@ -106,7 +106,7 @@ barcmds::ScreenPoint barcmds::OnScreen(XClient& x, xcb_window_t native, BPoint p
 }
 
 barcmds::ScreenPoint barcmds::ViewCentre(XClient& x, xcb_window_t native, BWindow* window,
-                                         const char* name)
+    const char* name)
 {
     BView* view = nullptr;
     if (window->Lock()) {
@@ -117,7 +117,7 @@ barcmds::ScreenPoint barcmds::ViewCentre(XClient& x, xcb_window_t native, BWindo
 }
 
 barcmds::ScreenPoint barcmds::ViewCentre(XClient& x, xcb_window_t native, BWindow* window,
-                                         BView* view)
+    BView* view)
 {
     if (!window->Lock())
         return {-1, -1};
@@ -125,8 +125,8 @@ barcmds::ScreenPoint barcmds::ViewCentre(XClient& x, xcb_window_t native, BWindo
     const BRect client = window->Frame();
     window->Unlock();
     return OnScreen(x, native,
-                    BPoint((frame.left + frame.right) / 2 - client.left,
-                           (frame.top + frame.bottom) / 2 - client.top));
+        BPoint((frame.left + frame.right) / 2 - client.left,
+            (frame.top + frame.bottom) / 2 - client.top));
 }
 
 bool barcmds::HasKeyboard(XClient& x, xcb_window_t window, bool inProcess)
@@ -153,7 +153,7 @@ std::vector<xcb_window_t> barcmds::OpenDialogs(XClient& x)
 }
 
 xcb_window_t barcmds::WaitForNewDialog(XClient& x, const std::vector<xcb_window_t>& others,
-                                       bool inProcess)
+    bool inProcess)
 {
     xcb_window_t found = 0;
     WaitFor(

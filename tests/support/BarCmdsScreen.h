@@ -53,11 +53,11 @@ bool HasKeyboard(XClient& x, xcb_window_t window, bool inProcess = true);
 // Waits for a shown file dialog other than `others` that has the keyboard, as the X server sees
 // it and, when `inProcess`, as Qt in this process sees it too; 0 after the deadline.
 xcb_window_t WaitForNewDialog(XClient& x, const std::vector<xcb_window_t>& others = {},
-                              bool inProcess = true);
+    bool inProcess = true);
 // The viewable open dialogs, bottom first.
 std::vector<xcb_window_t> OpenDialogs(XClient& x);
 
 // Types the text (letters, digits, the unshifted punctuation of paths), then Enter.
 void TypeLine(XClient& x, const std::string& text);
 
-} // namespace barcmds
+}  // namespace barcmds

@@ -11,7 +11,7 @@
 namespace fixtures {
 
 inline std::unique_ptr<BBitmap> make(int32 width, int32 height, color_space space,
-                                     int32 bpr = B_ANY_BYTES_PER_ROW)
+    int32 bpr = B_ANY_BYTES_PER_ROW)
 {
     return std::make_unique<BBitmap>(BRect(0, 0, width - 1, height - 1), 0, space, bpr);
 }
@@ -36,7 +36,8 @@ inline void fill(BBitmap& b, std::mt19937& rng)
 // Writes one pixel's raw bytes at column x of row y.
 inline void put(BBitmap& b, int32 x, int32 y, std::initializer_list<uint8> pixel)
 {
-    std::memcpy(bytes(b) + y * b.BytesPerRow() + x * int32(pixel.size()), pixel.begin(), pixel.size());
+    std::memcpy(bytes(b) + y * b.BytesPerRow() + x * int32(pixel.size()), pixel.begin(),
+        pixel.size());
 }
 
 inline std::vector<uint8> get(const BBitmap& b, int32 x, int32 y, int32 size)
@@ -48,8 +49,9 @@ inline std::vector<uint8> get(const BBitmap& b, int32 x, int32 y, int32 size)
 inline rgb_color read(const BBitmap& b, int32 x, int32 y)
 {
     const BExperimental::pixel_access pa(b.ColorSpace());
-    return pa.reader(static_cast<const uint8*>(b.Bits()) + y * b.BytesPerRow() + x * pa.bytes_per_pixel,
-                     pa.colormap);
+    return pa.reader(static_cast<const uint8*>(b.Bits()) + y * b.BytesPerRow()
+            + x * pa.bytes_per_pixel,
+        pa.colormap);
 }
 
 inline void write(BBitmap& b, int32 x, int32 y, rgb_color c)
@@ -60,8 +62,7 @@ inline void write(BBitmap& b, int32 x, int32 y, rgb_color c)
 
 // The eleven spaces with pixel access, and the three the platform alone converts.
 inline constexpr color_space kAccessSpaces[] = {B_RGB32, B_RGBA32, B_RGB32_BIG, B_RGBA32_BIG,
-                                                B_RGB16, B_RGB16_BIG, B_RGB15, B_RGBA15,
-                                                B_RGB15_BIG, B_RGBA15_BIG, B_CMAP8};
+    B_RGB16, B_RGB16_BIG, B_RGB15, B_RGBA15, B_RGB15_BIG, B_RGBA15_BIG, B_CMAP8};
 inline constexpr color_space kPlatformOnlySpaces[] = {B_GRAY8, B_RGB24, B_RGB24_BIG};
 
 }  // namespace fixtures

@@ -25,4 +25,4 @@ Result Run(const std::function<int()>& f, uid_t uid = kNobody, gid_t gid = kNoGr
 // Gives `path` and everything below it to nobody (the test's home, so the child may work there).
 void GiveToNobody(const std::string& path);
 
-} // namespace child
+}  // namespace child

@@ -54,8 +54,8 @@ bool dockfiles::ReadSettings(BMessage* message)
 }
 
 BMessage dockfiles::Settings(int32 iconSize, int32 expandedSize, bool front,
-                             const std::vector<std::pair<std::string, std::string>>& shortcuts,
-                             const char* shortcutFolder, const char* iconFolder)
+    const std::vector<std::pair<std::string, std::string>>& shortcuts, const char* shortcutFolder,
+    const char* iconFolder)
 {
     BMessage message;
     if (iconSize != 0)

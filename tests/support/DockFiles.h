@@ -21,11 +21,11 @@ std::vector<char> ReadBytes(const std::string& path);
 // A settings message with the given sizes (0 leaves a field out), front mode, folders and
 // shortcuts (pairs of target, image), in the order the dock writes them.
 BMessage Settings(int32 iconSize, int32 expandedSize, bool front,
-                  const std::vector<std::pair<std::string, std::string>>& shortcuts,
-                  const char* shortcutFolder = "/boot/home", const char* iconFolder = "/boot/home");
+    const std::vector<std::pair<std::string, std::string>>& shortcuts,
+    const char* shortcutFolder = "/boot/home", const char* iconFolder = "/boot/home");
 
 // A PNG of width x height: an opaque disc (or the whole square when `opaque`) on a fully
 // transparent background. Returns its path.
 std::string MakeImage(const std::string& path, int width, int height, bool opaque = false);
 
-} // namespace dockfiles
+}  // namespace dockfiles

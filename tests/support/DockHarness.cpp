@@ -103,7 +103,7 @@ std::vector<BRect> dock::IconFrames(VuvezApplication* app)
     if (actual == expected)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-           << "frame (" << actual.left << ", " << actual.top << ", " << actual.right << ", "
-           << actual.bottom << "), expected (" << expected.left << ", " << expected.top << ", "
-           << expected.right << ", " << expected.bottom << ")";
+        << "frame (" << actual.left << ", " << actual.top << ", " << actual.right << ", "
+        << actual.bottom << "), expected (" << expected.left << ", " << expected.top << ", "
+        << expected.right << ", " << expected.bottom << ")";
 }

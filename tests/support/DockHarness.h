@@ -66,4 +66,4 @@ std::vector<BRect> IconFrames(VuvezApplication* app);
 // Compares frames edge by edge, printing both on a difference.
 ::testing::AssertionResult SameFrame(BRect actual, BRect expected);
 
-} // namespace dock
+}  // namespace dock

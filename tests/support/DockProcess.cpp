@@ -26,10 +26,10 @@ std::chrono::milliseconds Within(double seconds)
     return std::chrono::milliseconds(int64_t(seconds * 1000));
 }
 
-} // namespace
+}  // namespace
 
 DockProcess::DockProcess(const std::string& display, const std::vector<std::string>& arguments,
-                         uid_t user)
+    uid_t user)
 {
     const char* home = getenv("HOME");
     static int runs = 0;
@@ -41,9 +41,9 @@ DockProcess::DockProcess(const std::string& display, const std::vector<std::stri
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, fOutputPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, fErrorsPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        O_WRONLY | O_CREAT | O_TRUNC, 0644);
     // The dock starts as a session starts it, whatever this process ignores (a shell's
     // background job ignores SIGINT).
     posix_spawnattr_t attributes;
@@ -60,8 +60,7 @@ DockProcess::DockProcess(const std::string& display, const std::vector<std::stri
     const std::string binary = chosen != nullptr && *chosen != 0 ? chosen : VOVURERU_BINARY;
     std::vector<std::string> words = {binary};
     if (user != 0)
-        words = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--",
-                 binary};
+        words = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--", binary};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words)
@@ -96,8 +95,8 @@ bool DockProcess::WaitForExit(double seconds)
             // Which signal it was is not in the status the tests compare: it goes to the log.
             if (WIFSIGNALED(status))
                 fprintf(stderr, "DockProcess: the dock (pid %d) was ended by signal %d (%s)%s\n",
-                        int(fPid), WTERMSIG(status), strsignal(WTERMSIG(status)),
-                        WCOREDUMP(status) ? ", core dumped" : "");
+                    int(fPid), WTERMSIG(status), strsignal(WTERMSIG(status)),
+                    WCOREDUMP(status) ? ", core dumped" : "");
             return true;
         },
         Within(seconds));

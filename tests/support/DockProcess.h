@@ -12,8 +12,8 @@ public:
     // Starts the binary now, with `arguments` after its name; HOME and XDG_* come from the
     // calling process (see TempHome). A `user` other than 0 runs it as that user, with the group
     // of the same number and no others.
-    explicit DockProcess(const std::string& display,
-                         const std::vector<std::string>& arguments = {}, uid_t user = 0);
+    explicit DockProcess(const std::string& display, const std::vector<std::string>& arguments = {},
+        uid_t user = 0);
     ~DockProcess();
     DockProcess(const DockProcess&) = delete;
     DockProcess& operator=(const DockProcess&) = delete;

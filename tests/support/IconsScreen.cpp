@@ -25,7 +25,7 @@ int Pixel(float value)
     return int(std::floor(value + 0.5f));
 }
 
-} // namespace
+}  // namespace
 
 XBox icons::ContentBox(BRect frame)
 {
@@ -38,7 +38,7 @@ XBox icons::FloatingBox(BRect frame)
     const int border = BPrivate::kBorderWidth, tab = BPrivate::kTabHeight;
     XBox box = ContentBox(frame);
     return {box.x - border, box.y - border - tab, box.width + 2 * border,
-            box.height + 2 * border + tab};
+        box.height + 2 * border + tab};
 }
 
 xcb_window_t icons::WindowAt(XClient& x, const XBox& box)
@@ -62,8 +62,8 @@ xcb_window_t icons::MenuWindowAt(XClient& x, int px, int py)
         if (!x.IsViewable(window))
             continue;
         const XBox box = x.Geometry(window);
-        if (std::abs(box.x - px) <= 4 &&
-            (std::abs(box.y - py) <= 4 || std::abs(box.y + box.height - py) <= 4))
+        if (std::abs(box.x - px) <= 4
+            && (std::abs(box.y - py) <= 4 || std::abs(box.y + box.height - py) <= 4))
             return window;
     }
     return 0;
@@ -77,10 +77,9 @@ bool icons::PointerGrabbedElsewhere(XClient& x)
     // later than the clock of any test's server and less than half the clock's range ahead.
     const xcb_timestamp_t later = 1u << 30;
     xcb_connection_t* c = x.Connection();
-    xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
-        c,
+    xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(c,
         xcb_grab_pointer(c, 0, x.Root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
-                         XCB_NONE, later),
+            XCB_NONE, later),
         nullptr);
     const bool grabbed = reply != nullptr && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
     if (reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS) {
@@ -147,8 +146,8 @@ std::string icons::MakeFigureImage(const std::string& path, int width, int heigh
         QPainter painter(&image);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(240, 160, 20, 255));
-        const QPolygonF triangle({QPointF(width * 0.1, height * 0.05), QPointF(width * 0.95, height * 0.9),
-                                  QPointF(width * 0.1, height * 0.9)});
+        const QPolygonF triangle({QPointF(width * 0.1, height * 0.05),
+            QPointF(width * 0.95, height * 0.9), QPointF(width * 0.1, height * 0.9)});
         painter.drawPolygon(triangle);
         painter.setCompositionMode(QPainter::CompositionMode_Clear);
         painter.drawRect(QRectF(width * 0.2, height * 0.6, width * 0.15, height * 0.2));
@@ -159,20 +158,20 @@ std::string icons::MakeFigureImage(const std::string& path, int width, int heigh
 }
 
 std::vector<bool> icons::ShapeCoverage(XClient& x, xcb_window_t window, int left, int top,
-                                       int width, int height)
+    int width, int height)
 {
     const XBox box = x.Geometry(window);
     const std::vector<bool> all = Coverage(x.ShapeRectangles(window), box.width, box.height);
     std::vector<bool> area;
     for (int y = top; y < top + height; y++)
         for (int px = left; px < left + width; px++)
-            area.push_back(px >= 0 && y >= 0 && px < box.width && y < box.height &&
-                           all[size_t(y * box.width + px)]);
+            area.push_back(px >= 0 && y >= 0 && px < box.width && y < box.height
+                && all[size_t(y * box.width + px)]);
     return area;
 }
 
 std::string icons::FirstDifference(const std::vector<bool>& actual,
-                                   const std::vector<bool>& expected, int width)
+    const std::vector<bool>& expected, int width)
 {
     if (actual.size() != expected.size())
         return "sizes " + std::to_string(actual.size()) + " and " + std::to_string(expected.size());

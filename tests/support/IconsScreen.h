@@ -54,9 +54,9 @@ std::string MakeFigureImage(const std::string& path, int width, int height);
 
 // Which pixels of the area (left, top, width, height) of a window its X shape covers.
 std::vector<bool> ShapeCoverage(XClient& x, xcb_window_t window, int left, int top, int width,
-                                int height);
+    int height);
 // The first pixel where two coverages differ, as "(x, y): got G", or "" when they are equal.
 std::string FirstDifference(const std::vector<bool>& actual, const std::vector<bool>& expected,
-                            int width);
+    int width);
 
-} // namespace icons
+}  // namespace icons

@@ -58,7 +58,7 @@ int HoldAbstractSocket(int number)
 // Appends to an authority file the cookie of `cookieFile` once more for display `number`, for
 // any address (family "wild").
 void AddCookieForDisplay(const std::string& cookieFile, const std::string& number,
-                         const std::string& outFile)
+    const std::string& outFile)
 {
     std::ifstream in(cookieFile, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
@@ -75,9 +75,9 @@ void AddCookieForDisplay(const std::string& cookieFile, const std::string& numbe
     };
     std::string out = bytes;
     for (size_t at = 0; at + 2 <= bytes.size();) {
-        at += 2; // family
-        field(&at); // address
-        field(&at); // display number
+        at += 2;     // family
+        field(&at);  // address
+        field(&at);  // display number
         const std::string name = field(&at);
         const std::string data = field(&at);
         out += std::string("\xff\xff", 2);
@@ -92,8 +92,7 @@ void AddCookieForDisplay(const std::string& cookieFile, const std::string& numbe
 
 }  // namespace
 
-MutterSession::MutterSession(const std::vector<std::string>& monitors)
-    : fMonitors(monitors)
+MutterSession::MutterSession(const std::vector<std::string>& monitors) : fMonitors(monitors)
 {
     const char* runtimeDir = getenv("XDG_RUNTIME_DIR");
     if (runtimeDir == nullptr)
@@ -193,9 +192,9 @@ MutterSession::~MutterSession()
 std::string MutterSession::_DisplayConfig(const std::string& call)
 {
     return Output("DBUS_SESSION_BUS_ADDRESS='" + fBus + "' nsenter --target "
-                  + std::to_string(fSession) + " --net gdbus call --session --dest "
-                  + "org.gnome.Mutter.DisplayConfig --object-path /org/gnome/Mutter/DisplayConfig "
-                  + "--method org.gnome.Mutter.DisplayConfig." + call + " 2>/dev/null");
+        + std::to_string(fSession) + " --net gdbus call --session --dest "
+        + "org.gnome.Mutter.DisplayConfig --object-path /org/gnome/Mutter/DisplayConfig "
+        + "--method org.gnome.Mutter.DisplayConfig." + call + " 2>/dev/null");
 }
 
 void MutterSession::SetPrimary(size_t index)
@@ -221,7 +220,7 @@ void MutterSession::SetPrimary(size_t index)
     }
     config << ']' << '"';
     _DisplayConfig("ApplyMonitorsConfig " + std::to_string(serial) + " 1 " + config.str()
-                   + " '@a{sv} {}'");
+        + " '@a{sv} {}'");
 
     XClient x;
     int left = 0;

@@ -8,7 +8,7 @@
 
 struct ProcChild {
     pid_t pid;
-    char state;  // 'Z' for a zombie
+    char state;        // 'Z' for a zombie
     std::string name;  // the command, as the kernel keeps it
 };
 

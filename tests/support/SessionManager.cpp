@@ -20,8 +20,7 @@ struct SessionManager::State {
     bool saved = false;
 };
 
-namespace
-{
+namespace {
 
 SessionManager::State* gState = nullptr;
 
@@ -84,10 +83,10 @@ void GetProperties(SmsConn connection, SmPointer)
 
 Status NewClient(SmsConn, SmPointer, unsigned long* mask, SmsCallbacks* callbacks, char**)
 {
-    *mask = SmsRegisterClientProcMask | SmsInteractRequestProcMask | SmsInteractDoneProcMask |
-            SmsSaveYourselfRequestProcMask | SmsSaveYourselfP2RequestProcMask |
-            SmsSaveYourselfDoneProcMask | SmsCloseConnectionProcMask | SmsSetPropertiesProcMask |
-            SmsDeletePropertiesProcMask | SmsGetPropertiesProcMask;
+    *mask = SmsRegisterClientProcMask | SmsInteractRequestProcMask | SmsInteractDoneProcMask
+        | SmsSaveYourselfRequestProcMask | SmsSaveYourselfP2RequestProcMask
+        | SmsSaveYourselfDoneProcMask | SmsCloseConnectionProcMask | SmsSetPropertiesProcMask
+        | SmsDeletePropertiesProcMask | SmsGetPropertiesProcMask;
     callbacks->register_client.callback = RegisterClient;
     callbacks->interact_request.callback = InteractRequest;
     callbacks->interact_done.callback = InteractDone;
@@ -162,14 +161,14 @@ bool PumpUntil(SessionManager::State& state, double seconds, bool& flag)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 SessionManager::SessionManager() : fState(new State)
 {
     gState = fState;
     char error[256] = "";
     if (!SmsInitialize("vovureru-tests", "1", NewClient, nullptr, AnyLocalHost, sizeof error,
-                       error))
+            error))
         throw std::runtime_error(std::string("SessionManager: ") + error);
     IceSetIOErrorHandler(IgnoreIOError);
     if (!IceListenForConnections(&fState->listenerCount, &fState->listeners, sizeof error, error))
@@ -206,7 +205,7 @@ bool SessionManager::SaveYourself(bool shutdown, double seconds)
         return false;
     fState->saved = false;
     SmsSaveYourself(fState->client, SmSaveBoth, shutdown ? True : False, SmInteractStyleNone,
-                    False);
+        False);
     IceFlush(SmsGetIceConnection(fState->client));
     return PumpUntil(*fState, seconds, fState->saved);
 }

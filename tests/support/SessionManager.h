@@ -9,8 +9,7 @@
 struct _IceListenObj;
 struct _SmsConn;
 
-class SessionManager
-{
+class SessionManager {
 public:
     // Listens and sets SESSION_MANAGER; throws when it cannot.
     SessionManager();

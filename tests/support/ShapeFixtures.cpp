@@ -17,8 +17,7 @@ bool DiskOpaque(int x, int y)
 
 BBitmap* DiskImage()
 {
-    BBitmap* bitmap
-        = new BBitmap(BRect(0, 0, kDiskImageSize - 1, kDiskImageSize - 1), B_RGBA32);
+    BBitmap* bitmap = new BBitmap(BRect(0, 0, kDiskImageSize - 1, kDiskImageSize - 1), B_RGBA32);
     auto* bits = static_cast<uint8*>(bitmap->Bits());
     for (int y = 0; y < kDiskImageSize; y++)
         for (int x = 0; x < kDiskImageSize; x++) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-using Call = std::vector<std::string>; // the program's name, then its arguments
+using Call = std::vector<std::string>;  // the program's name, then its arguments
 
 class StandInsOnPath {
 public:

@@ -37,8 +37,8 @@ XClient::~XClient()
 
 xcb_atom_t XClient::Atom(const char* name)
 {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        fConnection, xcb_intern_atom(fConnection, 0, uint16_t(strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(fConnection,
+        xcb_intern_atom(fConnection, 0, uint16_t(strlen(name)), name), nullptr);
     xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     return atom;
@@ -65,8 +65,8 @@ std::string XClient::Title(xcb_window_t window)
 
 void XClient::Collect(xcb_window_t window, std::vector<xcb_window_t>* out)
 {
-    xcb_query_tree_reply_t* tree
-        = xcb_query_tree_reply(fConnection, xcb_query_tree(fConnection, window), nullptr);
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(fConnection, xcb_query_tree(fConnection, window), nullptr);
     if (tree == nullptr)
         return;
     xcb_window_t* children = xcb_query_tree_children(tree);
@@ -99,8 +99,8 @@ std::vector<xcb_window_t> XClient::FindWindows(const std::string& title)
 
 bool XClient::IsViewable(xcb_window_t window)
 {
-    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
-        fConnection, xcb_get_window_attributes(fConnection, window), nullptr);
+    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(fConnection,
+        xcb_get_window_attributes(fConnection, window), nullptr);
     bool viewable = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
     free(reply);
     return viewable;
@@ -109,15 +109,15 @@ bool XClient::IsViewable(xcb_window_t window)
 XBox XClient::Geometry(xcb_window_t window)
 {
     XBox box;
-    xcb_get_geometry_reply_t* geometry
-        = xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, window), nullptr);
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, window), nullptr);
     if (geometry == nullptr)
         return box;
     box.width = geometry->width;
     box.height = geometry->height;
     free(geometry);
-    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
-        fConnection, xcb_translate_coordinates(fConnection, window, fRoot, 0, 0), nullptr);
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(fConnection,
+        xcb_translate_coordinates(fConnection, window, fRoot, 0, 0), nullptr);
     if (at != nullptr) {
         box.x = at->dst_x;
         box.y = at->dst_y;
@@ -142,8 +142,8 @@ std::vector<XBox> XClient::ShapeRectangles(xcb_window_t window)
 
 bool XClient::IsShaped(xcb_window_t window)
 {
-    xcb_shape_query_extents_reply_t* reply = xcb_shape_query_extents_reply(
-        fConnection, xcb_shape_query_extents(fConnection, window), nullptr);
+    xcb_shape_query_extents_reply_t* reply = xcb_shape_query_extents_reply(fConnection,
+        xcb_shape_query_extents(fConnection, window), nullptr);
     bool shaped = reply != nullptr && reply->bounding_shaped;
     free(reply);
     return shaped;
@@ -151,8 +151,8 @@ bool XClient::IsShaped(xcb_window_t window)
 
 int XClient::Depth(xcb_window_t window)
 {
-    xcb_get_geometry_reply_t* geometry
-        = xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, window), nullptr);
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, window), nullptr);
     int depth = geometry != nullptr ? geometry->depth : 0;
     free(geometry);
     return depth;
@@ -220,8 +220,7 @@ std::vector<xcb_atom_t> XClient::AtomList(xcb_window_t window, const char* prope
 bool XClient::Cardinal(xcb_window_t window, const char* property, uint32_t* value)
 {
     xcb_get_property_reply_t* reply = xcb_get_property_reply(fConnection,
-        xcb_get_property(fConnection, 0, window, Atom(property), XCB_ATOM_CARDINAL, 0, 1),
-        nullptr);
+        xcb_get_property(fConnection, 0, window, Atom(property), XCB_ATOM_CARDINAL, 0, 1), nullptr);
     bool found = reply != nullptr && xcb_get_property_value_length(reply) >= 4;
     if (found)
         *value = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
@@ -232,8 +231,8 @@ bool XClient::Cardinal(xcb_window_t window, const char* property, uint32_t* valu
 std::vector<xcb_window_t> XClient::Stacking()
 {
     std::vector<xcb_window_t> order;
-    xcb_query_tree_reply_t* tree
-        = xcb_query_tree_reply(fConnection, xcb_query_tree(fConnection, fRoot), nullptr);
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(fConnection, xcb_query_tree(fConnection, fRoot), nullptr);
     if (tree == nullptr)
         return order;
     xcb_window_t* children = xcb_query_tree_children(tree);
@@ -255,8 +254,8 @@ std::vector<xcb_window_t> XClient::Stacking()
 xcb_window_t XClient::TopLevel(xcb_window_t window)
 {
     while (window != 0) {
-        xcb_query_tree_reply_t* tree
-            = xcb_query_tree_reply(fConnection, xcb_query_tree(fConnection, window), nullptr);
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(fConnection, xcb_query_tree(fConnection, window), nullptr);
         if (tree == nullptr)
             return 0;
         xcb_window_t parent = tree->parent;
@@ -322,8 +321,8 @@ void XClient::SetFocus(xcb_window_t window)
 
 xcb_window_t XClient::Focus()
 {
-    xcb_get_input_focus_reply_t* reply
-        = xcb_get_input_focus_reply(fConnection, xcb_get_input_focus(fConnection), nullptr);
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(fConnection, xcb_get_input_focus(fConnection), nullptr);
     xcb_window_t focus = reply != nullptr ? reply->focus : 0;
     free(reply);
     return focus;
@@ -338,15 +337,15 @@ void XClient::MovePointer(int x, int y)
 
 void XClient::Press(int button)
 {
-    xcb_test_fake_input(
-        fConnection, XCB_BUTTON_PRESS, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(fConnection, XCB_BUTTON_PRESS, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE,
+        0, 0, 0);
     Sync();
 }
 
 void XClient::Release(int button)
 {
-    xcb_test_fake_input(
-        fConnection, XCB_BUTTON_RELEASE, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(fConnection, XCB_BUTTON_RELEASE, uint8_t(button), XCB_CURRENT_TIME,
+        XCB_NONE, 0, 0, 0);
     Sync();
 }
 
@@ -377,8 +376,7 @@ uint8_t XClient::KeycodeOf(uint32_t keysym)
 void XClient::Key(uint8_t keycode)
 {
     xcb_test_fake_input(fConnection, XCB_KEY_PRESS, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(
-        fConnection, XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(fConnection, XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     Sync();
 }
 
@@ -395,8 +393,8 @@ void XClient::Sync()
 XBox XClient::PrimaryMonitor()
 {
     XBox box{0, 0, fScreen->width_in_pixels, fScreen->height_in_pixels};
-    xcb_randr_get_monitors_reply_t* reply = xcb_randr_get_monitors_reply(
-        fConnection, xcb_randr_get_monitors(fConnection, fRoot, 1), nullptr);
+    xcb_randr_get_monitors_reply_t* reply = xcb_randr_get_monitors_reply(fConnection,
+        xcb_randr_get_monitors(fConnection, fRoot, 1), nullptr);
     if (reply == nullptr)
         return box;
     for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem > 0;

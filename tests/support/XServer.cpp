@@ -46,8 +46,8 @@ bool ManagesNewWindows(const std::string& display)
     xcb_map_window(c, probe);
     const bool managed = WaitFor(
         [&] {
-            xcb_query_tree_reply_t* tree
-                = xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr);
+            xcb_query_tree_reply_t* tree =
+                xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr);
             const bool framed = tree != nullptr && tree->parent != screen->root;
             free(tree);
             return framed;
@@ -66,11 +66,11 @@ bool CompositorRuns(const std::string& display)
     bool owned = false;
     if (!xcb_connection_has_error(c)) {
         const char* name = "_NET_WM_CM_S0";
-        xcb_intern_atom_reply_t* atom
-            = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
         if (atom != nullptr) {
-            xcb_get_selection_owner_reply_t* owner
-                = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+            xcb_get_selection_owner_reply_t* owner =
+                xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
             owned = owner != nullptr && owner->owner != XCB_NONE;
             free(owner);
         }
@@ -141,14 +141,16 @@ XServer::XServer(Kind kind, int width, int height)
 {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     if (kind == Kind::Xvfb) {
-        fDisplay = StartWithDisplayFd(
-            {"Xvfb", "-screen", "0", size + "x24", "-nolisten", "tcp", "-noreset"}, &fServer);
+        fDisplay = StartWithDisplayFd({"Xvfb", "-screen", "0", size + "x24", "-nolisten", "tcp",
+                                          "-noreset"},
+            &fServer);
     } else {
-        fHostDisplay = StartWithDisplayFd(
-            {"Xvfb", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"}, &fHost);
+        fHostDisplay =
+            StartWithDisplayFd({"Xvfb", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"},
+                &fHost);
         setenv("DISPLAY", fHostDisplay.c_str(), 1);
-        fDisplay = StartWithDisplayFd({"Xephyr", "-screen", size, "-resizeable", "-nolisten",
-                                          "tcp", "-noreset", "+extension", "RANDR"},
+        fDisplay = StartWithDisplayFd({"Xephyr", "-screen", size, "-resizeable", "-nolisten", "tcp",
+                                          "-noreset", "+extension", "RANDR"},
             &fServer);
     }
     setenv("DISPLAY", fDisplay.c_str(), 1);

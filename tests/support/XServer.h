@@ -9,7 +9,10 @@
 
 class XServer {
 public:
-    enum class Kind { Xvfb, Xephyr };
+    enum class Kind {
+        Xvfb,
+        Xephyr
+    };
 
     // Starts the server at width x height x 24 without a window manager; throws on failure.
     explicit XServer(Kind kind = Kind::Xvfb, int width = 1024, int height = 768);

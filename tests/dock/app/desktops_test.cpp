@@ -27,9 +27,9 @@ namespace {
 
 struct DesktopKind {
     const char* name;
-    std::vector<std::string> windowManager; // started on Xvfb; empty: none
-    std::vector<std::string> monitors;      // mutter's virtual monitors; empty: Xvfb
-    size_t primary = 0;                     // the monitor made primary before the dock starts
+    std::vector<std::string> windowManager;  // started on Xvfb; empty: none
+    std::vector<std::string> monitors;       // mutter's virtual monitors; empty: Xvfb
+    size_t primary = 0;                      // the monitor made primary before the dock starts
 };
 
 const DesktopKind kDesktops[] = {
@@ -97,7 +97,7 @@ bool Has(const std::vector<xcb_atom_t>& atoms, xcb_atom_t atom)
 // Waits until the viewable windows titled "Vuvez" are the bar and the row at these places on
 // the monitor (top-left corners); on failure, says where they were.
 ::testing::AssertionResult Standing(XClient& x, const Monitor& on, const XBox& bar,
-                                    const std::vector<XBox>& row)
+    const std::vector<XBox>& row)
 {
     std::set<std::pair<int, int>> wanted = {{on.At(bar).x, on.At(bar).y}}, seen;
     for (const XBox& box : row)
@@ -138,8 +138,8 @@ protected:
         const std::string a = dockfiles::MakeImage(home.Path() + "/a.png", 48, 48);
         const std::string b = dockfiles::MakeImage(home.Path() + "/b.png", 200, 200, true);
         const std::string c = dockfiles::MakeImage(home.Path() + "/c.png", 64, 64);
-        dockfiles::WriteSettings(
-            dockfiles::Settings(100, 150, front, {{"/bin", a}, {target, b}, {"", c}}));
+        dockfiles::WriteSettings(dockfiles::Settings(100, 150, front,
+            {{"/bin", a}, {target, b}, {"", c}}));
     }
 
     // Waits until the bar and the three icons stand where they belong; false after a deadline.
@@ -176,10 +176,10 @@ TEST_P(DockOnDesktop, TheBarAndTheRowStandOnThePrimaryMonitorOutOfTaskBarsInBoth
     EXPECT_EQ(monitor.box.height, 768);
     struct Mode {
         bool front;
-        const char* iconType; // what the icons say they are
+        const char* iconType;  // what the icons say they are
     };
-    for (const Mode& mode : {Mode{true, "_NET_WM_WINDOW_TYPE_DOCK"},
-                             Mode{false, "_NET_WM_WINDOW_TYPE_NORMAL"}}) {
+    for (const Mode& mode :
+        {Mode{true, "_NET_WM_WINDOW_TYPE_DOCK"}, Mode{false, "_NET_WM_WINDOW_TYPE_NORMAL"}}) {
         SCOPED_TRACE(mode.front ? "front" : "background");
         WriteRow(mode.front);
         DockProcess dock(desktop.Display());
@@ -250,8 +250,9 @@ TEST_P(DockOnDesktop, HoverGrowsTheIconWithItsTabAndAClickLaunchesItsTarget)
     const xcb_window_t window = icons::WaitForWindowAt(x, zoomed);
     ASSERT_NE(window, 0u) << "no zoomed icon at " << zoomed;
     // Titled with the target's name (the title may reach X a moment after the geometry).
-    EXPECT_TRUE(WaitFor(
-        [&] { return x.TopLevel(x.FindWindow("Target Folder")) == x.TopLevel(window); }));
+    EXPECT_TRUE(WaitFor([&] {
+        return x.TopLevel(x.FindWindow("Target Folder")) == x.TopLevel(window);
+    }));
 
     x.Click(1);
     x.Sync();
@@ -315,11 +316,12 @@ TEST_P(DockOnDesktop, SettingsOpensThePreferencesOnTheCurrentWorkspace)
     ASSERT_TRUE(WaitFor([&] {
         preferences = x.FindWindow("Preferences");
         return preferences != 0 && x.IsViewable(preferences);
-    })) << "no preferences window in sight: " << [&] {
-        uint32_t on = 12345;
-        x.Cardinal(preferences, "_NET_WM_DESKTOP", &on);
-        return "window " + std::to_string(preferences) + " on desktop " + std::to_string(on);
-    }();
+    })) << "no preferences window in sight: "
+        << [&] {
+               uint32_t on = 12345;
+               x.Cardinal(preferences, "_NET_WM_DESKTOP", &on);
+               return "window " + std::to_string(preferences) + " on desktop " + std::to_string(on);
+           }();
     uint32_t desktopOfWindow = current;
     if (x.Cardinal(preferences, "_NET_WM_DESKTOP", &desktopOfWindow) && desktopOfWindow != ~0u) {
         EXPECT_EQ(desktopOfWindow, current);
@@ -342,7 +344,8 @@ TEST_P(DockOnDesktop, SettingsOpensThePreferencesOnTheCurrentWorkspace)
             if (x.Geometry(window) != icon)
                 continue;
             const auto state = x.AtomList(window, "_NET_WM_STATE");
-            return Has(state, skipTaskbar) && !Has(x.AtomList(window, "_NET_WM_WINDOW_TYPE"), dockType)
+            return Has(state, skipTaskbar)
+                && !Has(x.AtomList(window, "_NET_WM_WINDOW_TYPE"), dockType)
                 && (!desktop.HasWindowManager(GetParam()) || !Has(state, above));
         }
         return false;
@@ -371,7 +374,7 @@ TEST_P(DockOnDesktop, CloseSavesTheRowAndEnds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DockOnDesktop, ::testing::ValuesIn(kDesktops),
-                         [](const auto& test) { return std::string(test.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A Wayland session whose X server is out of reach (no XWayland for this program): the dock says
 // so and ends, rather than running on the compositor's Wayland socket, which is right there.
@@ -381,7 +384,7 @@ TEST(DockInAWaylandSession, WithoutItsXServerTheDockSaysSoAndEnds)
     Desktop desktop(kDesktops[5]);
     ASSERT_NE(getenv("WAYLAND_DISPLAY"), nullptr);
     const std::string display = desktop.Display();
-    DockProcess dock(""); // DISPLAY empty: the session's X server is not named
+    DockProcess dock("");  // DISPLAY empty: the session's X server is not named
     ASSERT_TRUE(dock.WaitForExit(15));
     EXPECT_EQ(dock.ExitStatus(), 1);
     EXPECT_EQ(dock.Errors(), "vovureru: cannot open the X display: DISPLAY is not set\n");
@@ -396,8 +399,8 @@ TEST(DockOnTwoMonitors, TheBarAndTheRowFollowAChangeOfThePrimaryMonitor)
     TempHome home;
     Desktop desktop(kDesktops[6]);
     const std::string image = dockfiles::MakeImage(home.Path() + "/a.png", 48, 48);
-    dockfiles::WriteSettings(
-        dockfiles::Settings(100, 150, true, {{"", image}, {"", image}, {"", image}}));
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true,
+        {{"", image}, {"", image}, {"", image}}));
     DockProcess dock(desktop.Display());
     XClient x;
     const Monitor right{{800, 0, 1024, 768}};
@@ -408,7 +411,7 @@ TEST(DockOnTwoMonitors, TheBarAndTheRowFollowAChangeOfThePrimaryMonitor)
     desktop.Mutter()->SetPrimary(0);
     const Monitor left{{0, 0, 800, 600}};
     EXPECT_TRUE(Standing(x, left, {0, 449, 71, 151},
-                         {{250, 464, 101, 101}, {350, 464, 101, 101}, {450, 464, 101, 101}}));
+        {{250, 464, 101, 101}, {350, 464, 101, 101}, {450, 464, 101, 101}}));
     x.MovePointer(kButtonX, 449 + 129);
     x.Click(1);
     x.Sync();
@@ -416,4 +419,4 @@ TEST(DockOnTwoMonitors, TheBarAndTheRowFollowAChangeOfThePrimaryMonitor)
     EXPECT_EQ(dock.ExitStatus(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -21,23 +21,34 @@
 #include <csignal>
 #include <memory>
 
-namespace
-{
+namespace {
 
 using Row = std::vector<std::pair<std::string, std::string>>;
 
-enum class Change { Added, Removed, Moved };
-enum class Ending { Term, Interrupt, HangUp, XServerKilled, CloseOneIcon, CloseEveryWindow, Close };
+enum class Change {
+    Added,
+    Removed,
+    Moved
+};
+enum class Ending {
+    Term,
+    Interrupt,
+    HangUp,
+    XServerKilled,
+    CloseOneIcon,
+    CloseEveryWindow,
+    Close
+};
 
 const char* Name(Change change)
 {
     switch (change) {
-    case Change::Added:
-        return "added";
-    case Change::Removed:
-        return "removed";
-    case Change::Moved:
-        return "moved";
+        case Change::Added:
+            return "added";
+        case Change::Removed:
+            return "removed";
+        case Change::Moved:
+            return "moved";
     }
     return "";
 }
@@ -45,20 +56,20 @@ const char* Name(Change change)
 const char* Name(Ending ending)
 {
     switch (ending) {
-    case Ending::Term:
-        return "SIGTERM";
-    case Ending::Interrupt:
-        return "SIGINT";
-    case Ending::HangUp:
-        return "SIGHUP";
-    case Ending::XServerKilled:
-        return "XServerKilled";
-    case Ending::CloseOneIcon:
-        return "CloseOneIcon";
-    case Ending::CloseEveryWindow:
-        return "CloseEveryWindow";
-    case Ending::Close:
-        return "Close";
+        case Ending::Term:
+            return "SIGTERM";
+        case Ending::Interrupt:
+            return "SIGINT";
+        case Ending::HangUp:
+            return "SIGHUP";
+        case Ending::XServerKilled:
+            return "XServerKilled";
+        case Ending::CloseOneIcon:
+            return "CloseOneIcon";
+        case Ending::CloseEveryWindow:
+            return "CloseEveryWindow";
+        case Ending::Close:
+            return "Close";
     }
     return "";
 }
@@ -83,7 +94,7 @@ Row SavedRow()
 bool WaitForIcons(XClient& x, size_t count)
 {
     return WaitFor([&] { return barcmds::NativeIcons(x).size() == count; },
-                   std::chrono::milliseconds(10000));
+        std::chrono::milliseconds(10000));
 }
 
 // Opens the first icon's menu (of a row of two at rest) and picks the item `downs` rows down.
@@ -110,8 +121,7 @@ void ChooseOnFirstIcon(XClient& x, int downs)
     x.Flush();
 }
 
-class DockEndings : public ::testing::TestWithParam<std::tuple<Ending, Change>>
-{
+class DockEndings : public ::testing::TestWithParam<std::tuple<Ending, Change>> {
 protected:
     TempHome home;
     std::unique_ptr<XServer> server = std::make_unique<XServer>();
@@ -133,66 +143,66 @@ TEST_P(DockEndings, SaveTheChangedRowForTheNextStart)
         ASSERT_TRUE(WaitForIcons(x, 2));
         const std::vector<xcb_window_t> before = barcmds::NativeIcons(x);
         switch (change) {
-        case Change::Added:
-            ASSERT_TRUE(barcmds::PressBarButton(x, barcmds::kAdd));
-            ASSERT_NE(barcmds::WaitForNewDialog(x, {}, false), 0u);
-            barcmds::TypeLine(x, c);
-            ASSERT_TRUE(WaitForIcons(x, 3));
-            expected = {{"/bin", a}, {"/usr", b}, {"", c}};
-            break;
-        case Change::Removed:
-            // Modify Shortcut, Modify Icon, Move to Left, Move to Right, Remove.
-            ASSERT_NO_FATAL_FAILURE(ChooseOnFirstIcon(x, 5));
-            // The icon leaves the row before its window goes.
-            ASSERT_TRUE(
-                WaitFor([&] { return !x.IsViewable(before[0]); }, std::chrono::milliseconds(10000)))
-                << "not removed";
-            expected = {{"/usr", b}};
-            break;
-        case Change::Moved:
-            ASSERT_NO_FATAL_FAILURE(ChooseOnFirstIcon(x, 4));
-            // By window, not by title: an icon once zoomed keeps its target's name as title.
-            ASSERT_TRUE(WaitFor(
-                [&] {
-                    const XBox first = x.Geometry(before[0]), second = x.Geometry(before[1]);
-                    return first.x > second.x && first.width == 101 && second.width == 101;
-                },
-                std::chrono::milliseconds(10000)))
-                << "not moved";
-            expected = {{"/usr", b}, {"/bin", a}};
-            break;
+            case Change::Added:
+                ASSERT_TRUE(barcmds::PressBarButton(x, barcmds::kAdd));
+                ASSERT_NE(barcmds::WaitForNewDialog(x, {}, false), 0u);
+                barcmds::TypeLine(x, c);
+                ASSERT_TRUE(WaitForIcons(x, 3));
+                expected = {{"/bin", a}, {"/usr", b}, {"", c}};
+                break;
+            case Change::Removed:
+                // Modify Shortcut, Modify Icon, Move to Left, Move to Right, Remove.
+                ASSERT_NO_FATAL_FAILURE(ChooseOnFirstIcon(x, 5));
+                // The icon leaves the row before its window goes.
+                ASSERT_TRUE(WaitFor([&] { return !x.IsViewable(before[0]); },
+                    std::chrono::milliseconds(10000)))
+                    << "not removed";
+                expected = {{"/usr", b}};
+                break;
+            case Change::Moved:
+                ASSERT_NO_FATAL_FAILURE(ChooseOnFirstIcon(x, 4));
+                // By window, not by title: an icon once zoomed keeps its target's name as title.
+                ASSERT_TRUE(WaitFor(
+                    [&] {
+                        const XBox first = x.Geometry(before[0]), second = x.Geometry(before[1]);
+                        return first.x > second.x && first.width == 101 && second.width == 101;
+                    },
+                    std::chrono::milliseconds(10000)))
+                    << "not moved";
+                expected = {{"/usr", b}, {"/bin", a}};
+                break;
         }
 
         switch (ending) {
-        case Ending::Term:
-            kill(dock.Pid(), SIGTERM);
-            break;
-        case Ending::Interrupt:
-            kill(dock.Pid(), SIGINT);
-            break;
-        case Ending::HangUp:
-            kill(dock.Pid(), SIGHUP);
-            break;
-        case Ending::XServerKilled:
-            server->Kill();
-            break;
-        case Ending::CloseOneIcon: {
-            // By window, not by title: the icon that came under the resting pointer as the row
-            // changed may have zoomed, and keeps its target's name as title.
-            auto icon = std::find_if(before.begin(), before.end(),
-                                     [&](xcb_window_t window) { return x.IsViewable(window); });
-            ASSERT_NE(icon, before.end());
-            x.SendDeleteWindow(*icon);
-            break;
-        }
-        case Ending::CloseEveryWindow:
-            for (xcb_window_t window : x.Stacking())
-                if (x.IsViewable(window))
-                    x.SendDeleteWindow(window);
-            break;
-        case Ending::Close:
-            ASSERT_TRUE(barcmds::PressBarButton(x, barcmds::kClose));
-            break;
+            case Ending::Term:
+                kill(dock.Pid(), SIGTERM);
+                break;
+            case Ending::Interrupt:
+                kill(dock.Pid(), SIGINT);
+                break;
+            case Ending::HangUp:
+                kill(dock.Pid(), SIGHUP);
+                break;
+            case Ending::XServerKilled:
+                server->Kill();
+                break;
+            case Ending::CloseOneIcon: {
+                // By window, not by title: the icon that came under the resting pointer as the row
+                // changed may have zoomed, and keeps its target's name as title.
+                auto icon = std::find_if(before.begin(), before.end(),
+                    [&](xcb_window_t window) { return x.IsViewable(window); });
+                ASSERT_NE(icon, before.end());
+                x.SendDeleteWindow(*icon);
+                break;
+            }
+            case Ending::CloseEveryWindow:
+                for (xcb_window_t window : x.Stacking())
+                    if (x.IsViewable(window))
+                        x.SendDeleteWindow(window);
+                break;
+            case Ending::Close:
+                ASSERT_TRUE(barcmds::PressBarButton(x, barcmds::kClose));
+                break;
         }
         ASSERT_TRUE(dock.WaitForExit(10)) << "still running";
         // Without its display the toolkit ends the process with status 1, after the save.
@@ -216,12 +226,11 @@ TEST_P(DockEndings, SaveTheChangedRowForTheNextStart)
     EXPECT_EQ(SavedRow(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dock, DockEndings,
+INSTANTIATE_TEST_SUITE_P(Dock, DockEndings,
     ::testing::Combine(::testing::Values(Ending::Term, Ending::Interrupt, Ending::HangUp,
-                                         Ending::XServerKilled, Ending::CloseOneIcon,
-                                         Ending::CloseEveryWindow, Ending::Close),
-                       ::testing::Values(Change::Added, Change::Removed, Change::Moved)),
+                           Ending::XServerKilled, Ending::CloseOneIcon, Ending::CloseEveryWindow,
+                           Ending::Close),
+        ::testing::Values(Change::Added, Change::Removed, Change::Moved)),
     [](const auto& test) {
         return std::string(Name(std::get<0>(test.param))) + "_" + Name(std::get<1>(test.param));
     });
@@ -242,7 +251,7 @@ TEST(DockSession, SaveRequestSavesTheRowAndDieQuitsInOrder)
     const std::vector<xcb_window_t> before = barcmds::NativeIcons(x);
     ASSERT_NO_FATAL_FAILURE(ChooseOnFirstIcon(x, 4));
     ASSERT_TRUE(WaitFor([&] { return x.Geometry(before[0]).x > x.Geometry(before[1]).x; },
-                        std::chrono::milliseconds(10000)))
+        std::chrono::milliseconds(10000)))
         << "not moved";
     const Row moved = {{"/usr", b}, {"/bin", a}};
 
@@ -293,4 +302,4 @@ TEST(DockSignal, EndsTheDockInOrderWhileAnIconMenuIsOpen)
     EXPECT_EQ(SavedRow(), row);
 }
 
-} // namespace
+}  // namespace

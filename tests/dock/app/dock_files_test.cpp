@@ -23,26 +23,25 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 bool WaitForIcons(XClient& x, size_t count)
 {
     return WaitFor([&] { return barcmds::NativeIcons(x).size() == count; },
-                   std::chrono::milliseconds(10000));
+        std::chrono::milliseconds(10000));
 }
 
 // The bar and `icons` icons on screen (the icons show before the bar does).
 bool WaitForDock(XClient& x, size_t icons)
 {
     return WaitFor([&] { return barcmds::NativeTitled(x, "Vuvez").size() == icons + 1; },
-                   std::chrono::milliseconds(10000));
+        std::chrono::milliseconds(10000));
 }
 
 bool WaitForBar(XClient& x)
 {
     return WaitFor([&] { return !barcmds::NativeTitled(x, "Vuvez").empty(); },
-                   std::chrono::milliseconds(10000));
+        std::chrono::milliseconds(10000));
 }
 
 // Presses "Close" and waits for the dock to end with status 0.
@@ -62,8 +61,7 @@ int32 SavedCount()
     return count;
 }
 
-class DockFiles : public ::testing::Test
-{
+class DockFiles : public ::testing::Test {
 protected:
     TempHome home;
     XServer server;
@@ -82,15 +80,17 @@ void PrintTo(const DamagedCase& c, std::ostream* os)
 
 const DamagedCase kDamaged[] = {
     {"lastByteMissing",
-     [](std::vector<char> bytes) {
-         bytes.pop_back();
-         return bytes;
-     }},
-    {"garbage", [](std::vector<char>) { return std::vector<char>{'n', 'o', 't', ' ', 'i', 't'}; }},
+        [](std::vector<char> bytes) {
+            bytes.pop_back();
+            return bytes;
+        }},
+    {"garbage",
+        [](std::vector<char>) {
+            return std::vector<char>{'n', 'o', 't', ' ', 'i', 't'};
+        }},
 };
 
-class DockDamagedFile : public ::testing::TestWithParam<DamagedCase>
-{
+class DockDamagedFile : public ::testing::TestWithParam<DamagedCase> {
 protected:
     TempHome home;
     XServer server;
@@ -125,7 +125,7 @@ TEST_P(DockDamagedFile, IsSetAsideOnceReportedAndNeverOverwritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dock, DockDamagedFile, ::testing::ValuesIn(kDamaged),
-                         [](const auto& test) { return std::string(test.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // After one run under sudo: the file is root's. Readable, it loads and is left alone at the save;
 // unreadable, it is set aside and the user's dock starts afresh.
@@ -144,7 +144,7 @@ TEST_F(DockFiles, ARootOwnedFileIsLeftAloneOrSetAsideAndReported)
         ASSERT_TRUE(WaitForIcons(x, 1));
         ASSERT_NO_FATAL_FAILURE(CloseDock(x, dock));
         EXPECT_EQ(dock.Errors(),
-                  "vovureru: cannot save the settings to " + file + ": Permission denied\n");
+            "vovureru: cannot save the settings to " + file + ": Permission denied\n");
         EXPECT_EQ(dockfiles::ReadBytes(file), root);
     }
     ASSERT_EQ(chmod(file.c_str(), 0600), 0);
@@ -153,9 +153,9 @@ TEST_F(DockFiles, ARootOwnedFileIsLeftAloneOrSetAsideAndReported)
     ASSERT_TRUE(WaitForBar(x));
     EXPECT_TRUE(barcmds::NativeIcons(x).empty());
     ASSERT_NO_FATAL_FAILURE(CloseDock(x, dock));
-    EXPECT_EQ(dock.Errors(), "vovureru: the settings file " + file +
-                                 " did not load (Permission denied); kept as " + file +
-                                 ".damaged\n");
+    EXPECT_EQ(dock.Errors(),
+        "vovureru: the settings file " + file + " did not load (Permission denied); kept as " + file
+            + ".damaged\n");
     struct stat info;
     ASSERT_EQ(stat((file + ".damaged").c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 0u);
@@ -171,8 +171,8 @@ TEST_F(DockFiles, AnEntryWhoseImageIsMissingSurvivesUntilTheImageIsBack)
     const std::string a = dockfiles::MakeImage(home.Path() + "/a.png", 64, 64);
     const std::string c = dockfiles::MakeImage(home.Path() + "/c.png", 64, 64);
     const std::string later = home.Path() + "/drive/b.png";
-    dockfiles::WriteSettings(
-        dockfiles::Settings(100, 150, true, {{"/bin", a}, {"/usr", later}, {"/etc", c}}));
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true,
+        {{"/bin", a}, {"/usr", later}, {"/etc", c}}));
     const std::vector<char> stored = dockfiles::ReadBytes(dockfiles::SettingsPath());
     for (int round = 0; round < 2; round++) {
         SCOPED_TRACE(round);
@@ -180,9 +180,10 @@ TEST_F(DockFiles, AnEntryWhoseImageIsMissingSurvivesUntilTheImageIsBack)
         XClient x;
         ASSERT_TRUE(WaitForIcons(x, 2));
         ASSERT_NO_FATAL_FAILURE(CloseDock(x, dock));
-        EXPECT_EQ(dock.Errors(), "vovureru: the image '" + later +
-                                     "' of shortcut 1 cannot be read; the shortcut is kept "
-                                     "for a later start\n");
+        EXPECT_EQ(dock.Errors(),
+            "vovureru: the image '" + later
+                + "' of shortcut 1 cannot be read; the shortcut is kept "
+                  "for a later start\n");
         EXPECT_EQ(dockfiles::ReadBytes(dockfiles::SettingsPath()), stored);
     }
     fs::create_directory(home.Path() + "/drive");
@@ -215,8 +216,8 @@ TEST_F(DockFiles, OfTwoDocksStartedAtOnceOneRunsAndTheOtherEndsAtOnce)
         std::chrono::milliseconds(10000)));
     DockProcess& running = ended == &first ? second : first;
     EXPECT_EQ(ended->ExitStatus(), 0);
-    EXPECT_EQ(ended->Errors(), "vovureru: a dock is running on display " + server.Display() +
-                                   " already; this one ends\n");
+    EXPECT_EQ(ended->Errors(),
+        "vovureru: a dock is running on display " + server.Display() + " already; this one ends\n");
     EXPECT_EQ(ended->Output(), "");
     XClient x;
     ASSERT_TRUE(WaitForDock(x, 1)) << "one bar and one icon";
@@ -237,8 +238,9 @@ TEST_F(DockFiles, ADockStartedWhileOneRunsEndsAndTheFirstStaysAsItWas)
         DockProcess second(server.Display());
         ASSERT_TRUE(second.WaitForExit(10));
         EXPECT_EQ(second.ExitStatus(), 0);
-        EXPECT_EQ(second.Errors(), "vovureru: a dock is running on display " + server.Display() +
-                                       " already; this one ends\n");
+        EXPECT_EQ(second.Errors(),
+            "vovureru: a dock is running on display " + server.Display()
+                + " already; this one ends\n");
     }
     EXPECT_EQ(barcmds::NativeTitled(x, "Vuvez").size(), 2u);
     ASSERT_NO_FATAL_FAILURE(CloseDock(x, first));
@@ -272,7 +274,7 @@ TEST_F(DockFiles, KillsDuringTheSaveLeaveTheFileWholeAndTheNextSaveCleansUp)
         {"/bin", dockfiles::MakeImage(home.Path() + "/a.png", 64, 64)}};
     for (int i = 0; i < 1000; i++)
         row.emplace_back("/media/drive/" + std::string(900, 'x'),
-                         "/media/drive/" + std::to_string(i) + ".png");
+            "/media/drive/" + std::to_string(i) + ".png");
     dockfiles::WriteSettings(dockfiles::Settings(100, 150, true, row));
     // The dock saves what it loaded: every file seen is that one, whole.
     std::vector<char> whole;
@@ -322,8 +324,8 @@ TEST_F(DockFiles, KillsDuringTheSaveLeaveTheFileWholeAndTheNextSaveCleansUp)
     ASSERT_NO_FATAL_FAILURE(CloseDock(x, dock));
     EXPECT_EQ(dockfiles::ReadBytes(dockfiles::SettingsPath()), whole);
     for (const auto& entry :
-         fs::directory_iterator(fs::path(dockfiles::SettingsPath()).parent_path()))
+        fs::directory_iterator(fs::path(dockfiles::SettingsPath()).parent_path()))
         EXPECT_EQ(entry.path().filename(), "sysinit");
 }
 
-} // namespace
+}  // namespace

@@ -28,14 +28,14 @@ std::vector<XBox> DockWindows(XClient& x)
             boxes.push_back(x.Geometry(window));
     }
     std::sort(boxes.begin(), boxes.end(),
-              [](const XBox& a, const XBox& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+        [](const XBox& a, const XBox& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     return boxes;
 }
 
 bool WaitForWindows(XClient& x, size_t count)
 {
     return WaitFor([&] { return DockWindows(x).size() == count; },
-                               std::chrono::milliseconds(10000));
+        std::chrono::milliseconds(10000));
 }
 
 void CloseWithThePointer(XClient& x)
@@ -56,7 +56,7 @@ TEST_F(DockRun, FirstRunShowsTheShapedBarAndCloseSavesAndEnds)
     DockProcess dock(server.Display());
     XClient x;
     ASSERT_TRUE(WaitFor([&] { return x.FindWindow("Vuvez") != 0; },
-                                    std::chrono::milliseconds(10000)));
+        std::chrono::milliseconds(10000)));
     const xcb_window_t bar = x.FindWindow("Vuvez");
     ASSERT_TRUE(WaitFor([&] { return x.IsViewable(bar) && x.IsShaped(bar); }));
     EXPECT_EQ(x.Geometry(bar), (XBox{0, 617, 71, 151}));
@@ -108,7 +108,7 @@ TEST_F(DockRun, TheNextStartShowsTheSameRow)
     ASSERT_TRUE(WaitForWindows(x, 3));
     EXPECT_EQ(DockWindows(x), first);
     // The second icon stands at rest at (411.5, 632), 100 square in spans.
-    EXPECT_EQ(first[1], (XBox{412, 632, 101, 101})); // 411.5 rounds up on screen
+    EXPECT_EQ(first[1], (XBox{412, 632, 101, 101}));  // 411.5 rounds up on screen
 }
 
 TEST(DockCommandLine, HelpAndVersionPrintAndEndWithoutADisplay)
@@ -141,7 +141,7 @@ TEST_F(DockRun, OtherArgumentsAreIgnored)
     DockProcess dock(server.Display(), {"-session", "restored", "--sm-client-id", "42", "--"});
     XClient x;
     ASSERT_TRUE(WaitFor([&] { return x.FindWindow("Vuvez") != 0; },
-                                    std::chrono::milliseconds(10000)));
+        std::chrono::milliseconds(10000)));
     const xcb_window_t bar = x.FindWindow("Vuvez");
     ASSERT_TRUE(WaitFor([&] { return x.IsViewable(bar); }));
     CloseWithThePointer(x);
@@ -151,4 +151,4 @@ TEST_F(DockRun, OtherArgumentsAreIgnored)
     EXPECT_TRUE(dockfiles::ReadSettings(&saved));
 }
 
-} // namespace
+}  // namespace

@@ -51,8 +51,8 @@ void MakeSpecial(const std::string& kind, const std::string& path)
     } else if (kind == "sparse") {
         // A message header announcing a body of almost 4 GiB, and a file that holds as much,
         // all of it a hole.
-        const unsigned char header[20] = {'V', 'M', 'S', 'G', 1, 0, 0, 0, 0, 0, 0, 0,
-                                          1, 0, 0, 0, 0xf0, 0xff, 0xff, 0xff};
+        const unsigned char header[20] = {
+            'V', 'M', 'S', 'G', 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0xf0, 0xff, 0xff, 0xff};
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(write(fd, header, sizeof(header)), ssize_t(sizeof(header)));
@@ -69,8 +69,8 @@ long StartAndMeasure(XServer& server, size_t icons, std::string* output)
 {
     DockProcess dock(server.Display());
     XClient x;
-    const bool shown = WaitFor([&] { return ViewableWindows(x) >= 1 + icons; },
-                                           std::chrono::milliseconds(20000));
+    const bool shown =
+        WaitFor([&] { return ViewableWindows(x) >= 1 + icons; }, std::chrono::milliseconds(20000));
     const long peak = PeakMiB(dock.Pid());
     // A barrier: the dock answers the X server, so it is not stuck, and every window it mapped
     // by now is counted.
@@ -87,7 +87,7 @@ long StartAndMeasure(XServer& server, size_t icons, std::string* output)
 
 struct SettingsCase {
     const char* kind;
-    const char* trace; // printed when the file opened but was no message, else ""
+    const char* trace;  // printed when the file opened but was no message, else ""
 };
 
 class SpecialSettingsFile : public ::testing::TestWithParam<SettingsCase> {
@@ -111,13 +111,12 @@ TEST_P(SpecialSettingsFile, GivesTheFirstRunOrDefaultsWithoutHangingOrGrowing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dock, SpecialSettingsFile,
-                         ::testing::Values(SettingsCase{"fifo", ""}, SettingsCase{"zero", ""},
-                                           SettingsCase{"folder", ""},
-                                           SettingsCase{"sparse", "icon_size = 0\n"}),
-                         [](const auto& p) { return std::string(p.param.kind); });
+    ::testing::Values(SettingsCase{"fifo", ""}, SettingsCase{"zero", ""},
+        SettingsCase{"folder", ""}, SettingsCase{"sparse", "icon_size = 0\n"}),
+    [](const auto& p) { return std::string(p.param.kind); });
 
 struct ImageCase {
-    const char* kind; // a special file, or "WxH" for a PNG of that size
+    const char* kind;  // a special file, or "WxH" for a PNG of that size
     bool shown;
     long maxPeakMiB;
 };
@@ -149,19 +148,15 @@ TEST_P(SpecialImageFile, ShowsOnlyWhatCanBeShownWithoutHangingOrGrowing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dock, SpecialImageFile,
-                         ::testing::Values(ImageCase{"fifo", false, 300},
-                                           ImageCase{"zero", false, 300},
-                                           ImageCase{"urandom", false, 300},
-                                           ImageCase{"folder", false, 300},
-                                           ImageCase{"sparse", false, 300},
-                                           ImageCase{"5000x5000", false, 300},
-                                           ImageCase{"4097x4096", false, 300},
-                                           ImageCase{"4096x4096", true, 800}),
-                         [](const auto& p) {
-                             std::string name = p.param.kind;
-                             for (char& ch : name)
-                                 ch = ch == 'x' && isdigit(name[0]) ? '_' : ch;
-                             return "image_" + name;
-                         });
+    ::testing::Values(ImageCase{"fifo", false, 300}, ImageCase{"zero", false, 300},
+        ImageCase{"urandom", false, 300}, ImageCase{"folder", false, 300},
+        ImageCase{"sparse", false, 300}, ImageCase{"5000x5000", false, 300},
+        ImageCase{"4097x4096", false, 300}, ImageCase{"4096x4096", true, 800}),
+    [](const auto& p) {
+        std::string name = p.param.kind;
+        for (char& ch : name)
+            ch = ch == 'x' && isdigit(name[0]) ? '_' : ch;
+        return "image_" + name;
+    });
 
-} // namespace
+}  // namespace

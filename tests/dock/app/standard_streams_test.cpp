@@ -58,7 +58,7 @@ public:
     bool WaitForExit(int* status)
     {
         fEnded = WaitFor([&] { return waitpid(fPid, &fStatus, WNOHANG) == fPid; },
-                                     std::chrono::milliseconds(20000));
+            std::chrono::milliseconds(20000));
         *status = fStatus;
         return fEnded;
     }
@@ -73,8 +73,9 @@ private:
 std::string Target(pid_t pid, int fd)
 {
     std::error_code error;
-    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd),
-                                         error)
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/"
+            + std::to_string(fd),
+        error)
         .string();
 }
 
@@ -89,8 +90,8 @@ size_t ViewableWindows(XClient& x)
 // One icon, whose pulse prints a trace line twice a second.
 void OneIcon(const std::string& home)
 {
-    dockfiles::WriteSettings(dockfiles::Settings(
-        100, 150, false, {{"/bin", dockfiles::MakeImage(home + "/a.png", 32, 32)}}));
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, false,
+        {{"/bin", dockfiles::MakeImage(home + "/a.png", 32, 32)}}));
 }
 
 // Closes the dock with the pointer and expects it to end normally, its row saved.
@@ -128,18 +129,16 @@ TEST_P(ClosedDescriptors, AreOpenedOnDevNull)
     OneIcon(home.Path());
     Dock dock(GetParam().closed, {});
     XClient x;
-    ASSERT_TRUE(WaitFor([&] { return ViewableWindows(x) == 2; },
-                                    std::chrono::milliseconds(20000)));
+    ASSERT_TRUE(WaitFor([&] { return ViewableWindows(x) == 2; }, std::chrono::milliseconds(20000)));
     for (int fd : GetParam().closed)
         EXPECT_EQ(Target(dock.Pid(), fd), "/dev/null") << "descriptor " << fd;
     CloseAndExpectANormalEnd(x, dock);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dock, ClosedDescriptors,
-                         ::testing::Values(ClosedCase{"stdin", {0}}, ClosedCase{"stdout", {1}},
-                                           ClosedCase{"stderr", {2}},
-                                           ClosedCase{"all", {0, 1, 2}}),
-                         [](const auto& p) { return std::string(p.param.name); });
+    ::testing::Values(ClosedCase{"stdin", {0}}, ClosedCase{"stdout", {1}},
+        ClosedCase{"stderr", {2}}, ClosedCase{"all", {0, 1, 2}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // `vovureru | head -1`: once the reader has gone, writes fail instead of killing the dock, which
 // goes on and ends normally.
@@ -160,8 +159,7 @@ TEST(DockOutput, APipeWhoseReaderGoesAwayStopsTheTracesNotTheDock)
     EXPECT_EQ(c, '\n') << line;
     close(pipeFds[0]);
     XClient x;
-    ASSERT_TRUE(WaitFor([&] { return ViewableWindows(x) == 2; },
-                                    std::chrono::milliseconds(20000)));
+    ASSERT_TRUE(WaitFor([&] { return ViewableWindows(x) == 2; }, std::chrono::milliseconds(20000)));
     CloseAndExpectANormalEnd(x, dock);
 }
 
@@ -181,7 +179,7 @@ TEST(DockOutput, WithoutAnXServerSaysWhichDisplayAndEndsWithStatusOne)
     TempHome home;
     const std::string unused = UnusedDisplay();
     const struct {
-        const char* display; // nullptr: DISPLAY unset
+        const char* display;  // nullptr: DISPLAY unset
         std::string line;
     } cases[] = {
         {unused.c_str(), "vovureru: cannot open the X display \"" + unused + "\"\n"},
@@ -211,4 +209,4 @@ TEST(DockOutput, WithoutAnXServerSaysWhichDisplayAndEndsWithStatusOne)
     unsetenv("QT_QPA_PLATFORM");
 }
 
-} // namespace
+}  // namespace

@@ -20,7 +20,9 @@ TEST(TraceText, EscapesWhatATerminalWouldActOnAndNothingElse)
         {"line\nbreak\rreturn\ttab", "line\\x0abreak\\x0dreturn\\x09tab"},
         {"del\x7f", "del\\x7f"},
         // C1 controls (CSI is U+009B), written in UTF-8.
-        {"c1 \xc2\x9b" "31m \xc2\x85", "c1 \\xc2\\x9b31m \\xc2\\x85"},
+        {"c1 \xc2\x9b"
+         "31m \xc2\x85",
+            "c1 \\xc2\\x9b31m \\xc2\\x85"},
         {"nbsp \xc2\xa0 stays", "nbsp \xc2\xa0 stays"},
         // Bytes that are not UTF-8: a lone continuation, a raw CSI, a cut sequence, an overlong
         // slash, a surrogate, past U+10FFFF.
@@ -36,4 +38,4 @@ TEST(TraceText, EscapesWhatATerminalWouldActOnAndNothingElse)
     EXPECT_STREQ(TraceText(nullptr).String(), "");
 }
 
-} // namespace
+}  // namespace

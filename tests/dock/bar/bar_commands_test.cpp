@@ -67,12 +67,14 @@ std::vector<Icon> Row(VuvezApplication* app)
 bool WaitForIcons(VuvezApplication* app, size_t count)
 {
     return WaitFor([&] { return dock::Icons(app).size() == count; },
-                               std::chrono::milliseconds(10000));
+        std::chrono::milliseconds(10000));
 }
 
 std::string LastIconFolder(VuvezApplication* app)
 {
-    return app->row.WithLocked([](RowState& row) { return std::string(row.lastIconFolder.String()); });
+    return app->row.WithLocked([](RowState& row) {
+        return std::string(row.lastIconFolder.String());
+    });
 }
 
 // Presses "Add" and waits for its panel to have the keyboard.
@@ -93,10 +95,9 @@ bool HasAboveState(XClient& x, xcb_window_t window)
 std::vector<uint8_t> WindowPixels(XClient& x, xcb_window_t window, int rows)
 {
     const XBox box = x.Geometry(window);
-    xcb_get_image_reply_t* image = xcb_get_image_reply(
-        x.Connection(),
-        xcb_get_image(x.Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
-                      uint16_t(box.width), uint16_t(rows), ~0u),
+    xcb_get_image_reply_t* image = xcb_get_image_reply(x.Connection(),
+        xcb_get_image(x.Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(box.width),
+            uint16_t(rows), ~0u),
         nullptr);
     std::vector<uint8_t> pixels;
     if (image != nullptr) {
@@ -135,13 +136,13 @@ TEST_F(BarCommands, SettingsOpensOnePreferencesWindowOnTheBarAndAFreshOneOnceItI
             EXPECT_TRUE(dock::SameFrame(first.window->Frame(), BRect(5, 420, 170, 617)));
             EXPECT_STREQ(first.window->Title(), "Preferences");
         });
-        EXPECT_TRUE(WaitFor(
-            [&] { return x.Geometry(first.native) == XBox{5, 420, 166, 198}; }))
-            << x.Geometry(first.native);
+        EXPECT_TRUE(WaitFor([&] {
+            return x.Geometry(first.native) == XBox{5, 420, 166, 198};
+        })) << x.Geometry(first.native);
         EXPECT_TRUE(barcmds::IsOn(first.window, "always_front_radiobutton"));
         uint32_t desktop = 0;
         EXPECT_TRUE(x.Cardinal(first.native, "_NET_WM_DESKTOP", &desktop));
-        EXPECT_EQ(desktop, 0xFFFFFFFFu); // on every workspace
+        EXPECT_EQ(desktop, 0xFFFFFFFFu);  // on every workspace
 
         // A second press does nothing. The Add panel that the next press opens shows when the
         // bar has handled it.
@@ -155,15 +156,15 @@ TEST_F(BarCommands, SettingsOpensOnePreferencesWindowOnTheBarAndAFreshOneOnceItI
         ASSERT_TRUE(WaitFor([&] { return !x.IsViewable(panel); }));
 
         // The state changes through this window, which is then closed as its close button would.
-        barcmds::ClickAt(x, barcmds::ViewCentre(x, first.native, first.window,
-                                                "not_always_front_radiobutton"));
+        barcmds::ClickAt(x,
+            barcmds::ViewCentre(x, first.native, first.window, "not_always_front_radiobutton"));
         ASSERT_TRUE(WaitFor([&] { return !barcmds::AlwaysFront(bar); }));
         barcmds::ClickAt(x, barcmds::SliderPoint(x, first, 73));
         ASSERT_TRUE(WaitFor([&] { return app->iconSize == 73; }));
         BMessenger(first.window).SendMessage(B_QUIT_REQUESTED);
         ASSERT_TRUE(WaitFor([&] {
-            return !bar->preferencesOpen && barcmds::NativeTitled(x, "Preferences").empty() &&
-                   barcmds::WindowsTitled("Preferences").empty();
+            return !bar->preferencesOpen && barcmds::NativeTitled(x, "Preferences").empty()
+                && barcmds::WindowsTitled("Preferences").empty();
         }));
 
         const Opened second = barcmds::OpenPreferences(x, app);
@@ -177,14 +178,13 @@ TEST_F(BarCommands, SettingsOpensOnePreferencesWindowOnTheBarAndAFreshOneOnceItI
 TEST_F(BarCommands, TheFrontModeReachesEveryIconWindowAndIsSaved)
 {
     x.StartWindowManager();
-    dockfiles::WriteSettings(dockfiles::Settings(
-        100, 150, true, {{"", Image("a.png", 64, 64)}, {"", Image("b.png", 64, 64)}}));
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true,
+        {{"", Image("a.png", 64, 64)}, {"", Image("b.png", 64, 64)}}));
     dock.Run([&](VuvezApplication* app) {
         XClient x;
         BackWindow* bar = app->backWindow;
         std::vector<xcb_window_t> icons;
-        ASSERT_TRUE(WaitFor(
-            [&] { return (icons = barcmds::NativeIcons(x)).size() == 2; },
+        ASSERT_TRUE(WaitFor([&] { return (icons = barcmds::NativeIcons(x)).size() == 2; },
             std::chrono::milliseconds(10000)));
         auto allAbove = [&](bool above) {
             return WaitFor([&] {
@@ -336,8 +336,7 @@ TEST_F(BarCommands, OnlyAnImageTooLargeToShapeShowsTheAlert)
         ASSERT_NE(OpenAddPanel(x), 0u);
         barcmds::TypeLine(x, large);
         ASSERT_TRUE(WaitForIcons(app, 2));
-        ASSERT_TRUE(WaitFor(
-            [&] { return barcmds::NativeTitled(x, "Transprency").size() == 1; }));
+        ASSERT_TRUE(WaitFor([&] { return barcmds::NativeTitled(x, "Transprency").size() == 1; }));
         const std::vector<Icon> row = Row(app);
         EXPECT_TRUE(row[0].transparent);
         EXPECT_FALSE(row[1].transparent);
@@ -363,14 +362,14 @@ TEST_F(BarCommands, OnlyAnImageTooLargeToShapeShowsTheAlert)
         // Its text, as drawn, is the text of an alert made here with the exact words, put where
         // the two do not overlap.
         BAlert* reference = new BAlert("reference", kAlertText, "Ok", nullptr, nullptr,
-                                       B_WIDTH_AS_USUAL, B_INFO_ALERT);
+            B_WIDTH_AS_USUAL, B_INFO_ALERT);
         reference->Show();
         dock::Locked(reference, [&] { reference->MoveTo(0, 0); });
         xcb_window_t referenceNative = 0;
         ASSERT_TRUE(WaitFor([&] {
             referenceNative = x.FindWindow("reference");
-            return referenceNative != 0 && x.IsViewable(referenceNative) &&
-                   x.Geometry(referenceNative).x == 0;
+            return referenceNative != 0 && x.IsViewable(referenceNative)
+                && x.Geometry(referenceNative).x == 0;
         }));
         EXPECT_EQ(x.Geometry(referenceNative).height, x.Geometry(native).height);
         EXPECT_TRUE(WaitFor([&] {
@@ -382,8 +381,8 @@ TEST_F(BarCommands, OnlyAnImageTooLargeToShapeShowsTheAlert)
         // "Ok" closes it.
         barcmds::ClickAt(x, barcmds::ViewCentre(x, native, alert, ok));
         EXPECT_TRUE(WaitFor([&] {
-            return barcmds::NativeTitled(x, "Transprency").empty() &&
-                   barcmds::WindowsTitled("Transprency").empty();
+            return barcmds::NativeTitled(x, "Transprency").empty()
+                && barcmds::WindowsTitled("Transprency").empty();
         }));
     });
 }
@@ -412,10 +411,10 @@ TEST_F(BarCommands, ACancelledPanelAndMessagesOfOtherKindsChangeNothing)
             return message;
         };
         BMessage messages[] = {
-            BMessage(kMsgIconChosen),                        // no "refs"
-            withRef(kMsgIconChosen, notes),                  // not an image
-            withRef(kMsgIconChosen, pictures + "/gone.png"), // no such file
-            withRef(B_REFS_RECEIVED, picture),               // an image, but not from the panel
+            BMessage(kMsgIconChosen),                         // no "refs"
+            withRef(kMsgIconChosen, notes),                   // not an image
+            withRef(kMsgIconChosen, pictures + "/gone.png"),  // no such file
+            withRef(B_REFS_RECEIVED, picture),                // an image, but not from the panel
             BMessage(B_FOUR_CHAR('z', 'z', 'z', 'z')),
         };
         BMessenger messenger(bar);
@@ -441,8 +440,8 @@ TEST_F(BarCommands, CloseSavesTheIconsInTheirOrderOnScreen)
     const std::string b = Image("b.png", 64, 64);
     const std::string c = Image("c.png", 64, 64);
     const std::string d = Picture("d.png", 64, 64);
-    dockfiles::WriteSettings(
-        dockfiles::Settings(100, 150, true, {{"/bin", a}, {"", b}, {"/etc", c}}));
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true,
+        {{"/bin", a}, {"", b}, {"/etc", c}}));
     std::vector<Icon> onScreen;
     dock.Run([&](VuvezApplication* app) {
         XClient x;
@@ -462,15 +461,15 @@ TEST_F(BarCommands, CloseSavesTheIconsInTheirOrderOnScreen)
         ASSERT_TRUE(dock::Barrier(app->backWindow));
         onScreen = Row(app);
         std::sort(onScreen.begin(), onScreen.end(),
-                  [](const Icon& l, const Icon& r) { return l.frame.left < r.frame.left; });
+            [](const Icon& l, const Icon& r) { return l.frame.left < r.frame.left; });
 
         ASSERT_TRUE(barcmds::PressBarButton(x, barcmds::kClose));
         ASSERT_TRUE(WaitFor(
             [&] {
                 BMessage saved;
                 int32 count = 0;
-                return dockfiles::ReadSettings(&saved) &&
-                       saved.FindInt32("icon_number", &count) == B_OK && count == 4;
+                return dockfiles::ReadSettings(&saved)
+                    && saved.FindInt32("icon_number", &count) == B_OK && count == 4;
             },
             std::chrono::milliseconds(10000)));
     });
@@ -503,18 +502,17 @@ TEST_F(BarCommands, TheDockProgramAddsThroughItsPanelAndClosesWithStatusZeroWhat
     DockProcess program(x.Display());
     XClient client;
     ASSERT_TRUE(WaitFor([&] { return barcmds::NativeIcons(client).size() == 1; },
-                                    std::chrono::milliseconds(10000)));
+        std::chrono::milliseconds(10000)));
     ASSERT_TRUE(barcmds::PressBarButton(client, barcmds::kAdd));
     ASSERT_NE(barcmds::WaitForNewDialog(client, {}, false), 0u);
     barcmds::TypeLine(client, added);
     const std::vector<XBox> row = {{412, 632, 101, 101}, {511, 632, 101, 101}};
     EXPECT_TRUE(WaitFor([&] { return barcmds::NativeIconBoxes(client) == row; },
-                                    std::chrono::milliseconds(10000)));
+        std::chrono::milliseconds(10000)));
 
     // The preferences window and a new Add panel are still open when "Close" is pressed.
     ASSERT_TRUE(barcmds::PressBarButton(client, barcmds::kSettings));
-    ASSERT_TRUE(WaitFor(
-        [&] { return barcmds::NativeTitled(client, "Preferences").size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return barcmds::NativeTitled(client, "Preferences").size() == 1; }));
     ASSERT_TRUE(barcmds::PressBarButton(client, barcmds::kAdd));
     ASSERT_NE(barcmds::WaitForNewDialog(client, {}, false), 0u);
     ASSERT_TRUE(barcmds::PressBarButton(client, barcmds::kClose));
@@ -532,4 +530,4 @@ TEST_F(BarCommands, TheDockProgramAddsThroughItsPanelAndClosesWithStatusZeroWhat
     EXPECT_STREQ(text, "");
 }
 
-} // namespace
+}  // namespace

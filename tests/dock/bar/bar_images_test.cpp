@@ -11,10 +11,9 @@ namespace {
 
 TEST_F(DockTest, ImagesUpTo151SquareAreShaped)
 {
-    dockfiles::WriteSettings(dockfiles::Settings(
-        100, 150, true,
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true,
         {{"", Image("150.png", 150, 150)}, {"", Image("151.png", 151, 151)},
-         {"", Image("152.png", 152, 151)}}));
+            {"", Image("152.png", 152, 151)}}));
     dock.Run([](VuvezApplication* app) {
         const std::vector<VuvezWindow*> icons = dock::Icons(app);
         ASSERT_EQ(icons.size(), 3u);
@@ -35,4 +34,4 @@ TEST_F(DockTest, AnOddIconSizeMakesTheFirstIconOneUnitNarrower)
     });
 }
 
-} // namespace
+}  // namespace

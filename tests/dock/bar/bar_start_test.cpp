@@ -39,8 +39,8 @@ TEST_F(BarStart, FirstRunHasTheBarAloneAndSavesTheDefaults)
 
     BMessage saved;
     ASSERT_TRUE(dockfiles::ReadSettings(&saved));
-    const char* expected[] = {"icon_size", "exp_icon_size", "front_window",
-                              "derniers_raccourcis", "derniers_icones", "icon_number"};
+    const char* expected[] = {"icon_size", "exp_icon_size", "front_window", "derniers_raccourcis",
+        "derniers_icones", "icon_number"};
     ASSERT_EQ(saved.CountNames(B_ANY_TYPE), 6);
     for (int32 i = 0; i < 6; i++) {
         char* name = nullptr;
@@ -59,7 +59,7 @@ TEST_F(BarStart, FirstRunHasTheBarAloneAndSavesTheDefaults)
 struct RowCase {
     int32 size, expanded;
     float top;
-    float layout[3]; // the full layout of three icons
+    float layout[3];  // the full layout of three icons
 };
 
 class RowOfThree : public BarStart, public ::testing::WithParamInterface<RowCase> {};
@@ -67,10 +67,9 @@ class RowOfThree : public BarStart, public ::testing::WithParamInterface<RowCase
 TEST_P(RowOfThree, StandsWhereTheFormulasSay)
 {
     const RowCase c = GetParam();
-    dockfiles::WriteSettings(dockfiles::Settings(
-        c.size, c.expanded, true,
+    dockfiles::WriteSettings(dockfiles::Settings(c.size, c.expanded, true,
         {{"/bin", Image("a.png", 64, 64)}, {"", Image("b.png", 64, 64)},
-         {"/etc", Image("c.png", 64, 64)}}));
+            {"/etc", Image("c.png", 64, 64)}}));
     dock.Run([&](VuvezApplication* app) {
         BackWindow* bar = app->backWindow;
         std::vector<BRect> frames = dock::IconFrames(app);
@@ -85,22 +84,22 @@ TEST_P(RowOfThree, StandsWhereTheFormulasSay)
         dock::Locked(bar, [&] { bar->MoveAndResizeAllAtGoodPlace(); });
         frames = dock::IconFrames(app);
         for (int i = 0; i < 3; i++)
-            EXPECT_TRUE(
-                dock::SameFrame(frames[i], BRect(c.layout[i], c.top, c.layout[i] + s, c.top + s)));
+            EXPECT_TRUE(dock::SameFrame(frames[i],
+                BRect(c.layout[i], c.top, c.layout[i] + s, c.top + s)));
     });
     const std::string& out = dock.Output();
-    for (const std::string& line :
-         {std::string("icon_size = ") + std::to_string(c.size) + "\n", std::string("found : 3 icons\n"),
-          std::string("shortcut '/bin' loaded in 'shortcut_0'\n'"),
-          std::string("shortcut '' loaded in 'shortcut_1'\n'"),
-          "icon '" + dock.Home().Path() + "/c.png' loaded in 'icon_2'\n'",
-          dock.Home().Path() + "/c.png\nitems in list 3 \n"})
+    for (const std::string& line : {std::string("icon_size = ") + std::to_string(c.size) + "\n",
+             std::string("found : 3 icons\n"),
+             std::string("shortcut '/bin' loaded in 'shortcut_0'\n'"),
+             std::string("shortcut '' loaded in 'shortcut_1'\n'"),
+             "icon '" + dock.Home().Path() + "/c.png' loaded in 'icon_2'\n'",
+             dock.Home().Path() + "/c.png\nitems in list 3 \n"})
         EXPECT_NE(out.find(line), std::string::npos) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RowOfThree,
-                         ::testing::Values(RowCase{100, 150, 632, {361.5, 461.5, 561.5}},
-                                           RowCase{72, 108, 667, {403.5, 475.5, 547.5}},
-                                           RowCase{128, 192, 597, {319.5, 447.5, 575.5}}));
+    ::testing::Values(RowCase{100, 150, 632, {361.5, 461.5, 561.5}},
+        RowCase{72, 108, 667, {403.5, 475.5, 547.5}},
+        RowCase{128, 192, 597, {319.5, 447.5, 575.5}}));
 
-} // namespace
+}  // namespace

@@ -60,8 +60,8 @@ TEST(RowFit, TwelveIconsOf116On1280PixelsRestBesideTheBarAndTake116BackWhenTheyF
     TempHome home;
     XServer server(XServer::Kind::Xephyr, 1280, 1024);
     const std::string image = dockfiles::MakeImage(home.Path() + "/a.png", 48, 48);
-    dockfiles::WriteSettings(dockfiles::Settings(
-        116, 174, true, std::vector<std::pair<std::string, std::string>>(12, {"/bin", image})));
+    dockfiles::WriteSettings(dockfiles::Settings(116, 174, true,
+        std::vector<std::pair<std::string, std::string>>(12, {"/bin", image})));
     DockProcess dock(server.Display());
     XClient x;
 
@@ -104,4 +104,4 @@ TEST(RowFit, TwelveIconsOf116On1280PixelsRestBesideTheBarAndTake116BackWhenTheyF
     EXPECT_EQ(size, 116);
 }
 
-} // namespace
+}  // namespace

@@ -66,8 +66,8 @@ TEST_F(DockTest, ManyThreadsDrivingTheRowNeitherDeadlockNorCorruptIt)
         }));
         // Removals, keeping most of the row.
         threads.push_back(until([&](std::mt19937& random) {
-            if (removals < kIcons / 2 &&
-                views[random() % views.size()].SendMessage(kMsgRemove) == B_OK)
+            if (removals < kIcons / 2
+                && views[random() % views.size()].SendMessage(kMsgRemove) == B_OK)
                 removals++;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }));
@@ -103,4 +103,4 @@ TEST_F(DockTest, ManyThreadsDrivingTheRowNeitherDeadlockNorCorruptIt)
     });
 }
 
-} // namespace
+}  // namespace

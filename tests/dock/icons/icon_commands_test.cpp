@@ -71,7 +71,7 @@ std::pair<std::string, std::string> Folders(VuvezApplication* app)
 {
     return app->row.WithLocked([](RowState& row) {
         return std::pair<std::string, std::string>(row.lastShortcutFolder.String(),
-                                                   row.lastIconFolder.String());
+            row.lastIconFolder.String());
     });
 }
 
@@ -122,18 +122,17 @@ TEST_P(IconRemove, LaysOutTheRestAgainAndLeavesTheBar)
     EXPECT_EQ(number, c.count - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, IconRemove,
-    ::testing::Values(
-        RemoveCase{3, 1, {BRect(411.5, 632, 511.5, 732), BRect(511.5, 632, 611.5, 732)}},
+INSTANTIATE_TEST_SUITE_P(Rows, IconRemove,
+    ::testing::Values(RemoveCase{3, 1,
+                          {BRect(411.5, 632, 511.5, 732), BRect(511.5, 632, 611.5, 732)}},
         RemoveCase{1, 0, {}}));
 
 TEST_F(IconCommands, MovesTradePlacesAndTheNextSaveKeepsTheOrder)
 {
     const std::string a = Image("a.png", 64, 64), b = Image("b.png", 64, 64),
                       c = Image("c.png", 64, 64);
-    dockfiles::WriteSettings(
-        dockfiles::Settings(100, 150, true, {{"/bin", a}, {"/etc", b}, {"/usr", c}}));
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true,
+        {{"/bin", a}, {"/etc", b}, {"/usr", c}}));
     dock.Run([&](VuvezApplication* app) {
         const std::vector<VuvezWindow*> start = dock::Icons(app);
         ASSERT_EQ(start.size(), 3u);
@@ -150,22 +149,19 @@ TEST_F(IconCommands, MovesTradePlacesAndTheNextSaveKeepsTheOrder)
         Post(first, kMsgMoveToLeft);
         Post(first, kMsgMoveToRight);
         ASSERT_TRUE(rowIs({second, first, third},
-                          {places[1].OffsetByCopy(-100, 0), places[0].OffsetByCopy(100, 0),
-                           places[2]}));
+            {places[1].OffsetByCopy(-100, 0), places[0].OffsetByCopy(100, 0), places[2]}));
         Post(first, kMsgMoveToLeft);
         ASSERT_TRUE(rowIs(start, places)) << "right then left is not the start";
         Post(third, kMsgMoveToRight);
         Post(third, kMsgMoveToLeft);
         ASSERT_TRUE(rowIs({first, third, second},
-                          {places[0], places[2].OffsetByCopy(-100, 0),
-                           places[1].OffsetByCopy(100, 0)}));
+            {places[0], places[2].OffsetByCopy(-100, 0), places[1].OffsetByCopy(100, 0)}));
         Post(third, kMsgMoveToRight);
         ASSERT_TRUE(rowIs(start, places));
 
         Post(second, kMsgMoveToLeft);
         ASSERT_TRUE(rowIs({second, first, third},
-                          {places[1].OffsetByCopy(-100, 0), places[0].OffsetByCopy(100, 0),
-                           places[2]}));
+            {places[1].OffsetByCopy(-100, 0), places[0].OffsetByCopy(100, 0), places[2]}));
     });
     BMessage saved;
     ASSERT_TRUE(dockfiles::ReadSettings(&saved));
@@ -180,10 +176,9 @@ TEST_F(IconCommands, ANewTargetIsUsedByTheNextZoomAndSavedWithItsFolder)
 {
     const std::string home = dock.Home().Path();
     std::filesystem::create_directories(home + "/Projects/Notes");
-    dockfiles::WriteSettings(dockfiles::Settings(
-        100, 150, true,
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true,
         {{"/bin", Image("a.png", 64, 64)}, {"", Image("b.png", 64, 64)},
-         {"/usr", Image("c.png", 64, 64)}}));
+            {"/usr", Image("c.png", 64, 64)}}));
     dock.Run([&](VuvezApplication* app) {
         XClient x;
         x.MovePointer(900, 100);
@@ -213,9 +208,9 @@ TEST_F(IconCommands, ANewTargetIsUsedByTheNextZoomAndSavedWithItsFolder)
 
 struct ImageCase {
     const char* name;
-    int oldWidth, oldHeight; // the icon's image at start
-    int newWidth, newHeight; // the one chosen
-    bool transparent;        // afterwards
+    int oldWidth, oldHeight;  // the icon's image at start
+    int newWidth, newHeight;  // the one chosen
+    bool transparent;         // afterwards
 };
 
 class IconNewImage : public IconCommands, public ::testing::WithParamInterface<ImageCase> {};
@@ -223,19 +218,20 @@ class IconNewImage : public IconCommands, public ::testing::WithParamInterface<I
 // Whether the shape of `native` (an icon of `pixels` square, zoomed or not) is `expected`
 // cut to the window.
 ::testing::AssertionResult ShapeIs(XClient& x, xcb_window_t native, bool zoomed, int pixels,
-                                   const std::vector<bool>& expected, int expectedWidth)
+    const std::vector<bool>& expected, int expectedWidth)
 {
     const int left = zoomed ? BPrivate::kBorderWidth : 0;
     const int top = zoomed ? BPrivate::kBorderWidth + BPrivate::kTabHeight : 0;
     std::vector<bool> cut;
     for (int y = 0; y < pixels; y++)
         for (int px = 0; px < pixels; px++)
-            cut.push_back(px < expectedWidth && y < expectedWidth &&
-                          expected[size_t(y * expectedWidth + px)]);
+            cut.push_back(px < expectedWidth && y < expectedWidth
+                && expected[size_t(y * expectedWidth + px)]);
     std::string difference;
     if (WaitFor([&] {
-            difference = icons::FirstDifference(
-                icons::ShapeCoverage(x, native, left, top, pixels, pixels), cut, pixels);
+            difference =
+                icons::FirstDifference(icons::ShapeCoverage(x, native, left, top, pixels, pixels),
+                    cut, pixels);
             return difference.empty();
         }))
         return ::testing::AssertionSuccess();
@@ -250,11 +246,10 @@ TEST_P(IconNewImage, TakesTheNewShapeAndRemembersItsFolder)
     const std::string chosen = home + "/pictures/new.png";
     icons::MakeFigureImage(chosen, c.newWidth, c.newHeight);
     const icons::Opacity opacity = icons::ReadOpacity(chosen);
-    dockfiles::WriteSettings(dockfiles::Settings(
-        100, 150, true,
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true,
         {{"/bin", Image("a.png", 64, 64)},
-         {"/etc", icons::MakeFigureImage(home + "/old.png", c.oldWidth, c.oldHeight)},
-         {"/usr", Image("c.png", 64, 64)}}));
+            {"/etc", icons::MakeFigureImage(home + "/old.png", c.oldWidth, c.oldHeight)},
+            {"/usr", Image("c.png", 64, 64)}}));
     dock.Run([&](VuvezApplication* app) {
         XClient x;
         x.MovePointer(900, 100);
@@ -278,13 +273,13 @@ TEST_P(IconNewImage, TakesTheNewShapeAndRemembersItsFolder)
         const int restPixels = 101, zoomedPixels = 151;
         const int restShape = c.transparent ? restPixels : zoomedPixels;
         EXPECT_TRUE(ShapeIs(x, native, false, restPixels,
-                            icons::Stretched(opacity, restShape, restShape), restShape));
-        icons::Hover(x, box.x + 45, box.y + 60); // on the figure at both scales
+            icons::Stretched(opacity, restShape, restShape), restShape));
+        icons::Hover(x, box.x + 45, box.y + 60);  // on the figure at both scales
         const BRect zoomed(rest.left - 25, rest.top - 25, rest.right + 25, rest.bottom + 25);
         const xcb_window_t big = icons::WaitForWindowAt(x, icons::FloatingBox(zoomed));
         ASSERT_NE(big, 0u);
         EXPECT_TRUE(ShapeIs(x, big, true, zoomedPixels,
-                            icons::Stretched(opacity, zoomedPixels, zoomedPixels), zoomedPixels));
+            icons::Stretched(opacity, zoomedPixels, zoomedPixels), zoomedPixels));
     });
     BMessage saved;
     ASSERT_TRUE(dockfiles::ReadSettings(&saved));
@@ -292,10 +287,9 @@ TEST_P(IconNewImage, TakesTheNewShapeAndRemembersItsFolder)
     EXPECT_EQ(Saved(saved, "derniers_icones"), home + "/pictures");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Images, IconNewImage,
+INSTANTIATE_TEST_SUITE_P(Images, IconNewImage,
     ::testing::Values(ImageCase{"LargeOnShaped", 64, 64, 152, 151, false},
-                      ImageCase{"SmallOnUnshaped", 200, 200, 151, 151, true}),
+        ImageCase{"SmallOnUnshaped", 200, 200, 151, 151, true}),
     [](const ::testing::TestParamInfo<ImageCase>& param) { return std::string(param.param.name); });
 
 TEST_F(IconCommands, OtherMessagesChangeNothing)
@@ -303,10 +297,9 @@ TEST_F(IconCommands, OtherMessagesChangeNothing)
     const std::string home = dock.Home().Path();
     std::ofstream(home + "/notes.txt") << "not an image";
     const std::string other = Image("other.png", 64, 64);
-    dockfiles::WriteSettings(dockfiles::Settings(
-        100, 150, true,
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true,
         {{"/bin", Image("a.png", 64, 64)}, {"/etc", Image("b.png", 64, 64)},
-         {"/usr", Image("c.png", 64, 64)}},
+            {"/usr", Image("c.png", 64, 64)}},
         "/boot/home", "/boot/home"));
     dock.Run([&](VuvezApplication* app) {
         const std::vector<VuvezWindow*> row = dock::Icons(app);
@@ -316,7 +309,7 @@ TEST_F(IconCommands, OtherMessagesChangeNothing)
         const auto folders = Folders(app);
         const std::vector<BRect> frames = dock::IconFrames(app);
 
-        BMessage drop(B_SIMPLE_DATA); // entries dragged from a file manager
+        BMessage drop(B_SIMPLE_DATA);  // entries dragged from a file manager
         entry_ref ref;
         ASSERT_EQ(get_ref_for_path(other.c_str(), &ref), B_OK);
         drop.AddRef("refs", &ref);
@@ -339,4 +332,4 @@ TEST_F(IconCommands, OtherMessagesChangeNothing)
     });
 }
 
-} // namespace
+}  // namespace

@@ -90,8 +90,7 @@ TEST_P(IconZoom, GrowsAroundItsCentreAndShrinksBackToItsExactPlace)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, IconZoom,
+INSTANTIATE_TEST_SUITE_P(Sizes, IconZoom,
     ::testing::Values(
         // The middle of three 100-pixel icons moves by 25 each way.
         ZoomCase{100, 150, 3, 1, BRect(461, 632, 561, 732), BRect(436, 607, 586, 757)},
@@ -133,7 +132,7 @@ TEST_P(ImageReplaced, NeitherBlocksTheZoomNorTheQuit)
 }
 
 INSTANTIATE_TEST_SUITE_P(IconHover, ImageReplaced, ::testing::Values("fifo", "zero", "urandom"),
-                         [](const auto& p) { return std::string(p.param); });
+    [](const auto& p) { return std::string(p.param); });
 
 // Enter, rest, leave: an icon shown under a resting pointer gets no motion from X, only the
 // window's own move when it appears and when it has grown, and that move is what activates it;
@@ -141,10 +140,9 @@ INSTANTIATE_TEST_SUITE_P(IconHover, ImageReplaced, ::testing::Values("fifo", "ze
 // what shrinks the icon.
 TEST_F(IconHover, AnIconShownUnderARestingPointerShrinksWhenThePointerLeaves)
 {
-    dockfiles::WriteSettings(dockfiles::Settings(
-        100, 150, true,
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true,
         {{"/bin", Image("a.png", 64, 64, true)}, {"/bin", Image("b.png", 64, 64, true)},
-         {"/bin", Image("c.png", 64, 64, true)}}));
+            {"/bin", Image("c.png", 64, 64, true)}}));
     // The last icon is made in its place; the others pass through places of their own as the
     // row is built, so the pointer rests where only the last one ever is.
     const BRect rest(561, 632, 661, 732), zoomed(536, 607, 686, 757);
@@ -176,8 +174,8 @@ TEST_F(IconHover, TheTabShowsTheTargetsOwnName)
         std::string target, title;
     } cases[] = {
         {home + "/read me.txt", "read me.txt"},
-        {home + "/link to projects", "link to projects"}, // the link, not what it points to
-        {"", ""},                                         // an icon without a target
+        {home + "/link to projects", "link to projects"},  // the link, not what it points to
+        {"", ""},                                          // an icon without a target
     };
     std::vector<std::pair<std::string, std::string>> shortcuts;
     for (const Case& c : cases)
@@ -217,11 +215,10 @@ TEST_F(IconHover, TheTabShowsTheTargetsOwnName)
 
 TEST_F(IconHover, ThePointerOnTheTopRowOrLeftColumnStartsNoZoom)
 {
-    dockfiles::WriteSettings(dockfiles::Settings(
-        100, 150, true,
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true,
         // Opaque images: the edge rows and columns belong to the windows' shapes.
         {{"/bin", Image("a.png", 64, 64, true)}, {"/bin", Image("b.png", 64, 64, true)},
-         {"/bin", Image("c.png", 64, 64, true)}}));
+            {"/bin", Image("c.png", 64, 64, true)}}));
     dock.Run([&](VuvezApplication* app) {
         XClient x;
         PointerAway(x);
@@ -229,11 +226,11 @@ TEST_F(IconHover, ThePointerOnTheTopRowOrLeftColumnStartsNoZoom)
         ASSERT_EQ(row.size(), 3u);
         struct Case {
             size_t icon;
-            int dx, dy; // from the icon's top-left pixel; the second move adds one to both
+            int dx, dy;  // from the icon's top-left pixel; the second move adds one to both
             const char* what;
         } cases[] = {
-            {1, 0, 40, "left column"}, // moved along x = 0
-            {2, 40, 0, "top row"},     // moved along y = 0
+            {1, 0, 40, "left column"},  // moved along x = 0
+            {2, 40, 0, "top row"},      // moved along y = 0
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
@@ -263,8 +260,8 @@ TEST_F(IconHover, ThePointerOnTheTopRowOrLeftColumnStartsNoZoom)
 TEST_F(IconHover, AnIconThatIsNotSquareZoomsOnlyAfterTheNextFullLayout)
 {
     // With the odd size 101 the first icon is one unit narrower than tall.
-    dockfiles::WriteSettings(dockfiles::Settings(
-        101, 0, true, {{"/bin", Image("a.png", 64, 64)}, {"/bin", Image("b.png", 64, 64)}}));
+    dockfiles::WriteSettings(dockfiles::Settings(101, 0, true,
+        {{"/bin", Image("a.png", 64, 64)}, {"/bin", Image("b.png", 64, 64)}}));
     dock.Run([&](VuvezApplication* app) {
         XClient x;
         PointerAway(x);
@@ -297,4 +294,4 @@ TEST_F(IconHover, AnIconThatIsNotSquareZoomsOnlyAfterTheNextFullLayout)
     });
 }
 
-} // namespace
+}  // namespace

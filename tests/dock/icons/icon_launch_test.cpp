@@ -85,10 +85,9 @@ TEST_F(IconLaunch, TheOpenerGetsExactlyTheTargetAndAnIconWithoutOneOpensNothing)
     const std::string launcher = home + "/recorder.desktop";
     std::ofstream(launcher) << "[Desktop Entry]\nType=Application\nName=Recorder\n"
                                "Exec=record-call \"first argument\" second\n";
-    dockfiles::WriteSettings(dockfiles::Settings(
-        100, 150, true,
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true,
         {{"", Image("none.png", 64, 64)}, {folder, Image("folder.png", 64, 64)},
-         {file, Image("file.png", 64, 64)}, {launcher, Image("launcher.png", 64, 64)}}));
+            {file, Image("file.png", 64, 64)}, {launcher, Image("launcher.png", 64, 64)}}));
 
     dock.Run([&](VuvezApplication* app) {
         XClient x;
@@ -105,12 +104,12 @@ TEST_F(IconLaunch, TheOpenerGetsExactlyTheTargetAndAnIconWithoutOneOpensNothing)
         ClickIcon(x, frames[0], 1);
         x.Click(3);
         x.Sync();
-        ASSERT_TRUE(WaitFor(
-            [&] { return icons::MenuWindowAt(x, first.x + 51, first.y + 51) != 0; }))
-            << "no menu";
+        ASSERT_TRUE(WaitFor([&] {
+            return icons::MenuWindowAt(x, first.x + 51, first.y + 51) != 0;
+        })) << "no menu";
         ASSERT_TRUE(WaitFor([&] { return icons::PointerGrabbedElsewhere(x); }));
         x.Key(x.KeycodeOf(XK_Escape));
-        ASSERT_TRUE(dock::Locked(row[0], [] {})); // back from the menu
+        ASSERT_TRUE(dock::Locked(row[0], [] {}));  // back from the menu
         EXPECT_EQ(PrintedSince(output, before), "");
         PointerAway(x, frames[0]);
 
@@ -174,8 +173,7 @@ TEST_P(MultipleClicks, OpenTheTargetOncePerPress)
         x.Click(3);
         x.Sync();
         const XBox box = icons::ContentBox(frames[0]);
-        ASSERT_TRUE(WaitFor(
-            [&] { return icons::MenuWindowAt(x, box.x + 51, box.y + 51) != 0; }))
+        ASSERT_TRUE(WaitFor([&] { return icons::MenuWindowAt(x, box.x + 51, box.y + 51) != 0; }))
             << "no menu";
         ASSERT_TRUE(WaitFor([&] { return icons::PointerGrabbedElsewhere(x); }));
         x.Key(x.KeycodeOf(XK_Escape));
@@ -188,7 +186,7 @@ TEST_P(MultipleClicks, OpenTheTargetOncePerPress)
 }
 
 INSTANTIATE_TEST_SUITE_P(IconLaunch, MultipleClicks, ::testing::Values(2, 3),
-                         [](const auto& p) { return std::to_string(p.param) + "_presses"; });
+    [](const auto& p) { return std::to_string(p.param) + "_presses"; });
 
 // The opened program gets the environment the dock started with, not the one the display server
 // made for Qt (no high-DPI switch, the scale factor kept, no runtime folder of the dock's own), and
@@ -236,4 +234,4 @@ TEST_F(IconLaunch, TheOpenedProgramGetsTheEnvironmentTheDockStartedWith)
     EXPECT_FALSE(ownRuntimeDir.empty() || std::filesystem::exists(ownRuntimeDir)) << ownRuntimeDir;
 }
 
-} // namespace
+}  // namespace

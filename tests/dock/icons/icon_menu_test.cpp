@@ -25,7 +25,7 @@ namespace {
 TEST(IconMenu, HasSevenRowsInOrderWithTwoSeparatorsAndNoShortcuts)
 {
     struct Row {
-        const char* label; // null for a separator
+        const char* label;  // null for a separator
         uint32 what;
     } const rows[] = {
         {"Modify Shortcut", kMsgModifyShortcut},
@@ -65,10 +65,9 @@ class IconMenuOnScreen : public DockTest {
 protected:
     void WriteRowOfThree()
     {
-        dockfiles::WriteSettings(dockfiles::Settings(
-            100, 150, true,
+        dockfiles::WriteSettings(dockfiles::Settings(100, 150, true,
             {{"/bin", Image("a.png", 64, 64)}, {"/etc", Image("b.png", 64, 64)},
-             {"/usr", Image("c.png", 64, 64)}}));
+                {"/usr", Image("c.png", 64, 64)}}));
     }
 
     // Hovers the first icon, waits for its zoom, and opens its menu with a secondary click;
@@ -86,8 +85,7 @@ protected:
         x.Click(3);
         x.Sync();
         xcb_window_t menu = 0;
-        WaitFor(
-            [&] { return (menu = icons::MenuWindowAt(x, box.x + 51, box.y + 51)) != 0; });
+        WaitFor([&] { return (menu = icons::MenuWindowAt(x, box.x + 51, box.y + 51)) != 0; });
         // Shown is not yet taking input: clicks and keys count once the menu holds the pointer.
         if (menu != 0 && !WaitFor([&] { return icons::PointerGrabbedElsewhere(x); }))
             return 0;
@@ -98,7 +96,7 @@ protected:
     static void WaitForMenuToEnd(XClient& x, VuvezWindow* icon, xcb_window_t menu)
     {
         if (!WaitFor([&] { return !x.IsViewable(menu); })) {
-            x.Key(x.KeycodeOf(XK_Escape)); // so that the dock can still quit
+            x.Key(x.KeycodeOf(XK_Escape));  // so that the dock can still quit
             FAIL() << "the menu stayed open";
         }
         // The window's thread holds its lock while its menu is open.
@@ -130,9 +128,9 @@ TEST_F(IconMenuOnScreen, AKeyboardChoiceReachesTheView)
         ASSERT_TRUE(WaitFor([&] { return dock::Icons(app) == swapped; }));
         x.MovePointer(900, 100);
         ASSERT_TRUE(WaitFor([&] {
-            return dock::IconFrames(app) ==
-                   std::vector<BRect>{frames[1].OffsetByCopy(-100, 0),
-                                      frames[0].OffsetByCopy(100, 0), frames[2]};
+            return dock::IconFrames(app)
+                == std::vector<BRect>{
+                    frames[1].OffsetByCopy(-100, 0), frames[0].OffsetByCopy(100, 0), frames[2]};
         })) << "places not traded";
         ASSERT_TRUE(dock::Barrier(app->backWindow));
         EXPECT_EQ(dock::Icons(app), swapped);
@@ -164,4 +162,4 @@ TEST_F(IconMenuOnScreen, AClickOutsideSendsNothing)
     });
 }
 
-} // namespace
+}  // namespace

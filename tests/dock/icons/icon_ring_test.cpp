@@ -64,8 +64,7 @@ protected:
             },
             std::chrono::milliseconds(10000)));
         zoomed = icons::FloatingBox(BRect(float(rest.x - 25), float(rest.y - 25),
-                                          float(rest.x + rest.width + 24),
-                                          float(rest.y + rest.height + 24)));
+            float(rest.x + rest.width + 24), float(rest.y + rest.height + 24)));
     }
 
     bool OpaqueAtRest(int px, int py) const
@@ -87,7 +86,7 @@ TEST_F(RingIcon, AStillPointerAnywhereOnItsFrameGrowsItOnceAndItHoldsStill)
         innerRing++;
     struct Spot {
         const char* what;
-        int px, py; // in the resting icon
+        int px, py;  // in the resting icon
         bool opaqueAtRest, opaqueZoomed;
     } const spots[] = {
         {"the hole", 50, 50, false, false},
@@ -143,4 +142,4 @@ TEST_F(RingIcon, ASecondaryClickInTheHoleOpensTheIconsMenu)
     EXPECT_TRUE(WaitFor([&] { return icons::PointerGrabbedElsewhere(*x); }));
 }
 
-} // namespace
+}  // namespace

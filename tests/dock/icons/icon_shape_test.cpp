@@ -25,7 +25,11 @@ constexpr int kZoomedPixels = 151;
 constexpr int kLeft = BPrivate::kBorderWidth;
 constexpr int kTop = BPrivate::kBorderWidth + BPrivate::kTabHeight;
 
-enum class Figure { Lopsided, Disc, Opaque };
+enum class Figure {
+    Lopsided,
+    Disc,
+    Opaque
+};
 
 struct ShapeCase {
     const char* name;
@@ -50,12 +54,11 @@ TEST_P(IconShape, FollowsTheOpaquePixelsAtRestAndZoomed)
         return c.shaped ? icons::Stretched(opacity, pixels, pixels)
                         : std::vector<bool>(size_t(pixels * pixels), true);
     };
-    if (c.figure == Figure::Opaque) { // no transparent pixel: the shape is the whole window
+    if (c.figure == Figure::Opaque) {  // no transparent pixel: the shape is the whole window
         ASSERT_EQ(icons::Stretched(opacity, kRestPixels, kRestPixels), expected(kRestPixels));
     }
 
-    dockfiles::WriteSettings(dockfiles::Settings(
-        100, 150, true,
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true,
         {{"/bin", Image("l.png", 64, 64)}, {"/bin", path}, {"/bin", Image("r.png", 64, 64)}}));
     dock.Run([&](VuvezApplication* app) {
         XClient x;
@@ -70,10 +73,10 @@ TEST_P(IconShape, FollowsTheOpaquePixelsAtRestAndZoomed)
         ASSERT_NE(atRest, 0u);
         ASSERT_TRUE(AppHarness::Barrier(icon));
         EXPECT_EQ(x.IsShaped(atRest), c.shaped);
-        EXPECT_EQ(icons::FirstDifference(
-                      icons::ShapeCoverage(x, atRest, 0, 0, kRestPixels, kRestPixels),
+        EXPECT_EQ(icons::FirstDifference(icons::ShapeCoverage(x, atRest, 0, 0, kRestPixels,
+                                             kRestPixels),
                       expected(kRestPixels), kRestPixels),
-                  "")
+            "")
             << "at rest";
 
         icons::Hover(x, rest.x + 50, rest.y + 50);
@@ -82,24 +85,22 @@ TEST_P(IconShape, FollowsTheOpaquePixelsAtRestAndZoomed)
         // The shape is made again on the zoom thread and once more when the resize is reported:
         // wait for the final one.
         auto difference = [&] {
-            return icons::FirstDifference(
-                icons::ShapeCoverage(x, zoomed, kLeft, kTop, kZoomedPixels, kZoomedPixels),
+            return icons::FirstDifference(icons::ShapeCoverage(x, zoomed, kLeft, kTop,
+                                              kZoomedPixels, kZoomedPixels),
                 expected(kZoomedPixels), kZoomedPixels);
         };
-        EXPECT_TRUE(WaitFor([&] { return difference().empty(); }))
-            << "zoomed: " << difference();
+        EXPECT_TRUE(WaitFor([&] { return difference().empty(); })) << "zoomed: " << difference();
         // And it stays so once the window has done everything the zoom asked of it.
         ASSERT_TRUE(AppHarness::Barrier(icon));
         EXPECT_EQ(difference(), "") << "zoomed, settled";
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Images, IconShape,
+INSTANTIATE_TEST_SUITE_P(Images, IconShape,
     ::testing::Values(ShapeCase{"Lopsided", Figure::Lopsided, 140, 90, true},
-                      ShapeCase{"Disc151", Figure::Disc, 151, 151, true},
-                      ShapeCase{"Opaque", Figure::Opaque, 120, 120, true},
-                      ShapeCase{"LargeDisc", Figure::Disc, 152, 151, false}),
+        ShapeCase{"Disc151", Figure::Disc, 151, 151, true},
+        ShapeCase{"Opaque", Figure::Opaque, 120, 120, true},
+        ShapeCase{"LargeDisc", Figure::Disc, 152, 151, false}),
     [](const ::testing::TestParamInfo<ShapeCase>& param) { return std::string(param.param.name); });
 
-} // namespace
+}  // namespace

@@ -56,8 +56,8 @@ class PreferencesOpen : public DockTest, public ::testing::WithParamInterface<Op
 TEST_P(PreferencesOpen, ShowsTheFloatModeAndTheIconSizeAndChangesNothing)
 {
     const OpenCase c = GetParam();
-    dockfiles::WriteSettings(
-        dockfiles::Settings(c.storedSize, 0, c.front, {{"/bin", Image("a.png", 64, 64)}}));
+    dockfiles::WriteSettings(dockfiles::Settings(c.storedSize, 0, c.front,
+        {{"/bin", Image("a.png", 64, 64)}}));
     dock.Run([&](VuvezApplication* app) {
         XClient x;
         const std::vector<BRect> before = dock::IconFrames(app);
@@ -87,18 +87,17 @@ TEST_P(PreferencesOpen, ShowsTheFloatModeAndTheIconSizeAndChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredState, PreferencesOpen,
-                         ::testing::Values(OpenCase{true, 100, 100}, OpenCase{false, 40, 72},
-                                           OpenCase{true, 200, 128}),
-                         [](const ::testing::TestParamInfo<OpenCase>& param) {
-                             return std::string(param.param.front ? "Front" : "Background") +
-                                    std::to_string(param.param.storedSize);
-                         });
+    ::testing::Values(OpenCase{true, 100, 100}, OpenCase{false, 40, 72}, OpenCase{true, 200, 128}),
+    [](const ::testing::TestParamInfo<OpenCase>& param) {
+        return std::string(param.param.front ? "Front" : "Background")
+            + std::to_string(param.param.storedSize);
+    });
 
 TEST_F(DockTest, TheSliderCommitsOnReleaseAndPerArrowKeyAndResizesTheRow)
 {
-    dockfiles::WriteSettings(dockfiles::Settings(
-        100, 150, true,
-        {{"", Image("a.png", 64, 64)}, {"", Image("b.png", 64, 64)}, {"", Image("c.png", 64, 64)}}));
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true,
+        {{"", Image("a.png", 64, 64)}, {"", Image("b.png", 64, 64)},
+            {"", Image("c.png", 64, 64)}}));
     dock.Run([&](VuvezApplication* app) {
         XClient x;
         BackWindow* bar = app->backWindow;
@@ -111,18 +110,19 @@ TEST_F(DockTest, TheSliderCommitsOnReleaseAndPerArrowKeyAndResizesTheRow)
             DockSlider* slider = opened.window->iconSizeSlider;
             const BRect frame = slider->ThumbFrame();
             const BRect client = opened.window->Frame();
-            const BPoint centre = slider->ConvertToScreen(
-                BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
-            const BPoint filled = slider->ConvertToScreen(
-                BPoint(slider->BarFrame().left + 3, (frame.top + frame.bottom) / 2));
+            const BPoint centre = slider->ConvertToScreen(BPoint((frame.left + frame.right) / 2,
+                (frame.top + frame.bottom) / 2));
+            const BPoint filled = slider->ConvertToScreen(BPoint(slider->BarFrame().left + 3,
+                (frame.top + frame.bottom) / 2));
             thumb = barcmds::OnScreen(x, opened.native, centre - client.LeftTop());
             fill = barcmds::OnScreen(x, opened.native, filled - client.LeftTop());
         });
         EXPECT_TRUE(WaitFor([&] {
             return x.PixelAt(thumb.x, thumb.y) == 0x509DCD && x.PixelAt(fill.x, fill.y) == 0xFF0000;
-        })) << std::hex << x.PixelAt(thumb.x, thumb.y) << " " << x.PixelAt(fill.x, fill.y);
-        const ScreenPoint points[] = {barcmds::SliderPoint(x, opened, 73),
-                                      barcmds::SliderPoint(x, opened, 120)};
+        })) << std::hex
+            << x.PixelAt(thumb.x, thumb.y) << " " << x.PixelAt(fill.x, fill.y);
+        const ScreenPoint points[] = {
+            barcmds::SliderPoint(x, opened, 73), barcmds::SliderPoint(x, opened, 120)};
         ASSERT_GE(points[0].x, 0);
         ASSERT_GE(points[1].x, 0);
 
@@ -166,8 +166,7 @@ TEST_F(DockTest, TheSliderCommitsOnReleaseAndPerArrowKeyAndResizesTheRow)
         for (const auto& step : steps) {
             x.Key(x.KeycodeOf(step.key));
             x.Sync();
-            ASSERT_TRUE(WaitFor([&] { return app->iconSize == step.size; }))
-                << step.size;
+            ASSERT_TRUE(WaitFor([&] { return app->iconSize == step.size; })) << step.size;
             EXPECT_EQ(SliderValue(opened.window), step.size);
         }
         ASSERT_TRUE(dock::Barrier(bar));
@@ -179,7 +178,7 @@ TEST_F(DockTest, TheSliderCommitsOnReleaseAndPerArrowKeyAndResizesTheRow)
             EXPECT_TRUE(dock::SameFrame(frames[i], BRect(396 + 77 * i, 661, 473 + 77 * i, 738)));
     });
     EXPECT_EQ(IconSizeTraces(dock.Output()),
-              (std::vector<std::string>{"73.000000", "77.000000", "81.000000", "77.000000"}));
+        (std::vector<std::string>{"73.000000", "77.000000", "81.000000", "77.000000"}));
     BMessage saved;
     ASSERT_TRUE(dockfiles::ReadSettings(&saved));
     int32 size = 0, expanded = 0;
@@ -286,8 +285,8 @@ TEST_F(DockTest, ChangeOpensTheBackgroundSettingsOnlyWhereTheDesktopHasThem)
         XClient x;
         const Opened opened = barcmds::OpenPreferences(x, app);
         ASSERT_NE(opened.window, nullptr);
-        const ScreenPoint change = barcmds::ViewCentre(x, opened.native, opened.window,
-                                                       "change_background");
+        const ScreenPoint change =
+            barcmds::ViewCentre(x, opened.native, opened.window, "change_background");
         ASSERT_GE(change.x, 0);
         const int32 windows = app->CountWindows();
 
@@ -295,8 +294,8 @@ TEST_F(DockTest, ChangeOpensTheBackgroundSettingsOnlyWhereTheDesktopHasThem)
         // on "Send to Background" after it marks when the window has handled it; the barrier,
         // when the application has handled what it sent.
         barcmds::ClickAt(x, change);
-        barcmds::ClickAt(x, barcmds::ViewCentre(x, opened.native, opened.window,
-                                                "not_always_front_radiobutton"));
+        barcmds::ClickAt(x,
+            barcmds::ViewCentre(x, opened.native, opened.window, "not_always_front_radiobutton"));
         ASSERT_TRUE(WaitFor([&] { return !barcmds::AlwaysFront(app->backWindow); }));
         ASSERT_TRUE(dock::Barrier(app));
         EXPECT_TRUE(RecordedCalls(environment.record).empty());
@@ -313,9 +312,9 @@ TEST_F(DockTest, ChangeOpensTheBackgroundSettingsOnlyWhereTheDesktopHasThem)
             [&] { return !RecordedCalls(environment.record).empty() && StartedChildren() == 0; },
             std::chrono::milliseconds(10000)));
         EXPECT_EQ(RecordedCalls(environment.record),
-                  (std::vector<std::vector<std::string>>{{"record-call", "--backgrounds"}}));
+            (std::vector<std::vector<std::string>>{{"record-call", "--backgrounds"}}));
         EXPECT_EQ(app->CountWindows(), windows);
     });
 }
 
-} // namespace
+}  // namespace

@@ -42,31 +42,27 @@ TEST_P(SizeFallbacks, GiveTheStoredOrDefaultSizes)
         EXPECT_EQ(app->iconSize, c.wantSize);
         EXPECT_EQ(app->expandedIconSize, c.wantExpanded);
         dock::Locked(app->backWindow, [&] {
-            EXPECT_FALSE(app->backWindow->alwaysFront); // no "front_window" field
+            EXPECT_FALSE(app->backWindow->alwaysFront);  // no "front_window" field
         });
     });
     EXPECT_NE(dock.Output().find(c.trace), std::string::npos) << dock.Output();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, SizeFallbacks,
+INSTANTIATE_TEST_SUITE_P(Settings, SizeFallbacks,
     ::testing::Values(SizeCase{"zeros", true, 0, true, 0, 100, 150, "icon_size = 0\n"},
-                      SizeCase{"negative", true, -5, false, 0, 100, 150, "icon_size = -5\n"},
-                      SizeCase{"noExpanded", true, 73, false, 0, 73, 109, "icon_size = 73\n"},
-                      SizeCase{"missing", false, 0, false, 0, 100, 150, "icon_size = 0\n"},
-                      SizeCase{"stored", true, 128, true, 200, 128, 200, "icon_size = 128\n"},
-                      // Sizes no screen shows fall back as 0 does; the trace has the value read.
-                      SizeCase{"largest", true, 1024, true, 1024, 1024, 1024, "icon_size = 1024\n"},
-                      SizeCase{"largestNoExpanded", true, 1024, false, 0, 1024, 1536,
-                               "icon_size = 1024\n"},
-                      SizeCase{"aboveLargest", true, 1025, true, 1025, 100, 150,
-                               "icon_size = 1025\n"},
-                      SizeCase{"million", true, 1000000, false, 0, 100, 150,
-                               "icon_size = 1000000\n"},
-                      SizeCase{"int32Max", true, 2147483647, true, 2147483647, 100, 150,
-                               "icon_size = 2147483647\n"},
-                      SizeCase{"int32Min", true, -2147483647 - 1, true, -2147483647 - 1, 100, 150,
-                               "icon_size = -2147483648\n"}),
+        SizeCase{"negative", true, -5, false, 0, 100, 150, "icon_size = -5\n"},
+        SizeCase{"noExpanded", true, 73, false, 0, 73, 109, "icon_size = 73\n"},
+        SizeCase{"missing", false, 0, false, 0, 100, 150, "icon_size = 0\n"},
+        SizeCase{"stored", true, 128, true, 200, 128, 200, "icon_size = 128\n"},
+        // Sizes no screen shows fall back as 0 does; the trace has the value read.
+        SizeCase{"largest", true, 1024, true, 1024, 1024, 1024, "icon_size = 1024\n"},
+        SizeCase{"largestNoExpanded", true, 1024, false, 0, 1024, 1536, "icon_size = 1024\n"},
+        SizeCase{"aboveLargest", true, 1025, true, 1025, 100, 150, "icon_size = 1025\n"},
+        SizeCase{"million", true, 1000000, false, 0, 100, 150, "icon_size = 1000000\n"},
+        SizeCase{
+            "int32Max", true, 2147483647, true, 2147483647, 100, 150, "icon_size = 2147483647\n"},
+        SizeCase{"int32Min", true, -2147483647 - 1, true, -2147483647 - 1, 100, 150,
+            "icon_size = -2147483648\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DockTest, NegativeIconNumberMeansNoIcons)
@@ -83,7 +79,7 @@ TEST_F(DockTest, NegativeIconNumberMeansNoIcons)
 struct CountCase {
     const char* name;
     int32 count;
-    std::vector<int> held; // indices with both fields in the file
+    std::vector<int> held;  // indices with both fields in the file
     std::vector<int> loaded;
 };
 
@@ -130,14 +126,11 @@ TEST_P(EntryCount, VisitsOnlyTheEntriesTheFileHolds)
     EXPECT_EQ(printed, wanted) << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, EntryCount,
+INSTANTIATE_TEST_SUITE_P(Settings, EntryCount,
     ::testing::Values(CountCase{"asHeld", 2, {0, 1}, {0, 1}},
-                      CountCase{"int32Max", 2147483647, {0, 1}, {0, 1}},
-                      CountCase{"fewerThanHeld", 1, {0, 1}, {0}},
-                      CountCase{"gap", 10, {0, 5}, {0, 5}},
-                      CountCase{"heldBeyondCount", 3, {0, 7}, {0}},
-                      CountCase{"noneHeld", 2147483647, {}, {}}),
+        CountCase{"int32Max", 2147483647, {0, 1}, {0, 1}},
+        CountCase{"fewerThanHeld", 1, {0, 1}, {0}}, CountCase{"gap", 10, {0, 5}, {0, 5}},
+        CountCase{"heldBeyondCount", 3, {0, 7}, {0}}, CountCase{"noneHeld", 2147483647, {}, {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // Paths from the file reach the terminal with their control characters escaped; the icon is made
@@ -148,7 +141,7 @@ TEST_F(DockTest, TracesEscapeControlCharactersInStoredPaths)
     std::filesystem::create_directory(folder);
     const std::string image = Image("odd\x1b[31m\nname/a.png", 32, 32);
     dockfiles::WriteSettings(dockfiles::Settings(100, 150, true, {{"/tmp/\x1b]0;x\x07", image}},
-                                                 "/tmp/\x1b[2J", "/tmp"));
+        "/tmp/\x1b[2J", "/tmp"));
     dock.Run([&](VuvezApplication* app) {
         ASSERT_EQ(dock::Icons(app).size(), 1u);
         EXPECT_EQ(dock::Icons(app)[0]->Paths().imagePath.String(), image);
@@ -181,8 +174,8 @@ TEST_P(DamagedFile, GivesTheFallbacks)
         for (char& byte : bytes)
             byte = char(random());
     } else {
-        BMessage settings = dockfiles::Settings(72, 108, true, {{"/bin", Image("a.png", 32, 32)}},
-                                                "/tmp", "/tmp");
+        BMessage settings =
+            dockfiles::Settings(72, 108, true, {{"/bin", Image("a.png", 32, 32)}}, "/tmp", "/tmp");
         bytes.resize(size_t(settings.FlattenedSize()));
         settings.Flatten(bytes.data(), ssize_t(bytes.size()));
         bytes.resize(bytes.size() / 2);
@@ -193,8 +186,9 @@ TEST_P(DamagedFile, GivesTheFallbacks)
         EXPECT_EQ(app->expandedIconSize, 150);
         EXPECT_TRUE(dock::Icons(app).empty());
         dock::Locked(app->backWindow, [&] { EXPECT_FALSE(app->backWindow->alwaysFront); });
-        app->row.WithLocked(
-            [](RowState& row) { EXPECT_STREQ(row.lastIconFolder.String(), "/boot/home"); });
+        app->row.WithLocked([](RowState& row) {
+            EXPECT_STREQ(row.lastIconFolder.String(), "/boot/home");
+        });
     });
 }
 
@@ -204,8 +198,8 @@ TEST_F(DockTest, AMissingImageShowsNoIconButKeepsItsPlaceInTheFile)
 {
     const std::string a = Image("a.png", 32, 32), c = Image("c.png", 32, 32);
     const std::string gone = dock.Home().Path() + "/gone.png";
-    dockfiles::WriteSettings(
-        dockfiles::Settings(100, 150, true, {{"/bin", a}, {"/usr", gone}, {"/etc", c}}));
+    dockfiles::WriteSettings(dockfiles::Settings(100, 150, true,
+        {{"/bin", a}, {"/usr", gone}, {"/etc", c}}));
     dock.Run([](VuvezApplication* app) {
         const std::vector<BRect> frames = dock::IconFrames(app);
         ASSERT_EQ(frames.size(), 2u);
@@ -213,7 +207,7 @@ TEST_F(DockTest, AMissingImageShowsNoIconButKeepsItsPlaceInTheFile)
         EXPECT_TRUE(dock::SameFrame(frames[1], BRect(511, 632, 611, 732)));
     });
     EXPECT_EQ(dock.Output().find("items in list 3"), std::string::npos);
-    EXPECT_EQ(dock.Output().find("gone.png\n"), std::string::npos); // no icon view made for it
+    EXPECT_EQ(dock.Output().find("gone.png\n"), std::string::npos);  // no icon view made for it
     EXPECT_NE(dock.Output().find("number of iconview : '2'\n'"), std::string::npos);
     EXPECT_NE(dock.Output().find("number of iconview saved : '3'\n'"), std::string::npos);
 
@@ -268,4 +262,4 @@ TEST_F(DockTest, SavingWritesBackWhatWasLoaded)
     EXPECT_STREQ(text, "");
 }
 
-} // namespace
+}  // namespace

@@ -23,8 +23,7 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 BMessage Big()
 {
@@ -45,8 +44,7 @@ std::vector<std::string> Leftovers(const std::filesystem::path& folder)
     return names;
 }
 
-class SettingsWrite : public ::testing::Test
-{
+class SettingsWrite : public ::testing::Test {
 protected:
     TempHome home;
     std::vector<char> old;
@@ -98,7 +96,7 @@ TEST_F(SettingsWrite, AFailedRenameLeavesWhatWasThere)
     EXPECT_NE(settings::WriteReplacing(settings::File(), Big()), B_OK);
     EXPECT_TRUE(std::filesystem::is_directory(path));
     EXPECT_EQ(dockfiles::ReadBytes((path / "keep").string()),
-              std::vector<char>({'k', 'e', 'p', 't'}));
+        std::vector<char>({'k', 'e', 'p', 't'}));
     EXPECT_TRUE(Leftovers(settings::Folder().Path()).empty());
 }
 
@@ -134,51 +132,50 @@ void MoveToDotfiles(const fs::path& home)
 const FileCase kFileCases[] = {
     {"plain", [](const fs::path&) {}, kFile, true, nullptr, 0644},
     {"readOnly", [](const fs::path& h) { chmod((h / kFile).c_str(), 0444); }, kFile, false,
-     "sysinit: Permission denied", 0444},
+        "sysinit: Permission denied", 0444},
     {"ownedByRoot", [](const fs::path& h) { chown((h / kFile).c_str(), 0, 0); }, kFile, false,
-     "sysinit: Permission denied", 0644},
+        "sysinit: Permission denied", 0644},
     {"ownedByRootWritable",
-     [](const fs::path& h) {
-         chown((h / kFile).c_str(), 0, 0);
-         chmod((h / kFile).c_str(), 0666);
-     },
-     kFile, true, nullptr, 0600},
+        [](const fs::path& h) {
+            chown((h / kFile).c_str(), 0, 0);
+            chmod((h / kFile).c_str(), 0666);
+        },
+        kFile, true, nullptr, 0600},
     {"ownModeKept", [](const fs::path& h) { chmod((h / kFile).c_str(), 0640); }, kFile, true,
-     nullptr, 0640},
+        nullptr, 0640},
     {"noFileYet", [](const fs::path& h) { fs::remove(h / kFile); }, kFile, true, nullptr, 0600},
     {"linkIntoAnotherFolder", MoveToDotfiles, "dotfiles/sysinit", true, nullptr, 0644},
     {"danglingLink",
-     [](const fs::path& h) {
-         MoveToDotfiles(h);
-         fs::remove(h / "dotfiles/sysinit");
-     },
-     "dotfiles/sysinit", true, nullptr, 0600},
+        [](const fs::path& h) {
+            MoveToDotfiles(h);
+            fs::remove(h / "dotfiles/sysinit");
+        },
+        "dotfiles/sysinit", true, nullptr, 0600},
     {"linkToAReadOnlyFile",
-     [](const fs::path& h) {
-         MoveToDotfiles(h);
-         chmod((h / "dotfiles/sysinit").c_str(), 0444);
-     },
-     "dotfiles/sysinit", false, "dotfiles/sysinit: Permission denied", 0444},
+        [](const fs::path& h) {
+            MoveToDotfiles(h);
+            chmod((h / "dotfiles/sysinit").c_str(), 0444);
+        },
+        "dotfiles/sysinit", false, "dotfiles/sysinit: Permission denied", 0444},
     {"folderTakesNoNewFile",
-     [](const fs::path& h) { chmod((h / ".config/Vovureru").c_str(), 0555); }, kFile, true, nullptr,
-     0644},
+        [](const fs::path& h) { chmod((h / ".config/Vovureru").c_str(), 0555); }, kFile, true,
+        nullptr, 0644},
     {"folderAndFileRefuse",
-     [](const fs::path& h) {
-         chmod((h / ".config/Vovureru").c_str(), 0555);
-         chmod((h / kFile).c_str(), 0444);
-     },
-     kFile, false, "Permission denied", 0444},
+        [](const fs::path& h) {
+            chmod((h / ".config/Vovureru").c_str(), 0555);
+            chmod((h / kFile).c_str(), 0444);
+        },
+        kFile, false, "Permission denied", 0444},
     {"staleTemporaryFile",
-     [](const fs::path& h) {
-         std::ofstream(h / ".config/Vovureru/sysinit.saving-AbC123") << "half a save";
-         lchown((h / ".config/Vovureru/sysinit.saving-AbC123").c_str(), child::kNobody,
+        [](const fs::path& h) {
+            std::ofstream(h / ".config/Vovureru/sysinit.saving-AbC123") << "half a save";
+            lchown((h / ".config/Vovureru/sysinit.saving-AbC123").c_str(), child::kNobody,
                 child::kNoGroup);
-     },
-     kFile, true, nullptr, 0644},
+        },
+        kFile, true, nullptr, 0644},
 };
 
-class SettingsFiles : public ::testing::TestWithParam<FileCase>
-{
+class SettingsFiles : public ::testing::TestWithParam<FileCase> {
 protected:
     TempHome home;
 };
@@ -214,8 +211,9 @@ TEST_P(SettingsFiles, AreReplacedOnlyWhereTheUserMayWriteThemAndAlwaysWhole)
     struct stat before;
     const bool existed = lstat(where.c_str(), &before) == 0;
 
-    const child::Result result = child::Run(
-        [] { return settings::WriteReplacing(settings::File(), Big()) == B_OK ? 0 : 1; });
+    const child::Result result = child::Run([] {
+        return settings::WriteReplacing(settings::File(), Big()) == B_OK ? 0 : 1;
+    });
 
     EXPECT_EQ(result.status, c.saved ? 0 : 1);
     if (c.reported == nullptr) {
@@ -241,15 +239,16 @@ TEST_P(SettingsFiles, AreReplacedOnlyWhereTheUserMayWriteThemAndAlwaysWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsFiles, ::testing::ValuesIn(kFileCases),
-                         [](const auto& test) { return std::string(test.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SettingsWrite, ALinkToSomethingElseThanAFileIsLeftAlone)
 {
     const fs::path path = dockfiles::SettingsPath();
     fs::remove(path);
     fs::create_symlink("/dev/null", path);
-    const child::Result result = child::Run(
-        [] { return settings::WriteReplacing(settings::File(), Big()) == B_OK ? 0 : 1; }, 0);
+    const child::Result result =
+        child::Run([] { return settings::WriteReplacing(settings::File(), Big()) == B_OK ? 0 : 1; },
+            0);
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.errors.find("/dev/null: not a regular file"), std::string::npos)
         << result.errors;
@@ -276,12 +275,13 @@ TEST_F(SettingsWrite, AFullFileSystemKeepsTheOldFileAndSaysSo)
     dockfiles::WriteSettings(previous);
     old = dockfiles::ReadBytes(dockfiles::SettingsPath());
 
-    const child::Result result = child::Run(
-        [] { return settings::WriteReplacing(settings::File(), Big()) == B_OK ? 0 : 1; }, 0);
+    const child::Result result =
+        child::Run([] { return settings::WriteReplacing(settings::File(), Big()) == B_OK ? 0 : 1; },
+            0);
 
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.errors.find(dockfiles::SettingsPath() + ": No space left on device"),
-              std::string::npos)
+        std::string::npos)
         << result.errors;
     EXPECT_EQ(dockfiles::ReadBytes(dockfiles::SettingsPath()), old);
     EXPECT_TRUE(Leftovers(folder).empty());
@@ -306,8 +306,8 @@ TEST_F(SettingsWrite, AFailureIsReportedOnceUntilASaveSucceeds)
         return save() == B_OK ? 3 : 0;
     });
     EXPECT_EQ(result.status, 0);
-    const std::string line = "vovureru: cannot save the settings to " + dockfiles::SettingsPath() +
-                             ": Permission denied\n";
+    const std::string line = "vovureru: cannot save the settings to " + dockfiles::SettingsPath()
+        + ": Permission denied\n";
     EXPECT_EQ(result.errors, "[1]\n" + line + "[2]\n[3]\n" + line);
 }
 
@@ -336,7 +336,7 @@ TEST_F(SettingsWrite, AKilledSaveLeavesTheOldOrTheNewFileWholeAndTheNextSaveClea
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     ASSERT_EQ(settings::WriteReplacing(settings::File(), Big()), B_OK);
     EXPECT_EQ(Leftovers(settings::Folder().Path()),
-              std::vector<std::string>{"sysinit.saving-Busy01"});
+        std::vector<std::string>{"sysinit.saving-Busy01"});
     close(held);
     ASSERT_EQ(settings::WriteReplacing(settings::File(), Big()), B_OK);
     EXPECT_TRUE(Leftovers(settings::Folder().Path()).empty());
@@ -358,14 +358,14 @@ TEST_F(SettingsWrite, AFileThatDidNotLoadIsSetAsideOnceEach)
             },
             0);
         const std::string aside = file + ".damaged" + (i == 0 ? "" : "." + std::to_string(i));
-        EXPECT_EQ(result.errors, "vovureru: the settings file " + file +
-                                     " did not load (not a settings message); kept as " + aside +
-                                     "\n");
+        EXPECT_EQ(result.errors,
+            "vovureru: the settings file " + file
+                + " did not load (not a settings message); kept as " + aside + "\n");
         EXPECT_FALSE(fs::exists(file));
     }
     for (int i = 0; i < 3; i++)
         EXPECT_EQ(dockfiles::ReadBytes(file + ".damaged" + (i == 0 ? "" : "." + std::to_string(i))),
-                  copies[size_t(i)]);
+            copies[size_t(i)]);
 }
 
 TEST_F(SettingsWrite, AFileThatCannotBeSetAsideIsNeverWrittenOver)
@@ -385,4 +385,4 @@ TEST_F(SettingsWrite, AFileThatCannotBeSetAsideIsNeverWrittenOver)
     EXPECT_EQ(dockfiles::ReadBytes(dockfiles::SettingsPath()), old);
 }
 
-} // namespace
+}  // namespace

@@ -35,7 +35,7 @@ public:
     std::atomic<int> exits{0};
 };
 
-} // namespace
+}  // namespace
 
 TEST(ApplicationAgain, ThreeApplicationsInARowEachShowAWindowAndQuit)
 {

@@ -46,7 +46,9 @@ const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new Environ
 class TestWindow : public BLooper {
 public:
     TestWindow(std::atomic<int>* deleted, bool agree, std::atomic<int>* askedOnOwnThread = nullptr)
-        : BLooper("test window"), fDeleted(deleted), fAskedOnOwnThread(askedOnOwnThread),
+        : BLooper("test window"),
+          fDeleted(deleted),
+          fAskedOnOwnThread(askedOnOwnThread),
           agreeToQuit(agree)
     {
         RegisterAsWindow(reinterpret_cast<BWindow*>(this));
@@ -110,7 +112,7 @@ public:
     std::function<void(BMessage*)> onMessage;
 };
 
-} // namespace
+}  // namespace
 
 TEST(Application, MessagesPostedBeforeRunAreHandledOnTheMainThreadLocked)
 {

@@ -62,29 +62,29 @@ public:
     void MessageReceived(BMessage* message) override
     {
         switch (message->what) {
-        case kWork: {
-            int32 sender = -1, sequence = -1;
-            message->FindInt32("sender", &sender);
-            message->FindInt32("sequence", &sequence);
-            std::lock_guard<std::mutex> lock(mutex);
-            received[sender].push_back(sequence);
-            break;
-        }
-        case kBarrier:
-            message->SendReply(B_REPLY);
-            break;
-        case kBlock: {
-            std::unique_lock<std::mutex> lock(mutex);
-            blocking = true;
-            released.wait(lock, [&] { return release; });
-            blocking = false;
-            break;
-        }
-        case kQuitHere:
-            Quit();
-            break;
-        default:
-            BLooper::MessageReceived(message);
+            case kWork: {
+                int32 sender = -1, sequence = -1;
+                message->FindInt32("sender", &sender);
+                message->FindInt32("sequence", &sequence);
+                std::lock_guard<std::mutex> lock(mutex);
+                received[sender].push_back(sequence);
+                break;
+            }
+            case kBarrier:
+                message->SendReply(B_REPLY);
+                break;
+            case kBlock: {
+                std::unique_lock<std::mutex> lock(mutex);
+                blocking = true;
+                released.wait(lock, [&] { return release; });
+                blocking = false;
+                break;
+            }
+            case kQuitHere:
+                Quit();
+                break;
+            default:
+                BLooper::MessageReceived(message);
         }
     }
 
@@ -130,7 +130,7 @@ void Barrier(const BMessenger& messenger)
     ASSERT_EQ(reply.what, uint32(B_REPLY));
 }
 
-} // namespace
+}  // namespace
 
 TEST(Looper, IsLockedByItsCreatorUntilRun)
 {
@@ -171,7 +171,8 @@ TEST(Looper, ManySendersLoseNothingAndKeepTheirOrder)
                 message.AddInt32("sender", s);
                 message.AddInt32("sequence", i);
                 // Half through the looper, half through a messenger.
-                status_t status = s % 2 == 0 ? looper->PostMessage(&message) : messenger.SendMessage(&message);
+                status_t status = s % 2 == 0 ? looper->PostMessage(&message)
+                                             : messenger.SendMessage(&message);
                 ASSERT_EQ(status, B_OK);
             }
         });
@@ -388,7 +389,7 @@ public:
     std::atomic<bool> locked{false};
 };
 
-} // namespace
+}  // namespace
 
 TEST(Looper, TheTimedHookRunsOnTheLoopersThreadWithTheLock)
 {
@@ -433,7 +434,8 @@ TEST(Messenger, SynchronousRepliesAndWhatHappensWithoutOne)
     // A reply timeout while the looper is busy.
     looper->PostMessage(kBlock);
     BMessage request(kBarrier);
-    EXPECT_EQ(BMessenger(looper).SendMessage(&request, &reply, B_INFINITE_TIMEOUT, 5000), B_TIMED_OUT);
+    EXPECT_EQ(BMessenger(looper).SendMessage(&request, &reply, B_INFINITE_TIMEOUT, 5000),
+        B_TIMED_OUT);
     looper->Release();
 
     // Waiting for itself would never end.
@@ -546,14 +548,16 @@ TEST(Looper, AThreadKilledWhileWaitingInLockLooperNeverGetsTheLooper)
         std::atomic<int> locked{-1};
     } zoom{view};
     ASSERT_TRUE(looper->Lock());
-    thread_id thread = spawn_thread([](void* data) -> int32 {
-        auto* z = static_cast<Zoom*>(data);
-        bool locked = z->view->LockLooper();
-        z->locked = locked ? 1 : 0;
-        if (locked)
-            z->view->UnlockLooper();
-        return 0;
-    }, "draw", B_NORMAL_PRIORITY, &zoom);
+    thread_id thread = spawn_thread(
+        [](void* data) -> int32 {
+            auto* z = static_cast<Zoom*>(data);
+            bool locked = z->view->LockLooper();
+            z->locked = locked ? 1 : 0;
+            if (locked)
+                z->view->UnlockLooper();
+            return 0;
+        },
+        "draw", B_NORMAL_PRIORITY, &zoom);
     ASSERT_EQ(resume_thread(thread), B_OK);
     ASSERT_TRUE(WaitFor([&] { return looper->CountLockRequests() == 2; }));
     ASSERT_EQ(kill_thread(thread), B_OK);

@@ -19,7 +19,8 @@ namespace {
 // Runs the tool on `file`; returns its standard output, and its exit status in `status`.
 std::string RunTool(const std::string& file, int* status)
 {
-    std::string command = std::string(VOVURERU_TOOLS_DIR) + "/message_print '" + file + "' 2>/dev/null";
+    std::string command =
+        std::string(VOVURERU_TOOLS_DIR) + "/message_print '" + file + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];
@@ -30,7 +31,7 @@ std::string RunTool(const std::string& file, int* status)
     return output;
 }
 
-} // namespace
+}  // namespace
 
 TEST(MessagePrint, PrintsEveryFieldOfASettingsFile)
 {
@@ -52,7 +53,8 @@ TEST(MessagePrint, PrintsEveryFieldOfASettingsFile)
     EXPECT_EQ(status, 0);
     EXPECT_NE(output.find("icon_size (int32 'LONG') = 100\n"), std::string::npos) << output;
     EXPECT_NE(output.find("front_window (bool 'BOOL') = true\n"), std::string::npos) << output;
-    EXPECT_NE(output.find("derniers_icones (string 'CSTR') = \"/boot/home\"\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("derniers_icones (string 'CSTR') = \"/boot/home\"\n"), std::string::npos)
+        << output;
     // In the order of writing.
     EXPECT_LT(output.find("icon_size"), output.find("front_window"));
     EXPECT_LT(output.find("icon_0 "), output.find("icon_0_x"));
@@ -79,8 +81,8 @@ TEST(MessagePrint, RefusesSpecialFilesWithoutBlocking)
     ASSERT_EQ(symlink("/dev/zero", (h + "/zero").c_str()), 0);
     ASSERT_EQ(mkdir((h + "/folder").c_str(), 0700), 0);
     // A header announcing almost 4 GiB, in a file as long, all of it a hole.
-    const unsigned char header[20] = {'V', 'M', 'S', 'G', 1, 0, 0, 0, 0, 0, 0, 0,
-                                      1, 0, 0, 0, 0xf0, 0xff, 0xff, 0xff};
+    const unsigned char header[20] = {
+        'V', 'M', 'S', 'G', 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0xf0, 0xff, 0xff, 0xff};
     const int fd = open((h + "/sparse").c_str(), O_WRONLY | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, header, sizeof(header)), ssize_t(sizeof(header)));

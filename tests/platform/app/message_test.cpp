@@ -67,10 +67,16 @@ constexpr size_t kBodySize = 16;
 constexpr size_t kFlags = kHeader + 4;
 constexpr size_t kNameLength = kHeader + 5;
 
-size_t CountAt(size_t nameLength) { return kHeader + 7 + nameLength; }
-size_t ItemSizeAt(size_t nameLength) { return CountAt(nameLength) + 4; }
+size_t CountAt(size_t nameLength)
+{
+    return kHeader + 7 + nameLength;
+}
+size_t ItemSizeAt(size_t nameLength)
+{
+    return CountAt(nameLength) + 4;
+}
 
-} // namespace
+}  // namespace
 
 TEST(Message, EveryFieldTypeSurvivesARoundTripThroughBufferAndStream)
 {
@@ -121,40 +127,66 @@ TEST(Message, EveryFieldTypeSurvivesARoundTripThroughBufferAndStream)
     for (BMessage* copy : {&fromBuffer, &fromStream}) {
         SCOPED_TRACE(copy == &fromBuffer ? "buffer" : "stream");
         EXPECT_EQ(copy->what, uint32('ALL!'));
-        int8 i8; int16 i16; int32 i32; int64 i64; bool b; float f; double d;
-        EXPECT_EQ(copy->FindInt8("int8", &i8), B_OK); EXPECT_EQ(i8, -8);
-        EXPECT_EQ(copy->FindInt16("int16", &i16), B_OK); EXPECT_EQ(i16, -1600);
-        EXPECT_EQ(copy->FindInt32("int32", 0, &i32), B_OK); EXPECT_EQ(i32, -320000);
-        EXPECT_EQ(copy->FindInt32("int32", 1, &i32), B_OK); EXPECT_EQ(i32, 2147483647);
-        EXPECT_EQ(copy->FindInt64("int64", &i64), B_OK); EXPECT_EQ(i64, -6400000000LL);
-        EXPECT_EQ(copy->FindBool("bool", 0, &b), B_OK); EXPECT_TRUE(b);
-        EXPECT_EQ(copy->FindBool("bool", 1, &b), B_OK); EXPECT_FALSE(b);
-        EXPECT_EQ(copy->FindFloat("float", &f), B_OK); EXPECT_EQ(f, 1.5f);
-        EXPECT_EQ(copy->FindDouble("double", &d), B_OK); EXPECT_EQ(d, -2.25e100);
+        int8 i8;
+        int16 i16;
+        int32 i32;
+        int64 i64;
+        bool b;
+        float f;
+        double d;
+        EXPECT_EQ(copy->FindInt8("int8", &i8), B_OK);
+        EXPECT_EQ(i8, -8);
+        EXPECT_EQ(copy->FindInt16("int16", &i16), B_OK);
+        EXPECT_EQ(i16, -1600);
+        EXPECT_EQ(copy->FindInt32("int32", 0, &i32), B_OK);
+        EXPECT_EQ(i32, -320000);
+        EXPECT_EQ(copy->FindInt32("int32", 1, &i32), B_OK);
+        EXPECT_EQ(i32, 2147483647);
+        EXPECT_EQ(copy->FindInt64("int64", &i64), B_OK);
+        EXPECT_EQ(i64, -6400000000LL);
+        EXPECT_EQ(copy->FindBool("bool", 0, &b), B_OK);
+        EXPECT_TRUE(b);
+        EXPECT_EQ(copy->FindBool("bool", 1, &b), B_OK);
+        EXPECT_FALSE(b);
+        EXPECT_EQ(copy->FindFloat("float", &f), B_OK);
+        EXPECT_EQ(f, 1.5f);
+        EXPECT_EQ(copy->FindDouble("double", &d), B_OK);
+        EXPECT_EQ(d, -2.25e100);
         const char* s;
-        EXPECT_EQ(copy->FindString("string", &s), B_OK); EXPECT_STREQ(s, "héllo");
+        EXPECT_EQ(copy->FindString("string", &s), B_OK);
+        EXPECT_STREQ(s, "héllo");
         BString second("not empty");
-        EXPECT_EQ(copy->FindString("string", 1, &second), B_OK); EXPECT_STREQ(second.String(), "");
+        EXPECT_EQ(copy->FindString("string", 1, &second), B_OK);
+        EXPECT_STREQ(second.String(), "");
         entry_ref back;
         EXPECT_EQ(copy->FindRef("ref", &back), B_OK);
         EXPECT_STREQ(BPath(&back).Path(), BPath(&ref).Path());
-        BPoint point; BRect rect;
+        BPoint point;
+        BRect rect;
         EXPECT_EQ(copy->FindPoint("point", &point), B_OK);
-        EXPECT_EQ(point.x, 3.5f); EXPECT_EQ(point.y, -4.0f);
+        EXPECT_EQ(point.x, 3.5f);
+        EXPECT_EQ(point.y, -4.0f);
         EXPECT_EQ(copy->FindRect("rect", &rect), B_OK);
-        EXPECT_EQ(rect.left, 1); EXPECT_EQ(rect.top, 2); EXPECT_EQ(rect.right, 30); EXPECT_EQ(rect.bottom, 40);
+        EXPECT_EQ(rect.left, 1);
+        EXPECT_EQ(rect.top, 2);
+        EXPECT_EQ(rect.right, 30);
+        EXPECT_EQ(rect.bottom, 40);
         void* pointer;
-        EXPECT_EQ(copy->FindPointer("pointer", &pointer), B_OK); EXPECT_EQ(pointer, &local);
+        EXPECT_EQ(copy->FindPointer("pointer", &pointer), B_OK);
+        EXPECT_EQ(pointer, &local);
         BMessenger gotMessenger;
         EXPECT_EQ(copy->FindMessenger("messenger", &gotMessenger), B_OK);
         EXPECT_EQ(gotMessenger, messenger);
         BMessage gotInner;
         EXPECT_EQ(copy->FindMessage("message", &gotInner), B_OK);
         EXPECT_EQ(gotInner.what, uint32('innr'));
-        EXPECT_EQ(gotInner.FindString("deep", &s), B_OK); EXPECT_STREQ(s, "inside");
-        const void* data; ssize_t size;
+        EXPECT_EQ(gotInner.FindString("deep", &s), B_OK);
+        EXPECT_STREQ(s, "inside");
+        const void* data;
+        ssize_t size;
         EXPECT_EQ(copy->FindData("raw", B_RAW_TYPE, &data, &size), B_OK);
-        EXPECT_EQ(std::string(static_cast<const char*>(data), size_t(size)), std::string(raw, sizeof(raw)));
+        EXPECT_EQ(std::string(static_cast<const char*>(data), size_t(size)),
+            std::string(raw, sizeof(raw)));
         // Flattening the copy gives the same bytes: nothing was lost or reordered.
         EXPECT_EQ(Flat(*copy), bytes);
     }
@@ -167,7 +199,8 @@ TEST(Message, FieldsKeepTheOrderOfWriting)
         "derniers_icones", "icon_number", "shortcut_0", "icon_0", "shortcut_1", "icon_1"};
     BMessage message;
     for (const char* name : names) {
-        if (strncmp(name, "icon_s", 6) == 0 || strcmp(name, "exp_icon_size") == 0 || strcmp(name, "icon_number") == 0)
+        if (strncmp(name, "icon_s", 6) == 0 || strcmp(name, "exp_icon_size") == 0
+            || strcmp(name, "icon_number") == 0)
             message.AddInt32(name, 1);
         else if (strcmp(name, "front_window") == 0)
             message.AddBool(name, true);
@@ -285,18 +318,21 @@ TEST(Message, UnflattenRejectsHostileBytes)
         {"name with a NUL", [](std::string& b) { b[kHeader + 7] = '\0'; }},
         {"huge item count", [&](std::string& b) { Put32(b, CountAt(nameLength), 0x7FFFFFFF); }},
         {"zero items", [&](std::string& b) { Put32(b, CountAt(nameLength), 0); }},
-        {"item past the end", [&](std::string& b) { Put32(b, ItemSizeAt(nameLength), 0xFFFFFFF0); }},
-        {"int32 of 3 bytes", [&](std::string& b) {
-             Put32(b, ItemSizeAt(nameLength), 3);
-             b.pop_back();
-             Put32(b, kBodySize, uint32(b.size() - kHeader));
-         }},
+        {"item past the end",
+            [&](std::string& b) { Put32(b, ItemSizeAt(nameLength), 0xFFFFFFF0); }},
+        {"int32 of 3 bytes",
+            [&](std::string& b) {
+                Put32(b, ItemSizeAt(nameLength), 3);
+                b.pop_back();
+                Put32(b, kBodySize, uint32(b.size() - kHeader));
+            }},
         {"type B_ANY_TYPE", [](std::string& b) { Put32(b, kHeader, B_ANY_TYPE); }},
         {"string without terminator", [](std::string& b) { Put32(b, kHeader, B_STRING_TYPE); }},
-        {"trailing garbage", [](std::string& b) {
-             b += "junk";
-             Put32(b, kBodySize, uint32(b.size() - kHeader));
-         }},
+        {"trailing garbage",
+            [](std::string& b) {
+                b += "junk";
+                Put32(b, kBodySize, uint32(b.size() - kHeader));
+            }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -371,7 +407,7 @@ private:
     size_t fAt = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST(Message, UnflattenReadsAMessageFromAStreamThatTrickles)
 {

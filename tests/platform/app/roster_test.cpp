@@ -55,9 +55,9 @@ protected:
     // Every finished call, once `count` have arrived and no child of ours remains, alive or not.
     std::vector<Call> Calls(size_t count)
     {
-        EXPECT_TRUE(WaitFor(
-            [&] { return RecordFiles("call.").size() >= count && ProcChildren().empty(); },
-            kLaunchDeadline))
+        EXPECT_TRUE(
+            WaitFor([&] { return RecordFiles("call.").size() >= count && ProcChildren().empty(); },
+                kLaunchDeadline))
             << "calls: " << RecordFiles("call.").size() << ", children: " << ProcChildren().size();
         std::vector<Call> calls;
         for (const std::string& name : RecordFiles("call.")) {
@@ -103,8 +103,8 @@ protected:
 
 TEST_F(RosterTest, HostileNamesReachTheOpenerAsOneArgumentEach)
 {
-    const std::vector<std::string> names = {
-        "with space.txt", "quo\"te's.txt", "$(touch x)", "-leading.txt", "new\nline.txt", "a folder"};
+    const std::vector<std::string> names = {"with space.txt", "quo\"te's.txt", "$(touch x)",
+        "-leading.txt", "new\nline.txt", "a folder"};
     std::vector<std::string> paths;
     std::vector<Call> expected;
     for (const std::string& name : names) {
@@ -130,23 +130,26 @@ TEST_F(RosterTest, AMimeTypeSignatureOpensByTheSameRule)
     ASSERT_EQ(mkdir((h + "/folder").c_str(), 0755), 0);
     BMessage message = RefsMessage({h + "/letter.txt", h + "/folder"});
     EXPECT_EQ(be_roster->Launch("text/plain", &message), B_OK);
-    EXPECT_EQ(Calls(2), (std::vector<Call>{{"xdg-open", h + "/folder"}, {"xdg-open", h + "/letter.txt"}}));
+    EXPECT_EQ(Calls(2),
+        (std::vector<Call>{{"xdg-open", h + "/folder"}, {"xdg-open", h + "/letter.txt"}}));
 }
 
 TEST_F(RosterTest, LaunchersRunTheirExecLineAndProgramsStartThemselves)
 {
     ASSERT_EQ(mkdir((h + "/work").c_str(), 0755), 0);
-    write_file(h + "/tool.desktop", "[Desktop Entry]\nType=Application\nName=Tool\nPath=" + h
-            + "/work\nExec=\"" + kStandIns + "/record-call\" first %f \"two words\" $(touch x)\n");
+    write_file(h + "/tool.desktop",
+        "[Desktop Entry]\nType=Application\nName=Tool\nPath=" + h + "/work\nExec=\"" + kStandIns
+            + "/record-call\" first %f \"two words\" $(touch x)\n");
     write_file(h + "/my program", read_file(kStandIns + "/record-call"), 0755);
     // An executable bit alone does not make a document a program.
     write_file(h + "/notes", "just text\n", 0755);
     ASSERT_EQ(symlink("my program", (h + "/program link").c_str()), 0);
-    BMessage message = RefsMessage({h + "/tool.desktop", h + "/my program", h + "/notes", h + "/program link"});
+    BMessage message =
+        RefsMessage({h + "/tool.desktop", h + "/my program", h + "/notes", h + "/program link"});
     EXPECT_EQ(be_roster->Launch(kFileManager, &message), B_OK);
-    EXPECT_EQ(Calls(4), (std::vector<Call>{{"my program"}, {"my program"},
-                            {"record-call", "first", "two words", "$(touch", "x)"},
-                            {"xdg-open", h + "/notes"}}));
+    EXPECT_EQ(Calls(4),
+        (std::vector<Call>{{"my program"}, {"my program"},
+            {"record-call", "first", "two words", "$(touch", "x)"}, {"xdg-open", h + "/notes"}}));
     EXPECT_FALSE(exists(h + "/x"));
     EXPECT_FALSE(exists(h + "/work/x"));
     // The launcher runs in the folder it names; the others where we are.
@@ -162,7 +165,8 @@ TEST_F(RosterTest, BadRequestsFailAndStartNothing)
     write_file(h + "/present.txt", "here\n");
     write_file(h + "/gone.txt", "soon gone\n");
     write_file(h + "/broken.desktop", "[Desktop Entry]\nType=Application\nExec=\"unterminated\n");
-    write_file(h + "/missing.desktop", "[Desktop Entry]\nType=Application\nExec=no-such-program-here\n");
+    write_file(h + "/missing.desktop",
+        "[Desktop Entry]\nType=Application\nExec=no-such-program-here\n");
     BMessage withGone = RefsMessage({h + "/present.txt", h + "/gone.txt"});
     ASSERT_EQ(unlink((h + "/gone.txt").c_str()), 0);
     ASSERT_EQ(mkdir((h + "/gone").c_str(), 0755), 0);
@@ -263,38 +267,39 @@ TEST_P(Launchers, FollowTheDesktopEntryRules)
     EXPECT_EQ(Calls(wanted.size()), wanted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Roster, Launchers, ::testing::Values(
-    LauncherCase{"hidden", "Type=Application\nHidden=true\nExec=record-call hidden\n",
-        B_ENTRY_NOT_FOUND, {}},
-    LauncherCase{"hiddenLink", "Type=Link\nHidden=true\nURL=https://example.org/\n",
-        B_ENTRY_NOT_FOUND, {}},
-    LauncherCase{"notHidden", "Type=Application\nHidden=false\nExec=record-call shown\n", B_OK,
-        {{"record-call", "shown"}}},
-    LauncherCase{"tryExecMissing",
-        "Type=Application\nTryExec=no-such-program-here\nExec=record-call x\n",
-        B_LAUNCH_FAILED_APP_NOT_FOUND, {}},
-    LauncherCase{"tryExecNotExecutable",
-        "Type=Application\nTryExec=@H/plain.txt\nExec=record-call x\n",
-        B_LAUNCH_FAILED_APP_NOT_FOUND, {}},
-    LauncherCase{"tryExecOnPath", "Type=Application\nTryExec=record-call\nExec=record-call y\n",
-        B_OK, {{"record-call", "y"}}},
-    LauncherCase{"tryExecAbsolute",
-        "Type=Application\nTryExec=@S/record-call\nExec=record-call z\n", B_OK,
-        {{"record-call", "z"}}},
-    LauncherCase{"terminal",
-        "Type=Application\nTerminal=true\nExec=record-call \"two words\" %f\n", B_OK,
-        {{"x-terminal-emulator", "-e", "record-call", "two words"}}},
-    LauncherCase{"noTerminal", "Type=Application\nTerminal=false\nExec=record-call t\n", B_OK,
-        {{"record-call", "t"}}},
-    LauncherCase{"url", "Type=Link\nURL=https://example.org/a?b=c&d=-e\n", B_OK,
-        {{"xdg-open", "https://example.org/a?b=c&d=-e"}}},
-    LauncherCase{"fileUrl", "Type=Link\nURL=file:///tmp/some%20file\n", B_OK,
-        {{"xdg-open", "file:///tmp/some%20file"}}},
-    LauncherCase{"urlAnOption", "Type=Link\nURL=--help\n", B_BAD_VALUE, {}},
-    LauncherCase{"urlAnOptionWithColon", "Type=Link\nURL=--x:y\n", B_BAD_VALUE, {}},
-    LauncherCase{"urlWithoutScheme", "Type=Link\nURL=example.org/page\n", B_BAD_VALUE, {}},
-    LauncherCase{"urlWithSpace", "Type=Link\nURL=https://example.org/a b\n", B_BAD_VALUE, {}},
-    LauncherCase{"urlEmpty", "Type=Link\nURL=\n", B_BAD_VALUE, {}}),
+INSTANTIATE_TEST_SUITE_P(Roster, Launchers,
+    ::testing::Values(LauncherCase{"hidden",
+                          "Type=Application\nHidden=true\nExec=record-call hidden\n",
+                          B_ENTRY_NOT_FOUND, {}},
+        LauncherCase{"hiddenLink", "Type=Link\nHidden=true\nURL=https://example.org/\n",
+            B_ENTRY_NOT_FOUND, {}},
+        LauncherCase{"notHidden", "Type=Application\nHidden=false\nExec=record-call shown\n", B_OK,
+            {{"record-call", "shown"}}},
+        LauncherCase{"tryExecMissing",
+            "Type=Application\nTryExec=no-such-program-here\nExec=record-call x\n",
+            B_LAUNCH_FAILED_APP_NOT_FOUND, {}},
+        LauncherCase{"tryExecNotExecutable",
+            "Type=Application\nTryExec=@H/plain.txt\nExec=record-call x\n",
+            B_LAUNCH_FAILED_APP_NOT_FOUND, {}},
+        LauncherCase{"tryExecOnPath", "Type=Application\nTryExec=record-call\nExec=record-call y\n",
+            B_OK, {{"record-call", "y"}}},
+        LauncherCase{"tryExecAbsolute",
+            "Type=Application\nTryExec=@S/record-call\nExec=record-call z\n", B_OK,
+            {{"record-call", "z"}}},
+        LauncherCase{"terminal",
+            "Type=Application\nTerminal=true\nExec=record-call \"two words\" %f\n", B_OK,
+            {{"x-terminal-emulator", "-e", "record-call", "two words"}}},
+        LauncherCase{"noTerminal", "Type=Application\nTerminal=false\nExec=record-call t\n", B_OK,
+            {{"record-call", "t"}}},
+        LauncherCase{"url", "Type=Link\nURL=https://example.org/a?b=c&d=-e\n", B_OK,
+            {{"xdg-open", "https://example.org/a?b=c&d=-e"}}},
+        LauncherCase{"fileUrl", "Type=Link\nURL=file:///tmp/some%20file\n", B_OK,
+            {{"xdg-open", "file:///tmp/some%20file"}}},
+        LauncherCase{"urlAnOption", "Type=Link\nURL=--help\n", B_BAD_VALUE, {}},
+        LauncherCase{"urlAnOptionWithColon", "Type=Link\nURL=--x:y\n", B_BAD_VALUE, {}},
+        LauncherCase{"urlWithoutScheme", "Type=Link\nURL=example.org/page\n", B_BAD_VALUE, {}},
+        LauncherCase{"urlWithSpace", "Type=Link\nURL=https://example.org/a b\n", B_BAD_VALUE, {}},
+        LauncherCase{"urlEmpty", "Type=Link\nURL=\n", B_BAD_VALUE, {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // Paths longer than the 1023 bytes of the original system's limit open like any other.
@@ -314,8 +319,8 @@ TEST_F(RosterTest, LongPathsOpen)
     ASSERT_GT(halfway.size(), 1023u);
     BMessage message = RefsMessage({document, launcher, halfway});
     EXPECT_EQ(be_roster->Launch(kFileManager, &message), B_OK);
-    std::vector<Call> wanted = {{"record-call", "long", launcher}, {"xdg-open", document},
-        {"xdg-open", halfway}};
+    std::vector<Call> wanted = {
+        {"record-call", "long", launcher}, {"xdg-open", document}, {"xdg-open", halfway}};
     std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(Calls(3), wanted);
 }
@@ -335,15 +340,19 @@ TEST_F(RosterTest, BackgroundPreferencesAreTheDesktopsOwnProgramWhenOneIsKnown)
     const std::string applications = h + "/.local/share/applications";
     ASSERT_EQ(create_directory(applications.c_str(), 0755), B_OK);
     // Settings that are not about the background, and a background program that is not installed.
-    write_file(applications + "/a-display.desktop", "[Desktop Entry]\nType=Application\n"
+    write_file(applications + "/a-display.desktop",
+        "[Desktop Entry]\nType=Application\n"
         "Categories=Settings;DesktopSettings;\nKeywords=Screen;Resolution;\nExec=record-call display\n");
-    write_file(applications + "/b-absent.desktop", "[Desktop Entry]\nType=Application\n"
+    write_file(applications + "/b-absent.desktop",
+        "[Desktop Entry]\nType=Application\n"
         "Categories=Settings;DesktopSettings;\nKeywords=Wallpaper;\nTryExec=not-installed\n"
         "Exec=not-installed\n");
-    write_file(applications + "/c-backdrop.desktop", "[Desktop Entry]\nType=Application\n"
+    write_file(applications + "/c-backdrop.desktop",
+        "[Desktop Entry]\nType=Application\n"
         "Categories=Settings;DesktopSettings;\nKeywords=Background;Wallpaper;\n"
         "Exec=record-call backgrounds\n");
-    EXPECT_EQ(std::string(BPath("/boot/preferences/Backgrounds").Path()), applications + "/c-backdrop.desktop");
+    EXPECT_EQ(std::string(BPath("/boot/preferences/Backgrounds").Path()),
+        applications + "/c-backdrop.desktop");
     EXPECT_EQ(openBackgrounds(), B_OK);
     EXPECT_EQ(Calls(1), (std::vector<Call>{{"record-call", "backgrounds"}}));
 }

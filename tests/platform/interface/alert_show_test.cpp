@@ -25,8 +25,8 @@ namespace {
 
 constexpr uint32 kAnswer = B_FOUR_CHAR('c', 'A', 'n', 's');
 
-const char* const kTransparencyText
-    = "image resolution is too high, transparency,\n\t\t\t\t\t\t\t\t\t\t\t\t\tdisabled for this icon.";
+const char* const kTransparencyText =
+    "image resolution is too high, transparency,\n\t\t\t\t\t\t\t\t\t\t\t\t\tdisabled for this icon.";
 
 xcb_window_t WaitForWindow(XClient& x, const char* title)
 {

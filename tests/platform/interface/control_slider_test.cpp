@@ -88,8 +88,7 @@ TEST_F(ControlSlider, DragSendsOneMessageOnReleaseAndArrowKeysOneEach)
         for (int dx = 10; dx <= 30; dx += 10) {
             const int32 before = s.slider->Value();
             x.MovePointer(int(start.x) + dx, int(start.y));
-            ASSERT_TRUE(WaitFor([&] { return s.slider->Value() > before; }))
-                << "at +" << dx;
+            ASSERT_TRUE(WaitFor([&] { return s.slider->Value() > before; })) << "at +" << dx;
         }
         ASSERT_TRUE(AppHarness::Barrier(s.window));
         EXPECT_TRUE(s.window->Messages().empty());

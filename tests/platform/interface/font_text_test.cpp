@@ -83,7 +83,8 @@ TEST(FontText, WithoutAFontDatabaseTextIsEmptyAndHarmless)
     be_plain_font->GetHeight(&height);
     EXPECT_EQ(height.ascent + height.descent + height.leading, 0);
     FrameBuffer buffer(50, 30);
-    EXPECT_TRUE(Paint(buffer, Text("Add", BPoint(2, 20), 12), 0, 0, PixelRect{0, 0, 49, 29}).IsEmpty());
+    EXPECT_TRUE(
+        Paint(buffer, Text("Add", BPoint(2, 20), 12), 0, 0, PixelRect{0, 0, 49, 29}).IsEmpty());
 }
 
 TEST(FontText, MetricsFollowTextSizeAndFace)
@@ -184,7 +185,8 @@ TEST(FontText, TextPaintsInsideItsBoxOnAnyThread)
         for (int32 x = 0; x < 120; x++)
             if (mask.At(x, y)) {
                 covered++;
-                EXPECT_TRUE(x >= box.left - 1 && x <= box.right + 1 && y >= box.top - 1 && y <= box.bottom + 1);
+                EXPECT_TRUE(x >= box.left - 1 && x <= box.right + 1 && y >= box.top - 1
+                    && y <= box.bottom + 1);
             }
     EXPECT_GT(covered, 30);
 

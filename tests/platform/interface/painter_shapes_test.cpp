@@ -66,8 +66,7 @@ TEST(PainterShapes, RectanglesAreInclusiveAndRoundToPixelCentres)
         BRect rect;
         PixelSet expected;
     } cases[] = {
-        {BRect(0, 0, 9, 9), Box(0, 0, 9, 9)},
-        {BRect(3, 4, 3, 4), Box(3, 4, 3, 4)},
+        {BRect(0, 0, 9, 9), Box(0, 0, 9, 9)}, {BRect(3, 4, 3, 4), Box(3, 4, 3, 4)},
         {BRect(2.4f, 2.6f, 5.4f, 5.5f), Box(2, 3, 5, 6)},
         {BRect(5, 5, 4, 9), {}},                 // right < left: nothing
         {BRect(-5, -5, 2, 1), Box(0, 0, 2, 1)},  // partly outside the buffer
@@ -121,9 +120,11 @@ TEST(PainterShapes, RoundRectHasSymmetricCutCornersAndFullEdges)
 
 TEST(PainterShapes, EllipsesStayInsideTheirRectangleAndTouchEveryEdge)
 {
-    for (BRect rect : {BRect(2, 3, 30, 15), BRect(4, 4, 24, 24), BRect(1, 1, 2, 9), BRect(7, 7, 7, 7)}) {
+    for (BRect rect :
+        {BRect(2, 3, 30, 15), BRect(4, 4, 24, 24), BRect(1, 1, 2, 9), BRect(7, 7, 7, 7)}) {
         PixelSet fill = PaintedBy(Shape(OpKind::FillEllipse, rect));
-        int32 l = int32(rect.left), t = int32(rect.top), r = int32(rect.right), b = int32(rect.bottom);
+        int32 l = int32(rect.left), t = int32(rect.top), r = int32(rect.right),
+              b = int32(rect.bottom);
         bool left = false, top = false, right = false, bottom = false;
         for (auto [x, y] : fill) {
             ASSERT_TRUE(x >= l && x <= r && y >= t && y <= b) << x << "," << y;
@@ -142,8 +143,9 @@ TEST(PainterShapes, EllipsesStayInsideTheirRectangleAndTouchEveryEdge)
         for (auto [x, y] : stroke) {
             EXPECT_TRUE(fill.count({x, y}));
             // Every stroke pixel lies at the fill's border (a 4-neighbour outside the fill).
-            EXPECT_TRUE(!fill.count({x - 1, y}) || !fill.count({x + 1, y}) || !fill.count({x, y - 1})
-                || !fill.count({x, y + 1})) << x << "," << y;
+            EXPECT_TRUE(!fill.count({x - 1, y}) || !fill.count({x + 1, y})
+                || !fill.count({x, y - 1}) || !fill.count({x, y + 1}))
+                << x << "," << y;
         }
         // ... and every border pixel of the fill is stroked: the outline has no gaps.
         for (auto [x, y] : fill) {
@@ -179,7 +181,8 @@ TEST(PainterShapes, LinesJoinTheirEndsAndPaintEachPixelOnce)
     for (int32 y = 0; y < 40; y++)
         for (int32 x = 0; x < 40; x++)
             EXPECT_TRUE(buffer.At(x, y) == kWhite || buffer.At(x, y) == kBlack) << x << "," << y;
-    EXPECT_TRUE(buffer.At(2, 3) == kBlack && buffer.At(1, 2) == kBlack && buffer.At(10, 6) == kBlack);
+    EXPECT_TRUE(buffer.At(2, 3) == kBlack && buffer.At(1, 2) == kBlack
+        && buffer.At(10, 6) == kBlack);
 }
 
 TEST(PainterShapes, DrawingModesComposeSolidAndPatternedFills)
@@ -238,9 +241,11 @@ TEST(PainterShapes, ClipAndOriginBoundWhatIsPainted)
 {
     FrameBuffer buffer(30, 30, kWhite);
     PixelRect clip{10, 10, 19, 14};
-    PixelRect painted = Paint(buffer, Shape(OpKind::FillRect, BRect(-100, -100, 100, 100)), 5, 5, clip);
+    PixelRect painted =
+        Paint(buffer, Shape(OpKind::FillRect, BRect(-100, -100, 100, 100)), 5, 5, clip);
     EXPECT_EQ(Painted(buffer), Box(10, 10, 19, 14));
-    EXPECT_TRUE(painted.left == 10 && painted.top == 10 && painted.right == 19 && painted.bottom == 14);
+    EXPECT_TRUE(painted.left == 10 && painted.top == 10 && painted.right == 19
+        && painted.bottom == 14);
 
     // The origin moves view coordinates into the window.
     FrameBuffer moved(30, 30, kWhite);
@@ -249,8 +254,10 @@ TEST(PainterShapes, ClipAndOriginBoundWhatIsPainted)
 
     // An empty clip, an empty buffer and a shape wholly outside paint nothing and report nothing.
     FrameBuffer untouched(30, 30, kWhite);
-    EXPECT_TRUE(Paint(untouched, Shape(OpKind::FillRect, BRect(0, 0, 29, 29)), 0, 0, PixelRect{}).IsEmpty());
-    EXPECT_TRUE(Paint(untouched, Shape(OpKind::FillEllipse, BRect(40, 40, 60, 60)), 0, 0, kAll).IsEmpty());
+    EXPECT_TRUE(Paint(untouched, Shape(OpKind::FillRect, BRect(0, 0, 29, 29)), 0, 0, PixelRect{})
+                    .IsEmpty());
+    EXPECT_TRUE(
+        Paint(untouched, Shape(OpKind::FillEllipse, BRect(40, 40, 60, 60)), 0, 0, kAll).IsEmpty());
     EXPECT_TRUE(Painted(untouched).empty());
     FrameBuffer empty;
     EXPECT_TRUE(Paint(empty, Shape(OpKind::FillRect, BRect(0, 0, 5, 5)), 0, 0, kAll).IsEmpty());
@@ -298,7 +305,8 @@ TEST(PainterShapes, UnscaledBitmapsKeepEveryPixelAndItsAlpha)
     // 4 x 2 words: the top row red, green, blue, transparent; the bottom row grey, white, half
     // transparent black, and an opaque pixel of the transparent colour.
     const ImagePixels image = ImageOf(4, 2,
-        {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x00123456, 0xFF808080, 0xFFFFFFFF, 0x80000000, 0xFF777477});
+        {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x00123456, 0xFF808080, 0xFFFFFFFF, 0x80000000,
+            0xFF777477});
     const uint32 kGrey = 0xFF404040;
 
     // COPY writes each pixel as it is, alpha included, the transparent colour too.
@@ -317,10 +325,12 @@ TEST(PainterShapes, UnscaledBitmapsKeepEveryPixelAndItsAlpha)
     EXPECT_EQ(over.At(2, 1), 0xFF202020u);
     EXPECT_EQ(over.At(3, 1), kGrey);
     // ALPHA blends by the pixel's alpha; over a transparent pixel the result keeps that alpha.
-    FrameBuffer alpha = DrawImage(image, B_OP_ALPHA, BRect(0, 0, 3, 1), BRect(0, 0, 3, 1), 0xFFFFFFFF);
+    FrameBuffer alpha =
+        DrawImage(image, B_OP_ALPHA, BRect(0, 0, 3, 1), BRect(0, 0, 3, 1), 0xFFFFFFFF);
     EXPECT_EQ(alpha.At(2, 1), 0xFF7F7F7Fu);
     EXPECT_EQ(alpha.At(3, 0), 0xFFFFFFFFu);
-    FrameBuffer clear = DrawImage(image, B_OP_ALPHA, BRect(0, 0, 3, 1), BRect(0, 0, 3, 1), 0x00000000);
+    FrameBuffer clear =
+        DrawImage(image, B_OP_ALPHA, BRect(0, 0, 3, 1), BRect(0, 0, 3, 1), 0x00000000);
     EXPECT_EQ(clear.At(2, 1), 0x80000000u);
     EXPECT_EQ(clear.At(0, 0), 0xFFFF0000u);
     EXPECT_EQ(clear.At(3, 0), 0x00000000u);
@@ -332,7 +342,8 @@ TEST(PainterShapes, UnscaledBitmapsKeepEveryPixelAndItsAlpha)
     EXPECT_EQ(part.At(4, 5), kGrey);
     EXPECT_EQ(part.At(6, 5), kGrey);
     // A source rectangle outside the image draws nothing.
-    FrameBuffer outside = DrawImage(image, B_OP_COPY, BRect(10, 10, 12, 12), BRect(0, 0, 15, 7), kGrey);
+    FrameBuffer outside =
+        DrawImage(image, B_OP_COPY, BRect(10, 10, 12, 12), BRect(0, 0, 15, 7), kGrey);
     EXPECT_EQ(outside.At(0, 0), kGrey);
 }
 
@@ -356,7 +367,8 @@ TEST(PainterShapes, ScaledBitmapsAreFilteredWithoutFringes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FrameBuffer out = DrawImage(checker, B_OP_COPY, BRect(0, 0, 1, 1), c.destination, 0xFF0000FF);
+        FrameBuffer out =
+            DrawImage(checker, B_OP_COPY, BRect(0, 0, 1, 1), c.destination, 0xFF0000FF);
         for (size_t x = 0; x < c.grey.size(); x++) {
             const uint32 p = out.At(int32(x), c.row);
             EXPECT_EQ(p >> 24, 0xFFu) << x;
@@ -368,8 +380,9 @@ TEST(PainterShapes, ScaledBitmapsAreFilteredWithoutFringes)
 
     // A checker of single pixels shrunk to half averages each 2 x 2 block: grey everywhere,
     // where sampling would keep only black or white.
-    const ImagePixels fine = ImageOf(4, 4, {kBlack, kWhite, kBlack, kWhite, kWhite, kBlack, kWhite,
-        kBlack, kBlack, kWhite, kBlack, kWhite, kWhite, kBlack, kWhite, kBlack});
+    const ImagePixels fine = ImageOf(4, 4,
+        {kBlack, kWhite, kBlack, kWhite, kWhite, kBlack, kWhite, kBlack, kBlack, kWhite, kBlack,
+            kWhite, kWhite, kBlack, kWhite, kBlack});
     FrameBuffer half = DrawImage(fine, B_OP_COPY, BRect(0, 0, 3, 3), BRect(0, 0, 1, 1), 0xFF0000FF);
     for (int32 y = 0; y < 2; y++)
         for (int32 x = 0; x < 2; x++)
@@ -378,7 +391,8 @@ TEST(PainterShapes, ScaledBitmapsAreFilteredWithoutFringes)
     // Next to transparent pixels the colour stays the opaque pixel's (no green from the
     // transparent one's colour channels); only alpha fades.
     const ImagePixels edge = ImageOf(2, 1, {0xFFFF0000, 0x0000FF00});
-    FrameBuffer grown = DrawImage(edge, B_OP_COPY, BRect(0, 0, 1, 0), BRect(0, 0, 7, 0), 0xFF0000FF);
+    FrameBuffer grown =
+        DrawImage(edge, B_OP_COPY, BRect(0, 0, 1, 0), BRect(0, 0, 7, 0), 0xFF0000FF);
     int faded = 0;
     for (int32 x = 0; x < 8; x++) {
         const uint32 p = grown.At(x, 0);
@@ -398,7 +412,8 @@ TEST(PainterShapes, ScaledBitmapsAreFilteredWithoutFringes)
     // In an image without alpha the transparent colour is unpainted under OVER, so it does not
     // bleed grey into its neighbour either.
     const ImagePixels keyed = ImageOf(2, 1, {0xFFFF0000, 0xFF777477}, false);
-    FrameBuffer keyedOver = DrawImage(keyed, B_OP_OVER, BRect(0, 0, 1, 0), BRect(0, 0, 7, 0), kWhite);
+    FrameBuffer keyedOver =
+        DrawImage(keyed, B_OP_OVER, BRect(0, 0, 1, 0), BRect(0, 0, 7, 0), kWhite);
     EXPECT_EQ(keyedOver.At(7, 0), kWhite);
     for (int32 x = 0; x < 8; x++)
         EXPECT_EQ(Channel(keyedOver.At(x, 0), 8), Channel(keyedOver.At(x, 0), 0)) << x;
@@ -412,7 +427,8 @@ TEST(PainterShapes, HugeAndInvalidCoordinatesPaintOnlyWhatIsVisible)
     // The middle of an enormous ellipse covers the buffer; its rim is far away.
     DrawOp ellipse = Shape(OpKind::FillEllipse, BRect(-huge, -huge, huge, huge));
     EXPECT_EQ(PaintedBy(ellipse, 20), Box(0, 0, 19, 19));
-    EXPECT_TRUE(PaintedBy(Shape(OpKind::StrokeEllipse, BRect(-huge, -huge, huge, huge)), 20).empty());
+    EXPECT_TRUE(
+        PaintedBy(Shape(OpKind::StrokeEllipse, BRect(-huge, -huge, huge, huge)), 20).empty());
 
     DrawOp line;
     line.kind = OpKind::StrokeLine;
@@ -427,7 +443,8 @@ TEST(PainterShapes, HugeAndInvalidCoordinatesPaintOnlyWhatIsVisible)
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     EXPECT_EQ(PaintedBy(Shape(OpKind::FillRect, BRect(nan, 0, 5, 5)), 20), Box(0, 0, 5, 5));
-    EXPECT_TRUE(PaintedBy(Shape(OpKind::FillRoundRect, BRect(nan, nan, nan, nan), nan), 20).size() <= 1);
+    EXPECT_TRUE(PaintedBy(Shape(OpKind::FillRoundRect, BRect(nan, nan, nan, nan), nan), 20).size()
+        <= 1);
 
     // A bitmap stretched over an enormous rectangle samples only the visible pixels.
     auto words = std::make_shared<std::vector<uint32>>(4, 0xFF102030);

@@ -27,7 +27,7 @@ DrawOp RoundRect(BRect rect, float radius, drawing_mode mode = B_OP_OVER)
 }
 
 // An image `width` x `height` whose pixels come from `pixel(x, y)` as 0xAARRGGBB.
-template<typename PixelFunction>
+template <typename PixelFunction>
 ImagePixels Image(int32 width, int32 height, PixelFunction pixel, bool hasAlpha = true)
 {
     std::vector<uint32> words;
@@ -111,8 +111,8 @@ void ExpectRectanglesAreTheMask(const ShapeMask& mask, const std::vector<MaskRec
 
 TEST(PictureMask, BarShapeIsThreeRoundedRectangles)
 {
-    BPicture bar = PictureOf({RoundRect(BRect(5, 119, 60, 140), 6), RoundRect(BRect(5, 89, 60, 110), 6),
-        RoundRect(BRect(5, 59, 60, 80), 6)});
+    BPicture bar = PictureOf({RoundRect(BRect(5, 119, 60, 140), 6),
+        RoundRect(BRect(5, 89, 60, 110), 6), RoundRect(BRect(5, 59, 60, 80), 6)});
     ShapeMask mask = RenderPictureMask(PictureDataOf(bar), B_ORIGIN, 71, 151);
     EXPECT_EQ(mask.bits, PaintedPixels(bar, 71, 151).bits);
 
@@ -198,20 +198,24 @@ TEST(PictureMask, IconShapeIsTheImageOpaquePixelsAtEverySize)
 
     // Unscaled, the shape is exactly what the painter paints.
     BPicture unscaled = PictureOf({IconOp(image, BRect(0, 0, 19, 15))});
-    EXPECT_EQ(RenderPictureMask(PictureDataOf(unscaled), B_ORIGIN, 20, 16).bits, PaintedPixels(unscaled, 20, 16).bits);
+    EXPECT_EQ(RenderPictureMask(PictureDataOf(unscaled), B_ORIGIN, 20, 16).bits,
+        PaintedPixels(unscaled, 20, 16).bits);
 
     // In an image without alpha only the transparent colour is cut out.
-    ImagePixels rgb = Image(2, 1, [](int32 x, int32) { return x == 0 ? 0x00777477u : 0x00000000u; }, false);
-    ShapeMask mask =
-        RenderPictureMask(PictureDataOf(PictureOf({IconOp(rgb, BRect(0, 0, 3, 1))})), B_ORIGIN, 4, 2);
+    ImagePixels rgb = Image(
+        2, 1, [](int32 x, int32) { return x == 0 ? 0x00777477u : 0x00000000u; }, false);
+    ShapeMask mask = RenderPictureMask(PictureDataOf(PictureOf({IconOp(rgb, BRect(0, 0, 3, 1))})),
+        B_ORIGIN, 4, 2);
     EXPECT_EQ(mask.bits, (std::vector<uint8>{0, 0, 1, 1, 0, 0, 1, 1}));
 }
 
 TEST(PictureMask, OpaqueImageCoversTheWholeRectangle)
 {
-    ImagePixels opaque = Image(37, 23, [](int32 x, int32 y) { return 0xFF000000u | uint32(x * 7 + y); });
-    ShapeMask mask = RenderPictureMask(
-        PictureDataOf(PictureOf({IconOp(opaque, BRect(0, 0, 150, 150))})), B_ORIGIN, 151, 151);
+    ImagePixels opaque =
+        Image(37, 23, [](int32 x, int32 y) { return 0xFF000000u | uint32(x * 7 + y); });
+    ShapeMask mask =
+        RenderPictureMask(PictureDataOf(PictureOf({IconOp(opaque, BRect(0, 0, 150, 150))})),
+            B_ORIGIN, 151, 151);
     EXPECT_EQ(mask.bits, std::vector<uint8>(151 * 151, 1));
     EXPECT_EQ(MaskRectangles(mask), (std::vector<MaskRect>{{0, 0, 151, 151}}));
 }
@@ -231,7 +235,8 @@ TEST(PictureMask, OffsetMovesTheShapeAndTheAreaCutsIt)
     low.fill = B_SOLID_LOW;
     EXPECT_EQ(RenderPictureMask(PictureDataOf(PictureOf({low})), B_ORIGIN, 20, 10).bits,
         std::vector<uint8>(200, 0));
-    EXPECT_TRUE(MaskRectangles(RenderPictureMask(PictureDataOf(BPicture()), B_ORIGIN, 20, 10)).empty());
+    EXPECT_TRUE(
+        MaskRectangles(RenderPictureMask(PictureDataOf(BPicture()), B_ORIGIN, 20, 10)).empty());
     EXPECT_TRUE(RenderPictureMask(PictureDataOf(picture), B_ORIGIN, 0, 0).bits.empty());
 }
 

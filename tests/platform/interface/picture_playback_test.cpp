@@ -22,8 +22,8 @@ namespace {
 // Root pixels 0x00RRGGBB of a box, row by row.
 std::vector<uint32_t> Grab(XClient& x, int left, int top, int width, int height)
 {
-    xcb_get_image_cookie_t cookie = xcb_get_image(x.Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, x.Root(),
-        int16_t(left), int16_t(top), uint16_t(width), uint16_t(height), ~0u);
+    xcb_get_image_cookie_t cookie = xcb_get_image(x.Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP,
+        x.Root(), int16_t(left), int16_t(top), uint16_t(width), uint16_t(height), ~0u);
     std::unique_ptr<xcb_get_image_reply_t, decltype(&free)> reply(
         xcb_get_image_reply(x.Connection(), cookie, nullptr), &free);
     std::vector<uint32_t> pixels;
@@ -55,7 +55,8 @@ std::unique_ptr<BBitmap> SmallBitmap()
 class SceneView : public BView {
 public:
     SceneView(BRect frame, bool throughPicture)
-        : BView(frame, "scene", B_FOLLOW_NONE, B_WILL_DRAW), fThroughPicture(throughPicture),
+        : BView(frame, "scene", B_FOLLOW_NONE, B_WILL_DRAW),
+          fThroughPicture(throughPicture),
           fBitmap(SmallBitmap())
     {
     }
@@ -131,9 +132,9 @@ TEST_F(PicturePlayback, PlaybackShowsWhatDirectDrawingShows)
         }));
         EXPECT_EQ(a, b);
         // Spot checks that the scene is what was asked for.
-        EXPECT_EQ(a[35 * 100 + 30], 0xFAC800u);                 // the round rectangle
-        EXPECT_EQ(a[5 * 100 + 55], 0xFFFFFF - 0x1E3C5Au);         // inverted band
-        EXPECT_EQ(a[52 * 100 + 7], 0xC80000u);                  // bitmap pixel (0, 0)
+        EXPECT_EQ(a[35 * 100 + 30], 0xFAC800u);            // the round rectangle
+        EXPECT_EQ(a[5 * 100 + 55], 0xFFFFFF - 0x1E3C5Au);  // inverted band
+        EXPECT_EQ(a[52 * 100 + 7], 0xC80000u);             // bitmap pixel (0, 0)
         // Near the middle of its transparent pixel the filtered bitmap lets white through
         // (the bitmap is scaled ten times, so the opaque neighbours tint it a little).
         for (int shift : {16, 8, 0})

@@ -100,11 +100,11 @@ TEST(PictureRecord, OperationsKeepTheStateTheyWereRecordedWith)
     BPicture picture;
     view.BeginPicture(&picture);
     view.SetDrawingMode(B_OP_COPY);
-    view.FillRect(BRect(0, 0, 9, 9), B_SOLID_LOW);   // COPY paints the low colour
+    view.FillRect(BRect(0, 0, 9, 9), B_SOLID_LOW);  // COPY paints the low colour
     view.SetDrawingMode(B_OP_OVER);
     view.FillRect(BRect(20, 0, 29, 9), B_SOLID_LOW);  // OVER leaves it out
     view.SetHighColor(B_TRANSPARENT_COLOR);
-    view.FillRect(BRect(0, 20, 9, 29));               // a transparent high colour too
+    view.FillRect(BRect(0, 20, 9, 29));  // a transparent high colour too
     view.SetHighColor(0, 0, 0);
     view.SetPenSize(3);
     view.StrokeLine(BPoint(20, 25), BPoint(29, 25));

@@ -40,8 +40,9 @@ TEST_F(ViewTree, AttachDetachLookupsFocusAndConversions)
         EXPECT_TRUE(sEvents.empty());
 
         window->AddChild(outer);
-        EXPECT_EQ(sEvents, (std::vector<std::string>{"attached outer", "attached inner",
-                               "all attached inner", "all attached outer"}));
+        EXPECT_EQ(sEvents,
+            (std::vector<std::string>{
+                "attached outer", "attached inner", "all attached inner", "all attached outer"}));
         EXPECT_EQ(outer->Parent(), nullptr);
         EXPECT_EQ(inner->Window(), window);
         EXPECT_EQ(inner->Looper(), window);

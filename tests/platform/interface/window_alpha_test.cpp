@@ -68,8 +68,8 @@ bool Near(uint32_t pixel, uint32_t expected)
 
 struct Band {
     int column;
-    uint32_t alone;      // without a compositor: the colour as it is
-    uint32_t composited; // over the desktop's colour
+    uint32_t alone;       // without a compositor: the colour as it is
+    uint32_t composited;  // over the desktop's colour
 };
 
 const Band kBands[] = {
@@ -82,7 +82,8 @@ const Band kBands[] = {
 bool ShowsBands(XClient& x, int left, int top, bool composited)
 {
     for (const Band& band : kBands)
-        if (!Near(x.PixelAt(left + band.column, top + 5), composited ? band.composited : band.alone))
+        if (!Near(x.PixelAt(left + band.column, top + 5),
+                composited ? band.composited : band.alone))
             return false;
     return true;
 }

@@ -17,8 +17,8 @@ namespace {
 struct Step {
     const char* what;
     std::function<void(BWindow*)> change;
-    BRect frame;         // the client's frame right after the change
-    XBox native;         // the X window's box once the server caught up
+    BRect frame;  // the client's frame right after the change
+    XBox native;  // the X window's box once the server caught up
 };
 
 }  // namespace

@@ -108,8 +108,8 @@ TEST_F(WindowInput, RealPointerMovesGiveEnteredInsideExitedInOrder)
     Run([&] {
         XClient x;
         x.MovePointer(10, 10);
-        BWindow* window = new BWindow(BRect(100, 100, 199, 199), "input",
-            B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+        BWindow* window = new BWindow(BRect(100, 100, 199, 199), "input", B_NO_BORDER_WINDOW_LOOK,
+            B_NORMAL_WINDOW_FEEL, 0);
         RecordingView* view = new RecordingView(window->Bounds());
         window->AddChild(view);
         window->Show();
@@ -148,8 +148,8 @@ TEST_P(MultipleClicks, GiveOneMouseDownPerPress)
     const int presses = GetParam();
     Run([&] {
         XClient x;
-        BWindow* window = new BWindow(BRect(100, 100, 199, 199), "clicks",
-            B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+        BWindow* window = new BWindow(BRect(100, 100, 199, 199), "clicks", B_NO_BORDER_WINDOW_LOOK,
+            B_NORMAL_WINDOW_FEEL, 0);
         RecordingView* view = new RecordingView(window->Bounds());
         window->AddChild(view);
         window->Show();
@@ -181,8 +181,8 @@ TEST_F(WindowInput, EveryMotionQueuedWhileTheMainThreadIsBusyReachesTheView)
     Run([&] {
         XClient x;
         x.MovePointer(10, 10);
-        BWindow* window = new BWindow(BRect(100, 100, 199, 199), "motions",
-            B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+        BWindow* window = new BWindow(BRect(100, 100, 199, 199), "motions", B_NO_BORDER_WINDOW_LOOK,
+            B_NORMAL_WINDOW_FEEL, 0);
         RecordingView* view = new RecordingView(window->Bounds());
         window->AddChild(view);
         window->Show();
@@ -215,8 +215,8 @@ TEST_F(WindowInput, GetMouseAsksTheServerForAPointerOutsideOurWindows)
 {
     Run([&] {
         XClient x;
-        BWindow* window = new BWindow(BRect(100, 100, 199, 199), "outside",
-            B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+        BWindow* window = new BWindow(BRect(100, 100, 199, 199), "outside", B_NO_BORDER_WINDOW_LOOK,
+            B_NORMAL_WINDOW_FEEL, 0);
         BView* view = new BView(BRect(10, 20, 59, 69), "inner", B_FOLLOW_NONE, 0);
         window->AddChild(view);
         window->Show();

@@ -75,15 +75,16 @@ TEST_F(WindowManager, BorderlessWindowsStayExactlyWherePlacedAndUndecorated)
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.title);
-            BWindow* window = new BWindow(
-                c.frame, c.title, B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL, kIconWindowFlags);
+            BWindow* window = new BWindow(c.frame, c.title, B_NO_BORDER_WINDOW_LOOK,
+                B_FLOATING_ALL_WINDOW_FEEL, kIconWindowFlags);
             window->Show();
             ASSERT_TRUE(AppHarness::Barrier(window));
             xcb_window_t native = 0;
             ASSERT_TRUE(WaitFor([&] {
                 native = x.FindWindow(c.title);
                 return native != 0 && x.IsViewable(native) && x.Geometry(native) == c.native;
-            })) << x.Geometry(native) << " viewable " << x.IsViewable(native);
+            })) << x.Geometry(native)
+                << " viewable " << x.IsViewable(native);
             // No frame around it: the window manager's top-level has the same box.
             EXPECT_EQ(x.Geometry(x.TopLevel(native)), c.native);
             ASSERT_TRUE(window->Lock());
@@ -93,8 +94,7 @@ TEST_F(WindowManager, BorderlessWindowsStayExactlyWherePlacedAndUndecorated)
             XBox moved = c.native;
             moved.x -= 25;
             moved.y -= 25;
-            EXPECT_TRUE(WaitFor([&] { return x.Geometry(native) == moved; }))
-                << x.Geometry(native);
+            EXPECT_TRUE(WaitFor([&] { return x.Geometry(native) == moved; })) << x.Geometry(native);
         }
     });
 }
@@ -104,10 +104,10 @@ TEST_F(WindowManager, FloatingAllStaysAboveANormalWindowAndOnEveryDesktop)
     server.StartWindowManager();
     Run([&] {
         XClient x;
-        WorkspaceWindow* floating
-            = new WorkspaceWindow(BRect(100, 100, 199, 199), "floating", B_FLOATING_ALL_WINDOW_FEEL);
-        WorkspaceWindow* normal
-            = new WorkspaceWindow(BRect(120, 120, 319, 319), "normal", B_NORMAL_WINDOW_FEEL);
+        WorkspaceWindow* floating =
+            new WorkspaceWindow(BRect(100, 100, 199, 199), "floating", B_FLOATING_ALL_WINDOW_FEEL);
+        WorkspaceWindow* normal =
+            new WorkspaceWindow(BRect(120, 120, 319, 319), "normal", B_NORMAL_WINDOW_FEEL);
         floating->Show();
         normal->Show();
         ASSERT_TRUE(AppHarness::Barrier(floating));
@@ -148,8 +148,9 @@ TEST_F(WindowManager, FloatingAllStaysAboveANormalWindowAndOnEveryDesktop)
         floating->SetFeel(B_NORMAL_WINDOW_FEEL);
         floating->Unlock();
         ASSERT_TRUE(AppHarness::Barrier(floating));
-        EXPECT_TRUE(WaitFor(
-            [&] { return !Contains(x.AtomList(f, "_NET_WM_STATE"), x.Atom("_NET_WM_STATE_ABOVE")); }));
+        EXPECT_TRUE(WaitFor([&] {
+            return !Contains(x.AtomList(f, "_NET_WM_STATE"), x.Atom("_NET_WM_STATE_ABOVE"));
+        }));
     });
 }
 
@@ -162,8 +163,8 @@ TEST_F(WindowManager, HoverNeverTakesFocusButAClickOnATypingWindowDoes)
         BWindow* icon = new BWindow(BRect(100, 500, 199, 599), "icon", B_NO_BORDER_WINDOW_LOOK,
             B_FLOATING_ALL_WINDOW_FEEL, kIconWindowFlags);
         icon->AddChild(new HoverView(icon->Bounds()));
-        BWindow* typing = new BWindow(BRect(300, 500, 399, 599), "typing",
-            B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+        BWindow* typing = new BWindow(BRect(300, 500, 399, 599), "typing", B_NO_BORDER_WINDOW_LOOK,
+            B_NORMAL_WINDOW_FEEL, 0);
         typing->AddChild(new HoverView(typing->Bounds(), B_NAVIGABLE));
         icon->Show();
         typing->Show();
@@ -204,8 +205,7 @@ namespace {
 
 class RefusingWindow : public BWindow {
 public:
-    RefusingWindow()
-        : BWindow(BRect(200, 200, 399, 349), "titled", B_TITLED_WINDOW, B_NOT_ZOOMABLE)
+    RefusingWindow() : BWindow(BRect(200, 200, 399, 349), "titled", B_TITLED_WINDOW, B_NOT_ZOOMABLE)
     {
     }
     bool QuitRequested() override

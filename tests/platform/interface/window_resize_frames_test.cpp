@@ -20,7 +20,7 @@
 namespace {
 
 constexpr uint32_t kDesktop = 0x0000C0;
-constexpr uint32_t kWindow = 0x00C000;     // what the view paints
+constexpr uint32_t kWindow = 0x00C000;  // what the view paints
 constexpr uint32_t kNeighbour = 0xE0E000;
 // The area read: it holds both sizes of the window and the neighbour's left part.
 constexpr int kLeft = 70, kTop = 70, kWidth = 160, kHeight = 120;
@@ -40,7 +40,9 @@ std::vector<uint32_t> Expected(const Box& box)
     std::vector<uint32_t> picture;
     for (int y = kTop; y < kTop + kHeight; y++)
         for (int x = kLeft; x < kLeft + kWidth; x++)
-            picture.push_back(box.Holds(x, y) ? kWindow : kNeighbourBox.Holds(x, y) ? kNeighbour : kDesktop);
+            picture.push_back(box.Holds(x, y)   ? kWindow
+                    : kNeighbourBox.Holds(x, y) ? kNeighbour
+                                                : kDesktop);
     return picture;
 }
 

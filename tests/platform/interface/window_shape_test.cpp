@@ -39,8 +39,8 @@ TEST_F(WindowShape, NativeShapeIsThePicturesPaintedAreaAtTwoSizes)
     Run([&] {
         XClient x;
         BBitmap* image = DiskImage();
-        BWindow* window = new BWindow(BRect(200, 200, 299, 299), "shaped",
-            B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+        BWindow* window = new BWindow(BRect(200, 200, 299, 299), "shaped", B_NO_BORDER_WINDOW_LOOK,
+            B_NORMAL_WINDOW_FEEL, 0);
         window->AddChild(new ImageView(window->Bounds(), image));
         window->Show();
         // Whole multiples of the image size, so nearest-neighbour scaling is exact.
@@ -68,8 +68,8 @@ TEST_F(WindowShape, NativeShapeIsThePicturesPaintedAreaAtTwoSizes)
             // The cut-away corner shows the root; the middle shows the image.
             // The frame drawn after the resize may still be on its way to the X server.
             EXPECT_TRUE(WaitFor([&] {
-                return x.PixelAt(200, 200) == 0u &&
-                       x.PixelAt(200 + size / 2, 200 + size / 2) == 0xDCA028u;
+                return x.PixelAt(200, 200) == 0u
+                    && x.PixelAt(200 + size / 2, 200 + size / 2) == 0xDCA028u;
             }));
         }
         ASSERT_TRUE(window->Lock());
@@ -82,8 +82,8 @@ TEST_F(WindowShape, FloatingTabAppearsAndGoesWithTheLook)
 {
     Run([&] {
         XClient x;
-        BWindow* window = new BWindow(
-            BRect(300, 300, 449, 449), "Tab", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+        BWindow* window = new BWindow(BRect(300, 300, 449, 449), "Tab", B_NO_BORDER_WINDOW_LOOK,
+            B_NORMAL_WINDOW_FEEL, 0);
         window->SetWindowColor({0, 0, 255, 255});
         window->Show();
         ASSERT_TRUE(AppHarness::Barrier(window));

@@ -170,8 +170,8 @@ TEST_F(WindowThread, QuitFromAnotherThreadWhileBusyWaitsThenDeletesTheWindow)
         ASSERT_EQ(messenger.SendMessage('busy'), B_OK);
         {
             std::unique_lock<std::mutex> guard(window->fLock);
-            ASSERT_TRUE(window->fChanged.wait_for(
-                guard, std::chrono::seconds(5), [&] { return window->fBusy; }));
+            ASSERT_TRUE(window->fChanged.wait_for(guard, std::chrono::seconds(5),
+                [&] { return window->fBusy; }));
         }
         // Asked from another thread while the window's thread is held up: the request waits
         // in the queue and the asking thread goes on.

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr float kRest = 99;    // 100 pixels
-constexpr float kZoomed = 149; // 150 pixels
+constexpr float kRest = 99;     // 100 pixels
+constexpr float kZoomed = 149;  // 150 pixels
 
 class ZoomView : public BView {
 public:
@@ -81,15 +81,15 @@ TEST_F(ZoomDemonstration, ShapedWindowGrowsUnderThePointerAndShowsATab)
         x.MovePointer(450, 450);
         x.MovePointer(451, 451);
         const XBox zoomed{374, 356, 152, 170};
-        ASSERT_TRUE(WaitFor([&] { return x.Geometry(native) == zoomed; }))
-            << x.Geometry(native);
+        ASSERT_TRUE(WaitFor([&] { return x.Geometry(native) == zoomed; })) << x.Geometry(native);
         ASSERT_TRUE(AppHarness::Barrier(window));
         EXPECT_EQ(window->Frame(), BRect(375, 375, 375 + kZoomed, 375 + kZoomed));
         EXPECT_STREQ(window->Title(), "target");
-        std::vector<bool> covered = Coverage(x.ShapeRectangles(native), zoomed.width, zoomed.height);
-        EXPECT_TRUE(covered[size_t(4 * zoomed.width + 3)]);      // the tab
-        EXPECT_FALSE(covered[size_t(19 * zoomed.width + 1)]);    // a cut-away corner
-        EXPECT_TRUE(covered[size_t(94 * zoomed.width + 76)]);    // the disk's middle
+        std::vector<bool> covered =
+            Coverage(x.ShapeRectangles(native), zoomed.width, zoomed.height);
+        EXPECT_TRUE(covered[size_t(4 * zoomed.width + 3)]);    // the tab
+        EXPECT_FALSE(covered[size_t(19 * zoomed.width + 1)]);  // a cut-away corner
+        EXPECT_TRUE(covered[size_t(94 * zoomed.width + 76)]);  // the disk's middle
         // Painting a grown window waits for the X server's expose.
         EXPECT_TRUE(WaitFor([&] { return x.PixelAt(377, 360) == 0xFFCB00u; }));
         EXPECT_TRUE(WaitFor([&] { return x.PixelAt(450, 450) == 0xDCA028u; }));

@@ -26,11 +26,12 @@ int32 SetFlag(void* data)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Threads, WaitStartsTheThreadAndGivesItsResult)
 {
-    thread_id thread = spawn_thread(ReturnData, "answer", B_NORMAL_PRIORITY, reinterpret_cast<void*>(42));
+    thread_id thread =
+        spawn_thread(ReturnData, "answer", B_NORMAL_PRIORITY, reinterpret_cast<void*>(42));
     ASSERT_GT(thread, 0);
     EXPECT_EQ(find_thread("answer"), thread);
     status_t result = 0;
@@ -46,11 +47,13 @@ TEST(Threads, WaitStartsTheThreadAndGivesItsResult)
 TEST(Threads, ResumingTwiceIsABadState)
 {
     std::atomic<bool> release{false};
-    thread_id thread = spawn_thread([](void* data) -> int32 {
-        while (!static_cast<std::atomic<bool>*>(data)->load())
-            std::this_thread::yield();
-        return 0;
-    }, "busy", B_NORMAL_PRIORITY, &release);
+    thread_id thread = spawn_thread(
+        [](void* data) -> int32 {
+            while (!static_cast<std::atomic<bool>*>(data)->load())
+                std::this_thread::yield();
+            return 0;
+        },
+        "busy", B_NORMAL_PRIORITY, &release);
     ASSERT_EQ(resume_thread(thread), B_OK);
     EXPECT_EQ(resume_thread(thread), B_BAD_THREAD_STATE);
     release = true;
@@ -73,13 +76,15 @@ TEST(Threads, RenamingAThreadAsItStartsGivesTheHostOneOfItsNames)
         std::atomic<bool> release{false};
         char hostName[16] = {};
     } start;
-    thread_id thread = spawn_thread([](void* data) -> int32 {
-        auto* self = static_cast<Start*>(data);
-        while (!self->release)
-            std::this_thread::yield();
-        pthread_getname_np(pthread_self(), self->hostName, sizeof self->hostName);
-        return 0;
-    }, "first", B_NORMAL_PRIORITY, &start);
+    thread_id thread = spawn_thread(
+        [](void* data) -> int32 {
+            auto* self = static_cast<Start*>(data);
+            while (!self->release)
+                std::this_thread::yield();
+            pthread_getname_np(pthread_self(), self->hostName, sizeof self->hostName);
+            return 0;
+        },
+        "first", B_NORMAL_PRIORITY, &start);
     ASSERT_EQ(resume_thread(thread), B_OK);
     // The new thread hands its name to the host while it is renamed here.
     ASSERT_EQ(rename_thread(thread, "second"), B_OK);
@@ -121,13 +126,15 @@ TEST(Threads, AKilledThreadWakesFromSnoozeAndKnowsIt)
         std::atomic<status_t> snoozed{B_OK};
         std::atomic<bool> killed{false};
     } state;
-    thread_id thread = spawn_thread([](void* data) -> int32 {
-        auto* s = static_cast<State*>(data);
-        s->sleeping = true;
-        s->snoozed = snooze(B_INFINITE_TIMEOUT);
-        s->killed = thread_was_killed();
-        return 0;
-    }, "sleeper", B_NORMAL_PRIORITY, &state);
+    thread_id thread = spawn_thread(
+        [](void* data) -> int32 {
+            auto* s = static_cast<State*>(data);
+            s->sleeping = true;
+            s->snoozed = snooze(B_INFINITE_TIMEOUT);
+            s->killed = thread_was_killed();
+            return 0;
+        },
+        "sleeper", B_NORMAL_PRIORITY, &state);
     ASSERT_EQ(resume_thread(thread), B_OK);
     ASSERT_TRUE(WaitFor([&] { return state.sleeping.load(); }));
     EXPECT_FALSE(thread_was_killed());
@@ -147,14 +154,16 @@ TEST(Threads, AThreadKilledWhileWaitingForALockNeverGetsIt)
         BLocker* lock;
         std::atomic<int> result{-1};
     } state{&lock};
-    thread_id thread = spawn_thread([](void* data) -> int32 {
-        auto* s = static_cast<State*>(data);
-        bool locked = s->lock->Lock();
-        s->result = locked ? 1 : 0;
-        if (locked)
-            s->lock->Unlock();
-        return 0;
-    }, "draw", B_NORMAL_PRIORITY, &state);
+    thread_id thread = spawn_thread(
+        [](void* data) -> int32 {
+            auto* s = static_cast<State*>(data);
+            bool locked = s->lock->Lock();
+            s->result = locked ? 1 : 0;
+            if (locked)
+                s->lock->Unlock();
+            return 0;
+        },
+        "draw", B_NORMAL_PRIORITY, &state);
     ASSERT_EQ(resume_thread(thread), B_OK);
     ASSERT_TRUE(WaitFor([&] { return lock.CountLockRequests() == 2; }));
     ASSERT_EQ(kill_thread(thread), B_OK);

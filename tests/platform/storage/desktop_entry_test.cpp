@@ -34,7 +34,8 @@ TEST(DesktopEntryTest, ExecLinesBecomeArgumentVectors)
         {"prog %% 100%%", {}, {"prog", "%", "100%"}},
         {"prog \"100%% %f %u\"", {"/x"}, {"prog", "100% %f %u"}},
         {"prog %i %c %k %d %n %m", {}, {"prog", "--icon", "pic", "The Name", file}},
-        {"prog $(touch x) ;|& `id` > out", {}, {"prog", "$(touch", "x)", ";|&", "`id`", ">", "out"}},
+        {"prog $(touch x) ;|& `id` > out", {},
+            {"prog", "$(touch", "x)", ";|&", "`id`", ">", "out"}},
         {"prog   spaced\targs  ", {}, {"prog", "spaced", "args"}},
         {"prog \"unterminated", {}, {}},
         {"%f", {}, {}},
@@ -42,8 +43,9 @@ TEST(DesktopEntryTest, ExecLinesBecomeArgumentVectors)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.exec);
-        write_file(file, std::string("[Desktop Entry]\nType=Application\nName=The Name\nName[de]=Der Name\n"
-                                     "Icon=pic\nExec=")
+        write_file(file,
+            std::string("[Desktop Entry]\nType=Application\nName=The Name\nName[de]=Der Name\n"
+                        "Icon=pic\nExec=")
                 + c.exec + "\n\n[Desktop Action other]\nExec=other\n");
         DesktopEntry entry;
         ASSERT_EQ(entry.Read(file), B_OK);
@@ -64,8 +66,9 @@ TEST(DesktopEntryTest, ValuesListsAndBadFiles)
 {
     TempHome home;
     const std::string file = home.Path() + "/a.desktop";
-    write_file(file, "# comment\n[Other]\nType=Wrong\n[Desktop Entry]\r\nType = Application\r\n"
-                     "Comment=two\\slines\\nhere\nCategories=Settings;Desktop\\;Settings;;\n");
+    write_file(file,
+        "# comment\n[Other]\nType=Wrong\n[Desktop Entry]\r\nType = Application\r\n"
+        "Comment=two\\slines\\nhere\nCategories=Settings;Desktop\\;Settings;;\n");
     DesktopEntry entry;
     ASSERT_EQ(entry.Read(file), B_OK);
     EXPECT_EQ(entry.Value("Type"), "Application");

@@ -50,8 +50,7 @@ public:
 
 // home/pics holds an image, a text file and a folder with another image in it.
 struct Pictures {
-    explicit Pictures(const TempHome& home)
-        : folder(home.Path() + "/pics")
+    explicit Pictures(const TempHome& home) : folder(home.Path() + "/pics")
     {
         mkdir(folder.c_str(), 0755);
         mkdir((folder + "/sub").c_str(), 0755);
@@ -110,12 +109,12 @@ void KeyWithShift(XClient& x, uint8_t keycode, bool shift)
 {
     const uint8_t shiftKey = x.KeycodeOf(XK_Shift_L);
     if (shift)
-        xcb_test_fake_input(x.Connection(), XCB_KEY_PRESS, shiftKey, XCB_CURRENT_TIME, XCB_NONE,
-            0, 0, 0);
+        xcb_test_fake_input(x.Connection(), XCB_KEY_PRESS, shiftKey, XCB_CURRENT_TIME, XCB_NONE, 0,
+            0, 0);
     x.Key(keycode);
     if (shift)
-        xcb_test_fake_input(x.Connection(), XCB_KEY_RELEASE, shiftKey, XCB_CURRENT_TIME,
-            XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(x.Connection(), XCB_KEY_RELEASE, shiftKey, XCB_CURRENT_TIME, XCB_NONE,
+            0, 0, 0);
     x.Sync();
 }
 

@@ -82,8 +82,8 @@ TEST_F(FileTest, OpenModes)
     EXPECT_EQ(BFile((h + "/existing").c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS)
                   .InitCheck(),
         B_FILE_EXISTS);
-    EXPECT_EQ(BFile((h + "/fresh").c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS)
-                  .InitCheck(),
+    EXPECT_EQ(
+        BFile((h + "/fresh").c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS).InitCheck(),
         B_OK);
 
     // A read-only file refuses writes and keeps its contents; a write-only one refuses reads.
@@ -159,8 +159,7 @@ TEST(FindDirectoryTest, SettingsFollowXdgConfigHomeElseDotConfig)
         const char* config;  // XDG_CONFIG_HOME; NULL: unset
         std::string expected;
     } cases[] = {
-        {"/somewhere/cfg", "/somewhere/cfg"},
-        {nullptr, home.Path() + "/.config"},
+        {"/somewhere/cfg", "/somewhere/cfg"}, {nullptr, home.Path() + "/.config"},
         {"", home.Path() + "/.config"},
         {"relative/cfg", home.Path() + "/.config"},  // must be absolute to count
     };

@@ -15,7 +15,8 @@ TEST(MallocIO, GrowsOnWritesAndSeeksInItsLength)
     // Writing past the end fills the gap with zeros.
     EXPECT_EQ(io.WriteAt(8, "!", 1), 1);
     ASSERT_EQ(io.BufferLength(), 9u);
-    EXPECT_EQ(std::string(static_cast<const char*>(io.Buffer()), 9), std::string("hello\0\0\0!", 9));
+    EXPECT_EQ(std::string(static_cast<const char*>(io.Buffer()), 9),
+        std::string("hello\0\0\0!", 9));
 
     EXPECT_EQ(io.Seek(-4, SEEK_END), 5);
     EXPECT_EQ(io.Seek(1, SEEK_CUR), 6);

@@ -17,7 +17,7 @@ std::vector<void*> Contents(const BList& list)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(List, AddsRemovesAndFindsByIndexAndItem)
 {
@@ -35,7 +35,8 @@ TEST(List, AddsRemovesAndFindsByIndexAndItem)
     EXPECT_TRUE(list.AddItem(&items[4], 4));  // at the end is allowed
     EXPECT_FALSE(list.AddItem(&items[5], 6));
     EXPECT_FALSE(list.AddItem(&items[5], -1));
-    EXPECT_EQ(Contents(list), (std::vector<void*>{&items[0], &items[1], &items[2], &items[3], &items[4]}));
+    EXPECT_EQ(Contents(list),
+        (std::vector<void*>{&items[0], &items[1], &items[2], &items[3], &items[4]}));
 
     EXPECT_EQ(list.IndexOf(&items[3]), 3);
     EXPECT_EQ(list.IndexOf(&items[5]), -1);
@@ -67,7 +68,8 @@ TEST(List, SwapsMovesAndSorts)
     EXPECT_EQ(list.FirstItem(), &items[5]);
     EXPECT_EQ(list.LastItem(), &items[0]);
     EXPECT_TRUE(list.MoveItem(5, 1));
-    EXPECT_EQ(Contents(list), (std::vector<void*>{&items[5], &items[0], &items[1], &items[2], &items[3], &items[4]}));
+    EXPECT_EQ(Contents(list),
+        (std::vector<void*>{&items[5], &items[0], &items[1], &items[2], &items[3], &items[4]}));
 
     // The comparator receives pointers to the items, as qsort's does.
     list.SortItems([](const void* a, const void* b) {
@@ -75,7 +77,8 @@ TEST(List, SwapsMovesAndSorts)
         const int* y = *static_cast<int* const*>(b);
         return x < y ? -1 : (x > y ? 1 : 0);
     });
-    EXPECT_EQ(Contents(list), (std::vector<void*>{&items[0], &items[1], &items[2], &items[3], &items[4], &items[5]}));
+    EXPECT_EQ(Contents(list),
+        (std::vector<void*>{&items[0], &items[1], &items[2], &items[3], &items[4], &items[5]}));
 
     EXPECT_TRUE(list.RemoveItems(1, 100));
     EXPECT_EQ(list.CountItems(), 1);

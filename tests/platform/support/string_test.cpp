@@ -14,7 +14,8 @@ TEST(String, BuildsWithAssignmentAppendAndStreaming)
     EXPECT_STREQ(fromNull.String(), "");
 
     BString s("icon");
-    s << "_" << int32(12) << ' ' << uint32(7) << " " << int64(-5000000000LL) << " " << 1.5f << " " << true;
+    s << "_" << int32(12) << ' ' << uint32(7) << " " << int64(-5000000000LL) << " " << 1.5f << " "
+      << true;
     EXPECT_STREQ(s.String(), "icon_12 7 -5000000000 1.50 true");
     s = "a";
     s += "b";

@@ -109,7 +109,7 @@ void WriteText(const std::string& path, const std::string& text)
 }
 
 // Runs `body` with the process's stderr captured, and returns what was written to it.
-template<typename Body>
+template <typename Body>
 std::string CapturingStderr(Body body)
 {
     std::fflush(stderr);
@@ -138,8 +138,13 @@ TEST(GetBitmap, DecodesEveryHostFormatIntoStraightRgba32)
         bool lossless;
         bool keepsAlpha;
     } cases[] = {
-        {"png", true, true}, {"bmp", true, false}, {"gif", true, false}, {"webp", false, true},
-        {"jpg", false, false}, {"ico", true, true}, {"tiff", true, true},
+        {"png", true, true},
+        {"bmp", true, false},
+        {"gif", true, false},
+        {"webp", false, true},
+        {"jpg", false, false},
+        {"ico", true, true},
+        {"tiff", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
