@@ -18,24 +18,67 @@
 #include "support/XClient.h"
 #include "support/XServer.h"
 
+namespace {
+
+// Records, for every pulse, when it began and where GetMouse put the pointer.
+class PulseRecorder : public BView {
+public:
+    PulseRecorder() : BView(BRect(0, 0, 29, 29), "pulse", B_FOLLOW_NONE, B_PULSE_NEEDED) {}
+    void Pulse() override
+    {
+        const bigtime_t at = system_time();
+        BPoint where;
+        GetMouse(&where, nullptr, false);
+        std::lock_guard<std::mutex> guard(fLock);
+        fPulses.push_back({at, ConvertToScreen(where)});
+    }
+    std::vector<std::pair<bigtime_t, BPoint>> Pulses()
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        return fPulses;
+    }
+
+private:
+    std::mutex fLock;
+    std::vector<std::pair<bigtime_t, BPoint>> fPulses;
+};
+
+constexpr int kWindows = 8;
+
+// Eight small windows in a row, 40 pixels apart, each with one recording view; rate 0 keeps
+// them from pulsing.
+std::vector<BWindow*> ShowWindows(std::vector<PulseRecorder*>* views, bigtime_t pulseRate)
+{
+    std::vector<BWindow*> windows;
+    for (int i = 0; i < kWindows; i++) {
+        BWindow* window = new BWindow(BRect(10 + 40 * i, 10, 39 + 40 * i, 39), "pointer",
+            B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+        views->push_back(new PulseRecorder);
+        window->AddChild(views->back());
+        window->SetPulseRate(pulseRate);
+        window->Show();
+        windows.push_back(window);
+    }
+    return windows;
+}
+
+void QuitAll(const std::vector<BWindow*>& windows)
+{
+    for (BWindow* window : windows)
+        if (window->Lock())
+            window->Quit();
+}
+
+}  // namespace
+
 TEST(PointerQuery, WindowsAskingTogetherEachGetThePointerOfTheirOwnMoment)
 {
     TempHome home;
     XServer server;
     AppHarness app;
     app.Run([&] {
-        constexpr int kWindows = 8;
-        std::vector<BWindow*> windows;
-        std::vector<BView*> views;
-        for (int i = 0; i < kWindows; i++) {
-            BWindow* window = new BWindow(BRect(10 + 40 * i, 10, 39 + 40 * i, 39), "ask",
-                B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
-            BView* view = new BView(BRect(0, 0, 29, 29), "view", B_FOLLOW_NONE, 0);
-            window->AddChild(view);
-            window->Show();
-            windows.push_back(window);
-            views.push_back(view);
-        }
+        std::vector<PulseRecorder*> views;
+        const std::vector<BWindow*> windows = ShowWindows(&views, 0);
         for (BWindow* window : windows)
             ASSERT_TRUE(AppHarness::Barrier(window));
 
@@ -85,39 +128,10 @@ TEST(PointerQuery, WindowsAskingTogetherEachGetThePointerOfTheirOwnMoment)
                 EXPECT_EQ(answers[round * kWindows + i],
                     BPoint(500 + 7 * round - (10 + 40 * i), 300 + 3 * round - 10))
                     << "window " << i << ", round " << round;
-        for (BWindow* window : windows) {
-            ASSERT_TRUE(window->Lock());
-            window->Quit();
-        }
+        QuitAll(windows);
     });
 }
 
-namespace {
-
-// Records, for every pulse, when it began and where GetMouse put the pointer.
-class PulseRecorder : public BView {
-public:
-    PulseRecorder() : BView(BRect(0, 0, 29, 29), "pulse", B_FOLLOW_NONE, B_PULSE_NEEDED) {}
-    void Pulse() override
-    {
-        const bigtime_t at = system_time();
-        BPoint where;
-        GetMouse(&where, nullptr, false);
-        std::lock_guard<std::mutex> guard(fLock);
-        fPulses.push_back({at, ConvertToScreen(where)});
-    }
-    std::vector<std::pair<bigtime_t, BPoint>> Pulses()
-    {
-        std::lock_guard<std::mutex> guard(fLock);
-        return fPulses;
-    }
-
-private:
-    std::mutex fLock;
-    std::vector<std::pair<bigtime_t, BPoint>> fPulses;
-};
-
-}  // namespace
 
 TEST(PointerQuery, WindowsPulsingOnOneBeatSeeThePointerOfThatBeat)
 {
@@ -125,18 +139,8 @@ TEST(PointerQuery, WindowsPulsingOnOneBeatSeeThePointerOfThatBeat)
     XServer server;
     AppHarness app;
     app.Run([&] {
-        constexpr int kWindows = 8;
-        std::vector<BWindow*> windows;
         std::vector<PulseRecorder*> views;
-        for (int i = 0; i < kWindows; i++) {
-            BWindow* window = new BWindow(BRect(10 + 40 * i, 10, 39 + 40 * i, 39), "pulse",
-                B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
-            views.push_back(new PulseRecorder);
-            window->AddChild(views.back());
-            window->SetPulseRate(20000);
-            window->Show();
-            windows.push_back(window);
-        }
+        const std::vector<BWindow*> windows = ShowWindows(&views, 20000);
         XClient x;
         for (int round = 0; round < 5; round++) {
             const BPoint where(600 + 11 * round, 400 - 7 * round);
@@ -157,9 +161,6 @@ TEST(PointerQuery, WindowsPulsingOnOneBeatSeeThePointerOfThatBeat)
                 }));
             }
         }
-        for (BWindow* window : windows) {
-            ASSERT_TRUE(window->Lock());
-            window->Quit();
-        }
+        QuitAll(windows);
     });
 }
