@@ -244,12 +244,16 @@ TEST_F(BarCommands, AddAppendsTheTypedImageWithoutATargetAndTheNextPanelOpensInI
         XClient x;
         ASSERT_EQ(dock::Icons(app).size(), 2u);
         // The stored folder, "/boot/home", is the home: a bare name is taken there.
-        ASSERT_NE(OpenAddPanel(x), 0u);
+        const xcb_window_t first = OpenAddPanel(x);
+        ASSERT_NE(first, 0u);
         barcmds::TypeLine(x, "same.png");
         ASSERT_TRUE(WaitForIcons(app, 3));
         EXPECT_EQ(Row(app)[2].image, inHome);
+        // A panel still closing may hold the keyboard and be taken for the next one.
+        ASSERT_TRUE(WaitFor([&] { return !x.IsViewable(first); }));
 
-        ASSERT_NE(OpenAddPanel(x), 0u);
+        const xcb_window_t second = OpenAddPanel(x);
+        ASSERT_NE(second, 0u);
         barcmds::TypeLine(x, chosen);
         ASSERT_TRUE(WaitForIcons(app, 4));
         ASSERT_TRUE(dock::Barrier(app->backWindow));
@@ -267,6 +271,7 @@ TEST_F(BarCommands, AddAppendsTheTypedImageWithoutATargetAndTheNextPanelOpensInI
         EXPECT_TRUE(barcmds::WindowsTitled("Transprency").empty());
 
         // Now the same bare name is taken in the folder of the last image.
+        ASSERT_TRUE(WaitFor([&] { return !x.IsViewable(second); }));
         ASSERT_NE(OpenAddPanel(x), 0u);
         barcmds::TypeLine(x, "same.png");
         ASSERT_TRUE(WaitForIcons(app, 5));
