@@ -1,8 +1,12 @@
 // What the X server shows while an icon grows and shrinks: the icon's area (with its neighbours'
 // edges and the tab) read with XGetImage every millisecond through 100 grows and 100 shrinks of
 // the real dock, counting the frames that are neither the picture before nor the one after.
-// Usage: icon_frames_bench [--compositor "COMMAND"] [--rounds N]   (e.g. xcompmgr, or
-//        "xfwm4 --compositor=on", a window manager that composites)
+// Usage: icon_frames_bench [--compositor "COMMAND"] [--wm "COMMAND"] [--rounds N]
+//        [--desktop window|pixmap|colour] [--strays FOLDER]
+//        (the desktop: a plain window of another program, or the root's background as a
+//        published pixmap or as a colour alone; --compositor: e.g. xcompmgr, or "xfwm4 --compositor=on", a window manager that
+//        composites; --wm: a window manager that does not, e.g. openbox; with --strays the two
+//        pictures and every distinct stray one are saved there as PNGs)
 #include <support/AppHarness.h>
 #include <support/DockFiles.h>
 #include <support/DockProcess.h>
@@ -10,6 +14,8 @@
 #include <support/TempHome.h>
 #include <support/XClient.h>
 #include <support/XServer.h>
+
+#include <QImage>
 
 #include <chrono>
 #include <cstdio>
@@ -135,27 +141,47 @@ void Describe(const Picture& stray, const Picture& from, const Picture& to, cons
         firstY);
 }
 
+void Save(const Picture& picture, const Area& area, const std::string& path)
+{
+    QImage image(area.width, area.height, QImage::Format_RGB32);
+    for (int y = 0; y < area.height; y++)
+        for (int x = 0; x < area.width; x++)
+            image.setPixel(x, y, picture[size_t(y * area.width + x)] | 0xFF000000u);
+    image.save(QString::fromStdString(path));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> compositor;
+    std::vector<std::string> compositor, manager;
     int rounds = 100;
+    std::string strayFolder, desktop = "window";
     for (int i = 1; i + 1 < argc; i++) {
-        if (strcmp(argv[i], "--compositor") == 0) {
+        if (strcmp(argv[i], "--compositor") == 0 || strcmp(argv[i], "--wm") == 0) {
+            std::vector<std::string>& command = strcmp(argv[i], "--wm") == 0 ? manager : compositor;
             std::istringstream words(argv[++i]);
             for (std::string word; words >> word;)
-                compositor.push_back(word);
+                command.push_back(word);
         } else if (strcmp(argv[i], "--rounds") == 0) {
             rounds = atoi(argv[++i]);
+        } else if (strcmp(argv[i], "--desktop") == 0) {
+            desktop = argv[++i];
+        } else if (strcmp(argv[i], "--strays") == 0) {
+            strayFolder = argv[++i];
         }
     }
     TempHome home;
     XServer server;
     if (!compositor.empty())
         server.StartCompositor(compositor);
+    if (!manager.empty())
+        server.StartWindowManager(manager);
     XClient x;
-    x.CreatePlainWindow(0, 0, 1024, 768, 0x3A6EA5);
+    if (desktop == "window")
+        x.CreatePlainWindow(0, 0, 1024, 768, 0x3A6EA5);
+    else
+        x.SetDesktopBackground(0x3A6EA5, desktop == "pixmap");
     x.MovePointer(kAwayX, kAwayY);
     dockfiles::WriteSettings(dockfiles::Settings(100, 150, true,
         {{"/bin", kSide}, {"/bin", kMiddle}, {"/bin", kSide}}));
@@ -181,7 +207,10 @@ int main(int argc, char** argv)
         Round(x, area, grown, rest, false, &shrinks, &strays);
     }
     printf("icon_frames_bench (%s), %dx%d pixels sampled every ms\n",
-        compositor.empty() ? "no compositor" : compositor[0].c_str(), area.width, area.height);
+        !compositor.empty()    ? compositor[0].c_str()
+            : !manager.empty() ? manager[0].c_str()
+                               : "no window manager",
+        area.width, area.height);
     printf("%-8s %7s %9s %14s %13s %9s %12s\n", "change", "rounds", "samples", "stray frames",
         "rounds hit", "timeouts", "shown after");
     for (auto [name, t] : {std::pair{"grow", grows}, std::pair{"shrink", shrinks}})
@@ -190,9 +219,16 @@ int main(int argc, char** argv)
     printf("distinct stray pictures: %zu\n", strays.size());
     int shown = 0;
     for (const auto& [picture, count] : strays) {
-        if (shown++ == 3)
-            break;
-        Describe(picture, rest, grown, area);
+        if (shown++ < 3)
+            Describe(picture, rest, grown, area);
+        if (!strayFolder.empty())
+            Save(picture, area,
+                strayFolder + "/stray-" + std::to_string(shown) + "-x" + std::to_string(count)
+                    + ".png");
+    }
+    if (!strayFolder.empty()) {
+        Save(rest, area, strayFolder + "/rest.png");
+        Save(grown, area, strayFolder + "/grown.png");
     }
     return 0;
 }

@@ -283,6 +283,31 @@ xcb_window_t XClient::CreatePlainWindow(int x, int y, int width, int height, uin
     return window;
 }
 
+void XClient::SetDesktopBackground(uint32_t color, bool publish)
+{
+    uint32_t value = color;
+    if (publish) {
+        const xcb_pixmap_t pixmap = xcb_generate_id(fConnection);
+        xcb_create_pixmap(fConnection, fScreen->root_depth, pixmap, fRoot, fScreen->width_in_pixels,
+            fScreen->height_in_pixels);
+        const xcb_gcontext_t gc = xcb_generate_id(fConnection);
+        xcb_create_gc(fConnection, gc, pixmap, XCB_GC_FOREGROUND, &color);
+        const xcb_rectangle_t all = {0, 0, fScreen->width_in_pixels, fScreen->height_in_pixels};
+        xcb_poly_fill_rectangle(fConnection, pixmap, gc, 1, &all);
+        xcb_free_gc(fConnection, gc);
+        xcb_change_window_attributes(fConnection, fRoot, XCB_CW_BACK_PIXMAP, &pixmap);
+        for (const char* property : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"})
+            xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, fRoot, Atom(property),
+                XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+    } else {
+        xcb_change_window_attributes(fConnection, fRoot, XCB_CW_BACK_PIXEL, &value);
+        for (const char* property : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"})
+            xcb_delete_property(fConnection, fRoot, Atom(property));
+    }
+    xcb_clear_area(fConnection, 0, fRoot, 0, 0, 0, 0);
+    Sync();
+}
+
 void XClient::SendWindowManagerRequest(xcb_window_t window, const char* type, uint32_t d0,
     uint32_t d1)
 {

@@ -75,6 +75,11 @@ public:
     // A plain mapped window of another program, for focus tests, or as a desktop of a known
     // colour (0xRRGGBB) under our windows.
     xcb_window_t CreatePlainWindow(int x, int y, int width, int height, uint32_t color = 0xFFFFFF);
+    // The desktop's background as desktops set it: a pixmap of the colour (0xRRGGBB) on the
+    // root, published in _XROOTPMAP_ID and ESETROOT_PMAP_ID when `publish`, else the root's
+    // background colour alone (as xsetroot -solid sets it). The pixmap lives as long as this
+    // client.
+    void SetDesktopBackground(uint32_t color, bool publish = true);
     void SetFocus(xcb_window_t window);
     xcb_window_t Focus();
 
