@@ -88,14 +88,14 @@ double Psnr(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
     return mse == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
-// A private X server with a plain window of the desktop's colour over the root, and a
-// compositor when asked.
+// A private X server with a desktop background of the colour (a root pixmap, published as
+// desktops publish it), and a compositor when asked.
 struct Desktop {
     Desktop(bool composited, const std::vector<std::string>& compositor)
     {
         if (composited)
             server.StartCompositor(compositor);
-        x.CreatePlainWindow(0, 0, 1024, 768, kDesktop);
+        x.SetDesktopBackground(kDesktop);
     }
 
     TempHome home;

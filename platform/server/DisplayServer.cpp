@@ -15,6 +15,7 @@
 
 #include <app/AppDefs.h>
 #include <app/Message.h>
+#include <server/Backdrop.h>
 #include <server/Compositor.h>
 #include <server/EventLoop.h>
 #include <server/InputState.h>
@@ -180,10 +181,20 @@ public:
             for (NativeWindow* window : windows)
                 window->CompositingChanged();
         }
+        if (kind == XCB_REPARENT_NOTIFY) {
+            auto* notify = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
+            if (NativeWindow* window = Find(sNativeIds, notify->window))
+                window->Reparented(notify->parent == X11::Root());
+        }
         if (kind == XCB_PROPERTY_NOTIFY) {
             auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
             if (notify->window == X11::Root() && notify->atom == X11::Atom("_NET_CURRENT_DESKTOP"))
                 WorkspaceMayHaveChanged();
+            if (notify->window == X11::Root() && Backdrop::IsBackgroundProperty(notify->atom)) {
+                Backdrop::Forget();
+                for (const auto& [xid, window] : sNativeIds)
+                    window->BackdropChanged();
+            }
         }
         return false;
     }
@@ -259,6 +270,7 @@ void Stop()
     EventLoop::AssertMainThread("DisplayServer::Stop");
     sStarted = false;
     sWorkspace = 0;
+    Backdrop::Forget();
     X11::Forget();
     CloseQueryConnection();
     std::lock_guard<std::mutex> guard(sScreenLock);

@@ -109,6 +109,9 @@ QFont TabFont()
     return font;
 }
 
+// Set while _InOneStep holds the X server (it holds it for every window it repaints).
+bool sServerHeld = false;
+
 const QColor kTabColor(255, 203, 0);
 const QColor kBorderColor(96, 96, 96);
 
@@ -138,6 +141,9 @@ void NativeWindow::_SetXId(uint32 xid)
 {
     if (xid == fXId)
         return;
+    // Qt makes top-level windows on the root.
+    fBackdrop.WindowGone();
+    fChildOfRoot = true;
     fXId = xid;
     DisplayServer::SetNativeId(this, xid);
 }
@@ -166,6 +172,7 @@ void NativeWindow::_InOneStep(const std::function<void()>& change)
     const WindowTraits old = fTraits;
     if (held)
         xcb_grab_server(c);
+    sServerHeld = held;
     change();
     if (held) {
         // What the window no longer covers shows the windows below: ours repaint at once.
@@ -174,6 +181,7 @@ void NativeWindow::_InOneStep(const std::function<void()>& change)
             DisplayServer::RepaintUncovered(this, before.x(), before.y(), before.width(),
                 before.height());
         xcb_ungrab_server(c);
+        sServerHeld = false;
     }
     if (c != nullptr)
         xcb_flush(c);
@@ -261,7 +269,10 @@ bool NativeWindow::_ApplyTraits(const WindowTraits& traits)
         && (shown || sizeChanged || decorationChanged || old.frame != traits.frame
             || old.shape != traits.shape))
         _PointerAfterChange();
-    if (sizeChanged || decorationChanged) {
+    // Over the desktop's background a window shows what lies behind it where it is.
+    const PixelBox was = NativePixels(old.frame, old.look);
+    const bool moved = first || was.x != box.x || was.y != box.y;
+    if (sizeChanged || decorationChanged || (moved && _BlendsOverBackdrop())) {
         _Paint();
         return true;
     }
@@ -291,6 +302,18 @@ void NativeWindow::CompositingChanged()
 {
     if (fHaveSpec)
         Apply(fTraits);
+}
+
+void NativeWindow::Reparented(bool ontoRoot)
+{
+    fChildOfRoot = ontoRoot;
+    BackdropChanged();
+}
+
+void NativeWindow::BackdropChanged()
+{
+    if (_BlendsOverBackdrop())
+        _Paint();
 }
 
 void NativeWindow::FollowScreenOrigin()
@@ -532,6 +555,33 @@ void NativeWindow::_TakeFrame(FrameBuffer&& frame)
     fPixels = std::move(frame);
     fContent = QImage(reinterpret_cast<const uchar*>(std::as_const(fPixels).Bits()),
         fPixels.Width(), fPixels.Height(), fPixels.BytesPerRow(), QImage::Format_ARGB32);
+    fHasAlpha = false;
+    for (int y = 0; y < fContent.height() && !fHasAlpha; y++) {
+        const auto* row = reinterpret_cast<const uint32*>(fContent.constScanLine(y));
+        for (int x = 0; x < fContent.width() && !fHasAlpha; x++)
+            fHasAlpha = row[x] < 0xFF000000u;
+    }
+}
+
+bool NativeWindow::_BlendsOverBackdrop() const
+{
+    return !fTranslucent && fHasAlpha && !fContent.isNull() && !IsManagerDecorated(fTraits.look);
+}
+
+bool NativeWindow::_PaintOverBackdrop()
+{
+    const PixelBox box = NativePixels(fTraits.frame, fTraits.look);
+    const Decoration d = DecorationOf(fTraits.look);
+    QImage image(box.width, box.height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(d.left, d.top, fContent);
+        _DrawDecoration(painter);
+    }
+    const QRect root = _RootRect(fTraits);
+    return fBackdrop.Paint(fXId, fChildOfRoot, root.x(), root.y(), image, sServerHeld);
 }
 
 void NativeWindow::_Paint()
@@ -542,6 +592,8 @@ void NativeWindow::_Paint()
     const Decoration d = DecorationOf(fTraits.look);
     const QSize size(box.width, box.height);
     const QRect all(QPoint(0, 0), size);
+    if (_BlendsOverBackdrop() && _PaintOverBackdrop())
+        return;
     if (fStore->size() != size)
         fStore->resize(size);
     fStore->beginPaint(all);

@@ -13,6 +13,7 @@
 
 #include <app/Message.h>
 #include <app/Messenger.h>
+#include <server/Backdrop.h>
 #include <server/InputUnderlay.h>
 #include <server/NativeGeometry.h>
 #include <server/ServerWindow.h>
@@ -42,6 +43,10 @@ public:
     // A compositing manager came or went: frameless windows change between a visual with
     // alpha and an opaque one.
     void CompositingChanged();
+    // The window went into a window manager's frame, or back onto the root.
+    void Reparented(bool ontoRoot);
+    // The desktop's background changed: what shows through the window changes with it.
+    void BackdropChanged();
     // Moves the native window to its frame after the primary monitor moved on the root.
     void FollowScreenOrigin();
     void RaiseWindow();
@@ -87,6 +92,10 @@ private:
         uint32 modifiers) const;
     std::vector<xcb_rectangle_t> _ShapeRects(bool* shaped) const;
     void _Paint();
+    // Without a compositor a frame with partly transparent pixels is laid over the desktop's
+    // background, as a compositor would show it.
+    bool _BlendsOverBackdrop() const;
+    bool _PaintOverBackdrop();
     void _DrawDecoration(class QPainter& painter);
     int32 _TabWidth() const;
     void _SendMouse(uint32 what, class QMouseEvent* event, int32 clicks = 0);
@@ -104,6 +113,9 @@ private:
     FrameBuffer fPixels;  // the frame shown; fContent reads it in place
     QImage fContent;
     bool fTranslucent = false;
+    bool fHasAlpha = false;  // some pixel of the frame is not opaque
+    bool fChildOfRoot = true;
+    BackdropPainter fBackdrop;
     uint32 fXId = 0;
     bool fFloatingAllApplied = false;
     uint32 fDesktopApplied = 0;

@@ -1,5 +1,6 @@
 // Frameless windows show their pixels by their alpha where a compositing manager runs (and
-// follow one that comes or goes), and their colours as they are where none runs.
+// follow one that comes or goes); where none runs they are laid over the desktop's background
+// when it is known, and show their colours as they are when it is not.
 #include <cstdlib>
 #include <memory>
 
@@ -17,7 +18,8 @@
 
 namespace {
 
-constexpr uint32_t kDesktop = 0x206040;  // the plain window under ours
+constexpr uint32_t kDesktop = 0x206040;  // the desktop's background, or a plain window
+constexpr uint32_t kOtherDesktop = 0xC0C0C0;
 
 // Three bands of 10 columns, drawn unscaled with COPY: opaque red, half transparent blue and
 // fully transparent green.
@@ -66,24 +68,32 @@ bool Near(uint32_t pixel, uint32_t expected)
     return true;
 }
 
+// 0xAARRGGBB (straight alpha) laid over an opaque 0xRRGGBB.
+uint32_t Over(uint32_t pixel, uint32_t desktop)
+{
+    const uint32_t a = pixel >> 24;
+    uint32_t result = 0;
+    for (int shift : {16, 8, 0}) {
+        const uint32_t s = (pixel >> shift) & 0xFF, d = (desktop >> shift) & 0xFF;
+        result |= ((s * a + d * (255 - a) + 127) / 255) << shift;
+    }
+    return result;
+}
+
 struct Band {
     int column;
-    uint32_t alone;       // without a compositor: the colour as it is
-    uint32_t composited;  // over the desktop's colour
+    uint32_t pixel;
 };
 
-const Band kBands[] = {
-    {5, 0xFF0000, 0xFF0000},
-    {15, 0x0000FF, 0x1030A0},  // half of 0x206040 and half of blue
-    {25, 0x00FF00, kDesktop},
-};
+const Band kBands[] = {{5, 0xFFFF0000}, {15, 0x800000FF}, {25, 0x0000FF00}};
 
-// Whether every band of the window at (left, top) shows what it should.
-bool ShowsBands(XClient& x, int left, int top, bool composited)
+// Whether every band of the window at (left, top) shows its colour as it is, or laid over
+// `desktop` when `blended`.
+bool ShowsBands(XClient& x, int left, int top, bool blended, uint32_t desktop = kDesktop)
 {
     for (const Band& band : kBands)
         if (!Near(x.PixelAt(left + band.column, top + 5),
-                composited ? band.composited : band.alone))
+                blended ? Over(band.pixel, desktop) : band.pixel & 0xFFFFFF))
             return false;
     return true;
 }
@@ -92,16 +102,16 @@ bool ShowsBands(XClient& x, int left, int top, bool composited)
 
 using WindowAlpha = DisplayTest;
 
-TEST_F(WindowAlpha, FramelessWindowsBlendByAlphaOnlyWhereACompositorRuns)
+TEST_F(WindowAlpha, FramelessWindowsFollowACompositorThatComesAndGoes)
 {
     Run([&] {
         XClient x;
-        x.CreatePlainWindow(0, 0, 1024, 768, kDesktop);
+        x.SetDesktopBackground(kDesktop);
         BWindow* window = BandsWindow(BRect(100, 100, 129, 109), "bands", B_NO_BORDER_WINDOW_LOOK);
         window->Show();
         ASSERT_TRUE(AppHarness::Barrier(window));
         EXPECT_EQ(x.Depth(x.FindWindow("bands")), 24);
-        EXPECT_TRUE(WaitFor([&] { return ShowsBands(x, 100, 100, false); }));
+        EXPECT_TRUE(WaitFor([&] { return ShowsBands(x, 100, 100, true); }));
 
         // A compositor comes: the window gets an alpha visual and its pixels blend.
         server.StartCompositor();
@@ -114,11 +124,11 @@ TEST_F(WindowAlpha, FramelessWindowsBlendByAlphaOnlyWhereACompositorRuns)
         EXPECT_EQ(x.Depth(x.FindWindow("later")), 32);
         EXPECT_TRUE(WaitFor([&] { return ShowsBands(x, 200, 100, true); }));
 
-        // It goes: back to the opaque visual and the colours as they are.
+        // It goes: back to the opaque visual, laid over the desktop's background.
         server.StopCompositor();
         EXPECT_TRUE(WaitFor([&] { return x.Depth(x.FindWindow("bands")) == 24; }));
-        EXPECT_TRUE(WaitFor([&] { return ShowsBands(x, 100, 100, false); }));
-        EXPECT_TRUE(WaitFor([&] { return ShowsBands(x, 200, 100, false); }));
+        EXPECT_TRUE(WaitFor([&] { return ShowsBands(x, 100, 100, true); }));
+        EXPECT_TRUE(WaitFor([&] { return ShowsBands(x, 200, 100, true); }));
 
         for (BWindow* w : {window, later}) {
             ASSERT_TRUE(w->Lock());
@@ -126,6 +136,50 @@ TEST_F(WindowAlpha, FramelessWindowsBlendByAlphaOnlyWhereACompositorRuns)
         }
     });
 }
+
+// Without a compositor, over each way a desktop's background is set, with and without a window
+// manager that puts the window in a frame of its own.
+struct Background {
+    const char* name;
+    bool published;  // a root pixmap named in _XROOTPMAP_ID, or the root's colour alone
+    bool framed;     // openbox reparents the window into its frame
+    bool blended;    // whether what lies behind is known
+};
+
+const Background kBackgrounds[] = {
+    {"PublishedPixmap", true, false, true},
+    {"RootColour", false, false, true},
+    {"PublishedPixmapInAFrame", true, true, true},
+    // The frame's background is not the desktop's, and X gives no other way to the root's.
+    {"RootColourInAFrame", false, true, false},
+};
+
+class WindowBackdrop : public DisplayTest, public ::testing::WithParamInterface<Background> {};
+
+TEST_P(WindowBackdrop, FramelessWindowsAreLaidOverTheDesktopsBackgroundWithoutACompositor)
+{
+    const Background& background = GetParam();
+    if (background.framed)
+        server.StartWindowManager();
+    Run([&] {
+        XClient x;
+        x.SetDesktopBackground(kDesktop, background.published);
+        BWindow* window = BandsWindow(BRect(100, 100, 129, 109), "bands", B_NO_BORDER_WINDOW_LOOK);
+        window->Show();
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        EXPECT_TRUE(WaitFor([&] { return ShowsBands(x, 100, 100, background.blended); }));
+        // A desktop publishes a new background: the window is laid over that one.
+        if (background.published) {
+            x.SetDesktopBackground(kOtherDesktop, true);
+            EXPECT_TRUE(WaitFor([&] { return ShowsBands(x, 100, 100, true, kOtherDesktop); }));
+        }
+        ASSERT_TRUE(window->Lock());
+        window->Quit();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowAlpha, WindowBackdrop, ::testing::ValuesIn(kBackgrounds),
+    [](const ::testing::TestParamInfo<Background>& param) { return param.param.name; });
 
 TEST_F(WindowAlpha, ShapesStillCutAndFramedWindowsStayOpaqueUnderACompositor)
 {
