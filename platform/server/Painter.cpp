@@ -9,6 +9,7 @@
 
 #include <interface/DrawingOps.h>
 #include <server/FontEngine.h>
+#include <server/ScaledImages.h>
 
 namespace BPrivate {
 
@@ -397,7 +398,10 @@ public:
     bool Antialias() const { return true; }
     void Put(const DrawOp& op, int32 x, int32 y, const Source& source)
     {
-        uint32& pixel = fBuffer.Bits()[size_t(y) * size_t(fBuffer.Width()) + size_t(x)];
+        // Taken once: each call would check again whether the pixels are shared.
+        if (fBits == nullptr)
+            fBits = fBuffer.Bits();
+        uint32& pixel = fBits[size_t(y) * size_t(fBuffer.Width()) + size_t(x)];
         pixel = Compose(op, pixel, source);
         if (fTouched.IsEmpty()) {
             fTouched = PixelRect{x, y, x, y};
@@ -408,10 +412,27 @@ public:
             fTouched.bottom = std::max(fTouched.bottom, y);
         }
     }
+    // What Put does for each of `count` image pixels under B_OP_COPY: writes them as they are.
+    void CopyRow(int32 x, int32 y, const uint32* words, int32 count)
+    {
+        if (fBits == nullptr)
+            fBits = fBuffer.Bits();
+        std::copy(words, words + count, fBits + size_t(y) * size_t(fBuffer.Width()) + size_t(x));
+        const PixelRect row{x, y, x + count - 1, y};
+        if (fTouched.IsEmpty()) {
+            fTouched = row;
+        } else {
+            fTouched.left = std::min(fTouched.left, row.left);
+            fTouched.top = std::min(fTouched.top, row.top);
+            fTouched.right = std::max(fTouched.right, row.right);
+            fTouched.bottom = std::max(fTouched.bottom, row.bottom);
+        }
+    }
     const PixelRect& Touched() const { return fTouched; }
 
 private:
     FrameBuffer& fBuffer;
+    uint32* fBits = nullptr;
     PixelRect fTouched;
 };
 
@@ -425,6 +446,11 @@ public:
     void Put(const DrawOp&, int32 x, int32 y, const Source&)
     {
         fMask.bits[size_t(y) * size_t(fMask.width) + size_t(x)] = 1;
+    }
+    void CopyRow(int32 x, int32 y, const uint32*, int32 count)
+    {
+        uint8* row = fMask.bits.data() + size_t(y) * size_t(fMask.width) + size_t(x);
+        std::fill(row, row + count, uint8(1));
     }
 
 private:
@@ -584,51 +610,90 @@ private:
     // pixman's fixed-point coordinates hold 15 bits of pixels.
     static constexpr int64 kLargestFiltered = 16384;
 
-    // The source part scaled by pixman on premultiplied pixels, so colours of transparent pixels
-    // never bleed into their neighbours: area averaging (a box as wide as one destination pixel)
-    // along an axis that shrinks, bilinear interpolation along one that grows. The image's border
-    // pixels extend outwards. Only the visible pixels are computed.
+    // The source part scaled by pixman (see ScaleFiltered), kept by content: a window zooming
+    // between its sizes scales each size once, and a changed image hashes differently.
     void RunFilteredBitmap(const PixelBox& dst, const PixelBox& src, const PixelBox& visible)
     {
         const ImagePixels& image = fOp.image;
-        const int32 srcWidth = src.right - src.left + 1, srcHeight = src.bottom - src.top + 1;
+        ScaleKey key;
+        key.sourceWidth = src.right - src.left + 1;
+        key.sourceHeight = src.bottom - src.top + 1;
+        key.content = HashOfPixels(image, src.left, src.top, key.sourceWidth, key.sourceHeight);
+        key.destinationWidth = dst.right - dst.left + 1;
+        key.destinationHeight = dst.bottom - dst.top + 1;
+        key.left = visible.left - dst.left;
+        key.top = visible.top - dst.top;
+        key.width = visible.right - visible.left + 1;
+        key.height = visible.bottom - visible.top + 1;
+        key.hasAlpha = image.hasAlpha;
         // Outside COPY the transparent colour marks unpainted pixels: they take part as alpha 0.
-        const bool keyed = fOp.mode != B_OP_COPY;
+        key.keyed = fOp.mode != B_OP_COPY;
+        ScaledPixels scaled = FindScaled(key);
+        if (scaled == nullptr) {
+            scaled = ScaleFiltered(image, src, key);
+            if (scaled == nullptr)
+                return;
+            KeepScaled(key, scaled);
+        }
+        for (int32 y = 0; y < key.height; y++) {
+            const int32 viewY = visible.top + y;
+            int32 left = visible.left, right = visible.right;
+            if (!ClipRun(viewY, left, right))
+                continue;
+            const uint32* row = scaled->data() + size_t(y) * size_t(key.width);
+            if (fOp.mode == B_OP_COPY) {
+                fTarget.CopyRow(left + fOriginX, viewY + fOriginY, row + (left - visible.left),
+                    right - left + 1);
+                continue;
+            }
+            for (int32 x = left; x <= right; x++)
+                Emit(x, viewY, Source{ColorOfPixel(row[x - visible.left]), true, 255, true});
+        }
+    }
+
+    // The source part scaled by pixman on premultiplied pixels, so colours of transparent pixels
+    // never bleed into their neighbours: area averaging (a box as wide as one destination pixel)
+    // along an axis that shrinks, bilinear interpolation along one that grows. The image's border
+    // pixels extend outwards. Only the part of the destination that `key` names is computed;
+    // the result has straight alpha.
+    static ScaledPixels ScaleFiltered(const ImagePixels& image, const PixelBox& src,
+        const ScaleKey& key)
+    {
+        const int32 srcWidth = key.sourceWidth, srcHeight = key.sourceHeight;
         std::vector<uint32> premultiplied(size_t(srcWidth) * size_t(srcHeight));
         for (int32 y = 0; y < srcHeight; y++) {
             for (int32 x = 0; x < srcWidth; x++) {
                 rgb_color c = ColorOf(image.At(src.left + x, src.top + y), image.hasAlpha);
-                uint32 a = keyed && IsTransparent(c) ? 0 : c.alpha;
+                uint32 a = key.keyed && IsTransparent(c) ? 0 : c.alpha;
                 auto times = [a](uint8 v) { return (uint32(v) * a + 127) / 255; };
                 premultiplied[size_t(y) * size_t(srcWidth) + size_t(x)] = (a << 24)
                     | (times(c.red) << 16) | (times(c.green) << 8) | times(c.blue);
             }
         }
-        const int32 outWidth = visible.right - visible.left + 1,
-                    outHeight = visible.bottom - visible.top + 1;
-        std::vector<uint32> out(size_t(outWidth) * size_t(outHeight));
+        const int32 outWidth = key.width, outHeight = key.height;
+        auto out = std::make_shared<std::vector<uint32>>(size_t(outWidth) * size_t(outHeight));
         pixman_image_t* from = pixman_image_create_bits(PIXMAN_a8r8g8b8, srcWidth, srcHeight,
             premultiplied.data(), srcWidth * 4);
         pixman_image_t* to = pixman_image_create_bits(PIXMAN_a8r8g8b8, outWidth, outHeight,
-            out.data(), outWidth * 4);
+            out->data(), outWidth * 4);
         if (from == nullptr || to == nullptr) {
             if (from != nullptr)
                 pixman_image_unref(from);
             if (to != nullptr)
                 pixman_image_unref(to);
-            return;
+            return nullptr;
         }
         // Destination pixel (x, y) of the output shows the source around
-        // ((x + offset + 1/2) * scale); the offset of the visible part goes into the transform
+        // ((x + offset + 1/2) * scale); the offset of the computed part goes into the transform
         // in source pixels, so that fixed point never holds a far destination coordinate.
-        const double scaleX = double(srcWidth) / (double(dst.right) - dst.left + 1);
-        const double scaleY = double(srcHeight) / (double(dst.bottom) - dst.top + 1);
+        const double scaleX = double(srcWidth) / double(key.destinationWidth);
+        const double scaleY = double(srcHeight) / double(key.destinationHeight);
         pixman_transform_t transform;
         pixman_transform_init_identity(&transform);
         transform.matrix[0][0] = pixman_double_to_fixed(scaleX);
         transform.matrix[1][1] = pixman_double_to_fixed(scaleY);
-        transform.matrix[0][2] = pixman_double_to_fixed((double(visible.left) - dst.left) * scaleX);
-        transform.matrix[1][2] = pixman_double_to_fixed((double(visible.top) - dst.top) * scaleY);
+        transform.matrix[0][2] = pixman_double_to_fixed(double(key.left) * scaleX);
+        transform.matrix[1][2] = pixman_double_to_fixed(double(key.top) * scaleY);
         pixman_image_set_transform(from, &transform);
         pixman_image_set_repeat(from, PIXMAN_REPEAT_PAD);
         // Growing both ways is plain bilinear interpolation. Otherwise separable kernels: a
@@ -652,7 +717,7 @@ private:
             if (parameters == nullptr) {
                 pixman_image_unref(from);
                 pixman_image_unref(to);
-                return;
+                return nullptr;
             }
             pixman_image_set_filter(from, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, parameters,
                 parameterCount);
@@ -663,22 +728,15 @@ private:
         pixman_image_unref(from);
         pixman_image_unref(to);
 
-        for (int32 y = 0; y < outHeight; y++) {
-            const int32 viewY = visible.top + y;
-            int32 left = visible.left, right = visible.right;
-            if (!ClipRun(viewY, left, right))
-                continue;
-            for (int32 x = left; x <= right; x++) {
-                uint32 p = out[size_t(y) * size_t(outWidth) + size_t(x - visible.left)];
-                uint32 a = p >> 24;
-                auto straight = [a](uint32 v) {
-                    return a == 0 ? uint8(0) : uint8(std::min<uint32>(255, (v * 255 + a / 2) / a));
-                };
-                rgb_color color{straight((p >> 16) & 0xFF), straight((p >> 8) & 0xFF),
-                    straight(p & 0xFF), uint8(a)};
-                Emit(x, viewY, Source{color, true, 255, true});
-            }
+        for (uint32& p : *out) {
+            const uint32 a = p >> 24;
+            auto straight = [a](uint32 v) {
+                return a == 0 ? 0u : std::min<uint32>(255, (v * 255 + a / 2) / a);
+            };
+            p = (a << 24) | (straight((p >> 16) & 0xFF) << 16) | (straight((p >> 8) & 0xFF) << 8)
+                | straight(p & 0xFF);
         }
+        return out;
     }
 
     Target& fTarget;

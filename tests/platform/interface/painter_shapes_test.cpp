@@ -419,6 +419,58 @@ TEST(PainterShapes, ScaledBitmapsAreFilteredWithoutFringes)
         EXPECT_EQ(Channel(keyedOver.At(x, 0), 8), Channel(keyedOver.At(x, 0), 0)) << x;
 }
 
+// Scaled images are kept between draws: what is drawn must still be what the image holds now,
+// in the mode and the part of the destination asked for.
+TEST(PainterShapes, ScaledBitmapsFollowTheirPixelsModeAndClip)
+{
+    const uint32 kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGrey = 0xFF404040;
+    const ImagePixels image = ImageOf(2, 2, {kRed, kRed, kRed, kRed});
+    auto words = std::const_pointer_cast<std::vector<uint32>>(image.storage);
+    auto allOf = [](const FrameBuffer& buffer, int32 size, uint32 word) {
+        for (int32 y = 0; y < size; y++)
+            for (int32 x = 0; x < size; x++)
+                if (buffer.At(x, y) != word)
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE(allOf(DrawImage(image, B_OP_COPY, BRect(0, 0, 1, 1), BRect(0, 0, 4, 4), kGrey), 5,
+        kRed));
+    // The same words changed in place, the same size again: the new colour.
+    std::fill(words->begin(), words->end(), kBlue);
+    EXPECT_TRUE(allOf(DrawImage(image, B_OP_COPY, BRect(0, 0, 1, 1), BRect(0, 0, 4, 4), kGrey), 5,
+        kBlue));
+    // One pixel changed: the drawing changes near it and stays where it is far.
+    (*words)[3] = kRed;
+    FrameBuffer one = DrawImage(image, B_OP_COPY, BRect(0, 0, 1, 1), BRect(0, 0, 4, 4), kGrey);
+    EXPECT_EQ(one.At(4, 4), kRed);
+    EXPECT_EQ(one.At(0, 0), kBlue);
+
+    // Drawn under COPY, the transparent colour of an image without alpha is a colour; under OVER,
+    // next, it is unpainted and shows what lies below.
+    const ImagePixels keyed = ImageOf(2, 1, {0xFFFF0000, 0xFF777477}, false);
+    FrameBuffer copy = DrawImage(keyed, B_OP_COPY, BRect(0, 0, 1, 0), BRect(0, 0, 7, 0), kWhite);
+    EXPECT_EQ(copy.At(7, 0), 0xFF777477u);
+    FrameBuffer over = DrawImage(keyed, B_OP_OVER, BRect(0, 0, 1, 0), BRect(0, 0, 7, 0), kWhite);
+    EXPECT_EQ(over.At(7, 0), kWhite);
+    for (int32 x = 0; x < 8; x++)
+        EXPECT_EQ(Channel(over.At(x, 0), 8), Channel(over.At(x, 0), 0)) << x;  // no grey
+
+    // A clip that leaves a part shows that part as the whole drawing shows it.
+    const ImagePixels ramp = ImageOf(4, 1, {0xFF000000, 0xFF505050, 0xFFA0A0A0, 0xFFFFFFFF});
+    FrameBuffer whole = DrawImage(ramp, B_OP_COPY, BRect(0, 0, 3, 0), BRect(0, 0, 9, 0), kGrey);
+    for (int32 from : {5, 2, 0}) {
+        FrameBuffer part(16, 8, kGrey);
+        DrawOp op;
+        op.kind = OpKind::DrawBitmap;
+        op.image = ramp;
+        op.source = BRect(0, 0, 3, 0);
+        op.rect = BRect(0, 0, 9, 0);
+        Paint(part, op, 0, 0, PixelRect{from, 0, 9, 0});
+        for (int32 x = 0; x < 10; x++)
+            EXPECT_EQ(part.At(x, 0), x < from ? kGrey : whole.At(x, 0)) << from << ": " << x;
+    }
+}
+
 TEST(PainterShapes, HugeAndInvalidCoordinatesPaintOnlyWhatIsVisible)
 {
     const float huge = 1e9f;
