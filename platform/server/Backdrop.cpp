@@ -110,6 +110,16 @@ bool IsBackgroundProperty(xcb_atom_t atom)
     return atom == X11::Atom("_XROOTPMAP_ID") || atom == X11::Atom("ESETROOT_PMAP_ID");
 }
 
+bool Known(bool childOfRoot)
+{
+    xcb_connection_t* c = X11::Connection();
+    // The frame's words go up as they are: bytes B, G, R, A.
+    if (c == nullptr || xcb_get_setup(c)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+        return false;
+    const Formats* formats = ReadFormats();
+    return formats != nullptr && (childOfRoot || RootPicture(*formats) != 0);
+}
+
 void Forget()
 {
     if (sRootPicture != 0)
@@ -126,27 +136,25 @@ void BackdropPainter::WindowGone()
     fParentRelative = 0;
 }
 
+void BackdropPainter::LeaveParentsBackground(xcb_window_t window)
+{
+    if (fParentRelative == window && window != 0)
+        SetBackground(window, XCB_BACK_PIXMAP_NONE);
+    fParentRelative = 0;
+}
+
 // The frame goes up to a pixmap of its own for each paint, freed at once: the server keeps no
 // second copy of every window.
 bool BackdropPainter::Paint(xcb_window_t window, bool childOfRoot, int rootX, int rootY,
     const QImage& image, bool held)
 {
     xcb_connection_t* c = X11::Connection();
-    // The frame's words go up as they are: bytes B, G, R, A.
-    if (c == nullptr || window == 0 || image.isNull()
-        || xcb_get_setup(c)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+    if (c == nullptr || window == 0 || image.isNull())
+        return false;
+    if (!Backdrop::Known(childOfRoot))
         return false;
     const Formats* formats = ReadFormats();
-    if (formats == nullptr)
-        return false;
     const xcb_render_picture_t root = RootPicture(*formats);
-    if (root == 0 && !childOfRoot) {
-        // A window manager's frame holds the window: its background is not the desktop's.
-        if (fParentRelative == window)
-            SetBackground(window, XCB_BACK_PIXMAP_NONE);
-        fParentRelative = 0;
-        return false;
-    }
     const uint16_t width = uint16_t(image.width()), height = uint16_t(image.height());
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     xcb_create_pixmap(c, 32, pixmap, X11::Root(), width, height);
@@ -172,9 +180,7 @@ bool BackdropPainter::Paint(xcb_window_t window, bool childOfRoot, int rootX, in
             int16_t(rootX), int16_t(rootY), 0, 0, 0, 0, width, height);
         xcb_render_composite(c, XCB_RENDER_PICT_OP_SRC, frame, XCB_NONE, target, 0, 0, 0, 0, 0, 0,
             width, height);
-        if (fParentRelative == window)
-            SetBackground(window, XCB_BACK_PIXMAP_NONE);
-        fParentRelative = 0;
+        LeaveParentsBackground(window);
     } else {
         // Only X can paint the root's own background (a colour or a pixmap no property names):
         // the window's background becomes the parent's, cleared and then covered with the frame

@@ -14,6 +14,9 @@ namespace Backdrop {
 
 // Whether a change of this root property may have changed the desktop's background.
 bool IsBackgroundProperty(xcb_atom_t atom);
+// Whether the background behind a window is known: a root pixmap is published, or the window
+// is a child of the root (not in a window manager's frame), and XRender can lay frames over it.
+bool Known(bool childOfRoot);
 // Forgets the root pixmap read: read again at the next use (its property changed, or the
 // application's X server ends).
 void Forget();
@@ -33,6 +36,9 @@ public:
         bool held);
     // The window is about to go or to be made anew: its background is forgotten.
     void WindowGone();
+    // The window went into a window manager's frame: a background taken from the parent would
+    // be the frame's, so it has none again.
+    void LeaveParentsBackground(xcb_window_t window);
 
 private:
     // The window whose background was made the parent's.

@@ -307,7 +307,11 @@ void NativeWindow::CompositingChanged()
 void NativeWindow::Reparented(bool ontoRoot)
 {
     fChildOfRoot = ontoRoot;
-    BackdropChanged();
+    if (!ontoRoot)
+        fBackdrop.LeaveParentsBackground(fXId);
+    // Drawn again over what is known behind it now, or as it is.
+    if (!fTranslucent && fHasAlpha)
+        _Paint();
 }
 
 void NativeWindow::BackdropChanged()
@@ -565,7 +569,8 @@ void NativeWindow::_TakeFrame(FrameBuffer&& frame)
 
 bool NativeWindow::_BlendsOverBackdrop() const
 {
-    return !fTranslucent && fHasAlpha && !fContent.isNull() && !IsManagerDecorated(fTraits.look);
+    return !fTranslucent && fHasAlpha && !fContent.isNull() && !IsManagerDecorated(fTraits.look)
+        && Backdrop::Known(fChildOfRoot);
 }
 
 bool NativeWindow::_PaintOverBackdrop()
