@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <cstdio>
 #include <memory>
@@ -25,25 +26,25 @@
 
 namespace {
 
-// The middle icon of five at 100 and 150, at rest and zoomed.
 constexpr int kIcons = 5;
-const BRect kRest(461, 632, 561, 732);
-const BRect kZoomed(436, 607, 586, 757);
-constexpr int kInsideX = 511, kInsideY = 682;  // the middle of the image's opaque disc
 constexpr int kAwayX = 900, kAwayY = 100;
 
-// One dock for every benchmark: its server, home, process, and the icon's two settled states.
+// One dock for every benchmark: its server, home, process, and every icon's two settled states as
+// the server showed them, learned at the start (the layout is the dock's business).
 struct Dock {
     TempHome home;
     XServer server;
     std::unique_ptr<DockProcess> process;
     std::unique_ptr<XClient> x;
-    xcb_window_t icon = 0;
-    XBox restBox, zoomedBox;
-    // Every icon of the row, left to right: its window and its two boxes.
+    // Every icon of the row, left to right: its window, its boxes and shapes.
     std::vector<xcb_window_t> row;
     std::vector<XBox> rowRest, rowZoomed;
+    std::vector<std::vector<XBox>> rowRestShape, rowZoomedShape;
+    // The middle icon, the one timed on its own, and a point in the middle of its opaque disc.
+    xcb_window_t icon = 0;
+    XBox restBox, zoomedBox;
     std::vector<XBox> restShape, zoomedShape;
+    int insideX = 0, insideY = 0;
 };
 
 Dock* gDock = nullptr;
@@ -53,66 +54,101 @@ bool Settled(const Dock& dock, const XBox& box, const std::vector<XBox>& shape)
     return dock.x->Geometry(dock.icon) == box && dock.x->ShapeRectangles(dock.icon) == shape;
 }
 
-// Starts the dock and learns what the icon looks like on the server once each move has settled
-// (the shape is rebuilt more than once per move; the last one counts).
-bool Start(Dock& dock)
+// Waits until none of `windows` has changed its geometry or shape for a quarter second (the shape
+// is rebuilt more than once per change; the last one counts) and `done` holds for the boxes then;
+// the boxes and shapes in `boxes` and `shapes`.
+bool Settle(XClient& x, const std::vector<xcb_window_t>& windows,
+    const std::function<bool(const std::vector<XBox>&)>& done, std::vector<XBox>* boxes,
+    std::vector<std::vector<XBox>>* shapes)
+{
+    auto since = std::chrono::steady_clock::now();
+    return WaitFor([&] {
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<XBox> b;
+        std::vector<std::vector<XBox>> s;
+        for (xcb_window_t window : windows) {
+            b.push_back(x.Geometry(window));
+            s.push_back(x.ShapeRectangles(window));
+        }
+        if (b != *boxes || s != *shapes) {
+            *boxes = b;
+            *shapes = s;
+            since = now;
+        }
+        return now - since > std::chrono::milliseconds(250) && done(*boxes);
+    });
+}
+
+// Starts the dock and learns, from the server, where each icon rests and where it stands grown
+// once the pointer rests on it; what went wrong, or "".
+std::string Start(Dock& dock)
 {
     const std::string folder = dock.home.Path();
     const std::string image = dockfiles::MakeImage(folder + "/icon151.png", 151, 151);
     const std::string side = dockfiles::MakeImage(folder + "/side.png", 64, 64);
     dockfiles::WriteSettings(dockfiles::Settings(100, 150, true,
         {{"/bin", side}, {"/bin", side}, {"/bin", image}, {"/bin", side}, {"/bin", side}}));
-    dock.x = std::make_unique<XClient>();
-    dock.x->MovePointer(kAwayX, kAwayY);
+    XClient& x = *(dock.x = std::make_unique<XClient>());
+    x.MovePointer(kAwayX, kAwayY);
     dock.process = std::make_unique<DockProcess>(dock.server.Display());
-    dock.restBox = icons::ContentBox(kRest);
-    dock.zoomedBox = icons::FloatingBox(kZoomed);
-    // The row as the server has it: the five windows of 101 by 101 pixels, left to right (the
-    // icons left of the middle stand on half pixels).
-    std::vector<std::pair<int, xcb_window_t>> found;
-    WaitFor([&] {
-        found.clear();
-        for (xcb_window_t window : dock.x->Stacking()) {
-            const XBox box = dock.x->Geometry(window);
-            if (dock.x->IsViewable(window) && box.width == 101 && box.height == 101)
-                found.emplace_back(box.x, window);
-        }
-        return found.size() == size_t(kIcons);
-    });
-    if (found.size() != size_t(kIcons))
-        return false;
-    std::sort(found.begin(), found.end());
-    for (const auto& [left, window] : found) {
-        const XBox box = dock.x->Geometry(window);
-        dock.row.push_back(window);
-        dock.rowRest.push_back(box);
-        dock.rowZoomed.push_back(icons::FloatingBox(BRect(float(box.x - 25), float(box.y - 25),
-            float(box.x + box.width + 24), float(box.y + box.height + 24))));
-    }
-    dock.icon = dock.row[kIcons / 2];
-    if (dock.rowRest[kIcons / 2] != dock.restBox)
-        return false;
-    auto settle = [&](std::vector<XBox>* shape, const XBox& box) {
-        // Settled: the geometry arrived and the shape has not changed for a quarter second.
-        auto since = std::chrono::steady_clock::now();
-        return WaitFor([&] {
-            const auto now = std::chrono::steady_clock::now();
-            const std::vector<XBox> rects = dock.x->ShapeRectangles(dock.icon);
-            if (dock.x->Geometry(dock.icon) != box || rects != *shape) {
-                *shape = rects;
-                since = now;
-            }
-            return now - since > std::chrono::milliseconds(250);
-        });
+    if (!WaitFor([&] {
+            dock.row.clear();
+            for (xcb_window_t window : x.FindWindows("Vuvez"))
+                if (x.IsViewable(window) && x.Geometry(window).x != 0)
+                    dock.row.push_back(window);
+            return dock.row.size() == size_t(kIcons);
+        }))
+        return "the row of icons did not show";
+    // The row at rest (the icons are the dock's windows other than the bar at the left edge), left
+    // to right.
+    if (!Settle(
+            x, dock.row, [](const std::vector<XBox>&) { return true; }, &dock.rowRest,
+            &dock.rowRestShape))
+        return "the row did not settle";
+    std::vector<size_t> order(kIcons);
+    for (size_t i = 0; i < order.size(); i++)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+        [&](size_t a, size_t b) { return dock.rowRest[a].x < dock.rowRest[b].x; });
+    auto sorted = [&](auto items) {
+        auto out = items;
+        for (size_t i = 0; i < order.size(); i++)
+            out[i] = items[order[i]];
+        return out;
     };
-    if (!settle(&dock.restShape, dock.restBox))
-        return false;
-    dock.x->MovePointer(kInsideX, kInsideY);
-    dock.x->MovePointer(kInsideX + 1, kInsideY + 1);
-    if (!settle(&dock.zoomedShape, dock.zoomedBox))
-        return false;
-    dock.x->MovePointer(kAwayX, kAwayY);
-    return WaitFor([&] { return Settled(dock, dock.restBox, dock.restShape); });
+    dock.row = sorted(dock.row);
+    dock.rowRest = sorted(dock.rowRest);
+    dock.rowRestShape = sorted(dock.rowRestShape);
+    // Each icon grown under a pointer resting in its middle, then back at rest.
+    for (size_t i = 0; i < dock.row.size(); i++) {
+        const XBox& rest = dock.rowRest[i];
+        const int cx = rest.x + rest.width / 2, cy = rest.y + rest.height / 2;
+        x.MovePointer(cx, cy);
+        x.MovePointer(cx + 1, cy + 1);
+        std::vector<XBox> box;
+        std::vector<std::vector<XBox>> shape;
+        if (!Settle(
+                x, {dock.row[i]}, [&](const std::vector<XBox>& b) { return b.front() != rest; },
+                &box, &shape))
+            return "icon " + std::to_string(i) + " did not grow under the pointer";
+        dock.rowZoomed.push_back(box.front());
+        dock.rowZoomedShape.push_back(shape.front());
+        x.MovePointer(kAwayX, kAwayY);
+        if (!Settle(
+                x, {dock.row[i]}, [&](const std::vector<XBox>& b) { return b.front() == rest; },
+                &box, &shape)
+            || shape.front() != dock.rowRestShape[i])
+            return "icon " + std::to_string(i) + " did not come back to rest";
+    }
+    const size_t middle = kIcons / 2;
+    dock.icon = dock.row[middle];
+    dock.restBox = dock.rowRest[middle];
+    dock.zoomedBox = dock.rowZoomed[middle];
+    dock.restShape = dock.rowRestShape[middle];
+    dock.zoomedShape = dock.rowZoomedShape[middle];
+    dock.insideX = dock.restBox.x + dock.restBox.width / 2;
+    dock.insideY = dock.restBox.y + dock.restBox.height / 2;
+    return "";
 }
 
 double Percentile(std::vector<double> samples, double p)
@@ -143,9 +179,9 @@ void Measure(benchmark::State& state, bool grow)
                 x.MovePointer(kAwayX, kAwayY);
             } else {
                 x.MovePointer(kAwayX, kAwayY);
-                x.MovePointer(kInsideX, kInsideY);
-                x.MovePointer(kInsideX + 1, kInsideY + 1);
-                x.MovePointer(kInsideX + 2, kInsideY + 2);
+                x.MovePointer(dock.insideX, dock.insideY);
+                x.MovePointer(dock.insideX + 1, dock.insideY + 1);
+                x.MovePointer(dock.insideX + 2, dock.insideY + 2);
             }
             ready =
                 WaitFor([&] { return Settled(dock, fromBox, fromShape); }, std::chrono::seconds(2));
@@ -157,8 +193,8 @@ void Measure(benchmark::State& state, bool grow)
         }
         const auto start = std::chrono::steady_clock::now();
         if (grow) {
-            x.MovePointer(kInsideX, kInsideY);
-            x.MovePointer(kInsideX + 1, kInsideY + 1);
+            x.MovePointer(dock.insideX, dock.insideY);
+            x.MovePointer(dock.insideX + 1, dock.insideY + 1);
         } else {
             x.MovePointer(kAwayX, kAwayY);
         }
@@ -221,7 +257,7 @@ void BM_SweepAlongTheRow(benchmark::State& state)
     const double speed = double(state.range(0));
     const auto step =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(4 / speed));
-    const int y = kInsideY, left = dock.rowRest.front().x - 30,
+    const int y = dock.insideY, left = dock.rowRest.front().x - 30,
               right = dock.rowRest.back().x + dock.rowRest.back().width + 30;
 
     // The X windows that stand for an icon: its own, and the input-only one under it, if any.
@@ -358,8 +394,8 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     Dock dock;
-    if (!Start(dock)) {
-        fprintf(stderr, "icon_zoom_bench: the dock's icon did not settle\n");
+    if (const std::string fault = Start(dock); !fault.empty()) {
+        fprintf(stderr, "icon_zoom_bench: %s\n", fault.c_str());
         return 1;
     }
     gDock = &dock;
