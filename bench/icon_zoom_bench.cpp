@@ -205,9 +205,11 @@ void Measure(benchmark::State& state, bool grow)
                 xcb_query_pointer_reply_t* pointer = xcb_query_pointer_reply(x.Connection(),
                     xcb_query_pointer(x.Connection(), x.Root()), nullptr);
                 const XBox now = x.Geometry(dock.icon);
-                fprintf(stderr, "after %zu samples: pointer at %d,%d, icon at %d,%d %dx%d\n",
+                fprintf(stderr,
+                    "after %zu samples: pointer at %d,%d, icon at %d,%d %dx%d, %s shape\n",
                     samples.size(), pointer != nullptr ? pointer->root_x : -1,
-                    pointer != nullptr ? pointer->root_y : -1, now.x, now.y, now.width, now.height);
+                    pointer != nullptr ? pointer->root_y : -1, now.x, now.y, now.width, now.height,
+                    x.ShapeRectangles(dock.icon) == toShape ? "its final" : "another");
                 free(pointer);
                 state.SkipWithError("the icon did not reach its final state");
                 return;
