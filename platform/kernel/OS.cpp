@@ -1,8 +1,10 @@
-// Threads and time of the kernel kit on std::thread: records live while a thread can be named.
+// Threads and time of the kernel kit on std::thread: records live while a thread can be named;
+// host threads are kept a while for the next spawn.
 #include <kernel/OS.h>
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +15,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -70,17 +73,55 @@ void RunThread(std::shared_ptr<ThreadRecord> record)
     }
     record->changed.notify_all();
     tRecord.reset();
+    tId = -1;
 }
 
-// Starts a record's thread; gMutex must be held.
+// A host thread whose function returned waits a while for the next thread to run: the host
+// starts a new thread behind the machine's busy ones (a millisecond, several under load) but
+// runs a woken one at once, and the dock spawns a thread for each pointer move on an icon.
+struct Worker {
+    std::condition_variable wake;
+    std::shared_ptr<ThreadRecord> next;  // guarded by gMutex
+};
+auto& gIdle = *new std::vector<Worker*>;  // guarded by gMutex
+constexpr size_t kMaxIdle = 4;
+constexpr auto kIdleTime = std::chrono::seconds(10);
+
+void Work(std::shared_ptr<ThreadRecord> record)
+{
+    Worker self;
+    while (record != nullptr) {
+        RunThread(std::move(record));
+        std::unique_lock<std::mutex> lock(gMutex);
+        if (gIdle.size() >= kMaxIdle)
+            return;
+        gIdle.push_back(&self);
+        // Named once it can be taken, so a name of "idle" says it is waiting.
+        pthread_setname_np(pthread_self(), "idle");
+        if (!self.wake.wait_for(lock, kIdleTime, [&] { return self.next != nullptr; })) {
+            gIdle.erase(std::find(gIdle.begin(), gIdle.end(), &self));
+            return;
+        }
+        record = std::move(self.next);
+    }
+}
+
+// Starts a record's thread on an idle host thread, or a new one; gMutex must be held.
 status_t StartLocked(const std::shared_ptr<ThreadRecord>& record)
 {
     if (record->started)
         return B_BAD_THREAD_STATE;
-    try {
-        std::thread(RunThread, record).detach();
-    } catch (const std::system_error&) {
-        return B_NO_MORE_THREADS;
+    if (!gIdle.empty()) {
+        Worker* worker = gIdle.back();
+        gIdle.pop_back();
+        worker->next = record;
+        worker->wake.notify_one();
+    } else {
+        try {
+            std::thread(Work, record).detach();
+        } catch (const std::system_error&) {
+            return B_NO_MORE_THREADS;
+        }
     }
     record->started = true;
     return B_OK;

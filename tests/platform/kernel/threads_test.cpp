@@ -175,6 +175,52 @@ TEST(Threads, AThreadKilledWhileWaitingForALockNeverGetsIt)
     lock.Unlock();
 }
 
+TEST(Threads, AThreadRunOnTheHostThreadOfAnEndedOneIsNewInEveryWay)
+{
+    // A host thread is kept for the next spawn; nothing of the killed thread it ran may stay.
+    struct Seen {
+        std::atomic<bool> sleeping{false};
+        std::atomic<bool> done{false};
+        pthread_t host{};
+        thread_id id = -1;
+        bool killed = true;
+        char hostName[16] = {};
+    } first, second;
+    auto run = [](void* data) -> int32 {
+        auto* seen = static_cast<Seen*>(data);
+        seen->host = pthread_self();
+        seen->id = find_thread(nullptr);
+        seen->killed = thread_was_killed();
+        pthread_getname_np(pthread_self(), seen->hostName, sizeof seen->hostName);
+        seen->sleeping = true;
+        snooze(B_INFINITE_TIMEOUT);
+        seen->done = true;
+        return 0;
+    };
+    const thread_id a = spawn_thread(run, "first", B_NORMAL_PRIORITY, &first);
+    ASSERT_EQ(resume_thread(a), B_OK);
+    ASSERT_TRUE(WaitFor([&] { return first.sleeping.load(); }));
+    ASSERT_EQ(kill_thread(a), B_OK);
+    ASSERT_TRUE(WaitFor([&] { return first.done.load(); }));
+    // The host thread says it waits for the next spawn.
+    ASSERT_TRUE(WaitFor([&] {
+        char name[16] = {};
+        pthread_getname_np(first.host, name, sizeof name);
+        return std::string(name) == "idle";
+    }));
+    const thread_id b = spawn_thread(run, "second", B_NORMAL_PRIORITY, &second);
+    ASSERT_EQ(resume_thread(b), B_OK);
+    ASSERT_TRUE(WaitFor([&] { return second.sleeping.load(); }));
+    EXPECT_TRUE(pthread_equal(first.host, second.host));
+    EXPECT_EQ(first.id, a);
+    EXPECT_FALSE(first.killed);
+    EXPECT_EQ(second.id, b);
+    EXPECT_FALSE(second.killed);
+    EXPECT_EQ(std::string(second.hostName), "second");
+    ASSERT_EQ(kill_thread(b), B_OK);
+    EXPECT_EQ(wait_for_thread(b, nullptr), B_OK);
+}
+
 TEST(Threads, SnoozeWaitsAtLeastItsTime)
 {
     bigtime_t start = system_time();
