@@ -75,6 +75,7 @@ TEST(Threads, RenamingAThreadAsItStartsGivesTheHostOneOfItsNames)
     struct Start {
         std::atomic<bool> release{false};
         char hostName[16] = {};
+        std::atomic<bool> named{false};
     } start;
     thread_id thread = spawn_thread(
         [](void* data) -> int32 {
@@ -82,6 +83,7 @@ TEST(Threads, RenamingAThreadAsItStartsGivesTheHostOneOfItsNames)
             while (!self->release)
                 std::this_thread::yield();
             pthread_getname_np(pthread_self(), self->hostName, sizeof self->hostName);
+            self->named = true;
             return 0;
         },
         "first", B_NORMAL_PRIORITY, &start);
@@ -91,7 +93,8 @@ TEST(Threads, RenamingAThreadAsItStartsGivesTheHostOneOfItsNames)
     EXPECT_EQ(find_thread("second"), thread);
     EXPECT_EQ(find_thread("first"), B_NAME_NOT_FOUND);
     start.release = true;
-    ASSERT_EQ(wait_for_thread(thread, nullptr), B_OK);
+    // Not wait_for_thread: the thread may have ended (and gone) before it looks.
+    ASSERT_TRUE(WaitFor([&] { return start.named.load(); }));
     const std::string hostName = start.hostName;
     EXPECT_TRUE(hostName == "first" || hostName == "second") << hostName;
 }
@@ -218,7 +221,7 @@ TEST(Threads, AThreadRunOnTheHostThreadOfAnEndedOneIsNewInEveryWay)
     EXPECT_FALSE(second.killed);
     EXPECT_EQ(std::string(second.hostName), "second");
     ASSERT_EQ(kill_thread(b), B_OK);
-    EXPECT_EQ(wait_for_thread(b, nullptr), B_OK);
+    ASSERT_TRUE(WaitFor([&] { return second.done.load(); }));
 }
 
 TEST(Threads, SnoozeWaitsAtLeastItsTime)
