@@ -69,6 +69,23 @@ def flattened_settings(icon_size, expanded, shortcuts):
     return b"VMSG" + struct.pack("<HHIII", 1, 0, 0, len(fields), len(body)) + body
 
 
+def start_xvfb(width, height):
+    """A private Xvfb at width x height x 24: its process and its display name."""
+    read, write = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
+         "-nolisten", "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read, 16)
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.close(read)
+    return server, ":" + number.decode().strip()
+
+
 class Desktop:
     """A private Xvfb with openbox, and a home with N shortcuts for both docks."""
 
@@ -86,19 +103,7 @@ class Desktop:
             targets.append(target)
         self._write_vovureru(targets, image)
         self._write_plank(targets, image)
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
-             "-nolisten", "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL)
-        os.close(write)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            number += chunk
-        os.close(read)
-        self.display = ":" + number.decode().strip()
+        self.xvfb, self.display = start_xvfb(WIDTH, HEIGHT)
         self.env = dict(os.environ, DISPLAY=self.display, HOME=self.home,
                         XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                         XDG_RUNTIME_DIR=runtime)

@@ -19,6 +19,8 @@ import time
 from Xlib import X, Xatom, display as xdisplay
 from Xlib.ext import xtest
 
+from dock_compare import start_xvfb
+
 ICONS = [
     "/usr/share/icons/Adwaita/256x256/mimetypes/x-package-repository.png",
     "/usr/share/icons/desktop-base/scalable/emblems/emblem-debian.svg",
@@ -30,22 +32,6 @@ DESKTOP = 0x3A6EA5
 # The rows of the bottom of the screen that icon_fidelity_bench shoots (it takes the middle 624
 # columns); Plank spaces its icons wider, so it is shot across the whole screen.
 LEFT, TOP, WIDTH, HEIGHT = 0, 580, 1024, 188
-
-
-def start_xvfb():
-    read, write = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-        pass_fds=[write], stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read, 16)
-        if not chunk:
-            raise RuntimeError("Xvfb did not start")
-        number += chunk
-    os.close(read)
-    return server, ":" + number.decode().strip()
 
 
 def set_background(x):
@@ -109,7 +95,7 @@ def write_plank_home(home):
 
 def plank_row(composited, path):
     home = tempfile.mkdtemp(prefix="dock-shots-")
-    server, display = start_xvfb()
+    server, display = start_xvfb(1024, 768)
     processes = []
     try:
         write_plank_home(home)
