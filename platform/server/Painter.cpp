@@ -412,12 +412,28 @@ public:
             fTouched.bottom = std::max(fTouched.bottom, y);
         }
     }
-    // What Put does for each of `count` image pixels under B_OP_COPY: writes them as they are.
-    void CopyRow(int32 x, int32 y, const uint32* words, int32 count)
+    // What Put does for `count` pixels in a row under B_OP_COPY: an image's words as they are
+    // (made opaque for an image without alpha), or one shape colour's opaque word.
+    void CopyRow(int32 x, int32 y, const uint32* words, int32 count, bool opaque)
+    {
+        uint32* to = _Row(x, y, count);
+        if (opaque)
+            std::transform(words, words + count, to, [](uint32 w) { return w | 0xFF000000u; });
+        else
+            std::copy(words, words + count, to);
+    }
+    void FillRow(int32 x, int32 y, uint32 word, int32 count)
+    {
+        uint32* to = _Row(x, y, count);
+        std::fill(to, to + count, word);
+    }
+    const PixelRect& Touched() const { return fTouched; }
+
+private:
+    uint32* _Row(int32 x, int32 y, int32 count)
     {
         if (fBits == nullptr)
             fBits = fBuffer.Bits();
-        std::copy(words, words + count, fBits + size_t(y) * size_t(fBuffer.Width()) + size_t(x));
         const PixelRect row{x, y, x + count - 1, y};
         if (fTouched.IsEmpty()) {
             fTouched = row;
@@ -427,10 +443,9 @@ public:
             fTouched.right = std::max(fTouched.right, row.right);
             fTouched.bottom = std::max(fTouched.bottom, row.bottom);
         }
+        return fBits + size_t(y) * size_t(fBuffer.Width()) + size_t(x);
     }
-    const PixelRect& Touched() const { return fTouched; }
 
-private:
     FrameBuffer& fBuffer;
     uint32* fBits = nullptr;
     PixelRect fTouched;
@@ -447,7 +462,8 @@ public:
     {
         fMask.bits[size_t(y) * size_t(fMask.width) + size_t(x)] = 1;
     }
-    void CopyRow(int32 x, int32 y, const uint32*, int32 count)
+    void CopyRow(int32 x, int32 y, const uint32*, int32 count, bool) { FillRow(x, y, 0, count); }
+    void FillRow(int32 x, int32 y, uint32, int32 count)
     {
         uint8* row = fMask.bits.data() + size_t(y) * size_t(fMask.width) + size_t(x);
         std::fill(row, row + count, uint8(1));
@@ -536,6 +552,16 @@ private:
     {
         if (!ClipRun(span.y, span.left, span.right))
             return;
+        // COPY paints a solid pattern's one colour opaque on every pixel.
+        const bool allHigh = std::all_of(std::begin(fOp.fill.data), std::end(fOp.fill.data),
+            [](uint8 bits) { return bits == 0xFF; });
+        const bool allLow = std::all_of(std::begin(fOp.fill.data), std::end(fOp.fill.data),
+            [](uint8 bits) { return bits == 0; });
+        if (fOp.mode == B_OP_COPY && (allHigh || allLow)) {
+            fTarget.FillRow(span.left + fOriginX, span.y + fOriginY,
+                Word(allHigh ? fOp.high : fOp.low, 255), span.right - span.left + 1);
+            return;
+        }
         for (int32 x = span.left; x <= span.right; x++) {
             bool high = HighBit(fOp.fill, x, span.y);
             Emit(x, span.y, Source{high ? fOp.high : fOp.low, high, 255, false});
@@ -588,6 +614,19 @@ private:
         if (scaled && fTarget.Antialias() && srcWidth <= kLargestFiltered
             && srcHeight <= kLargestFiltered) {
             RunFilteredBitmap(dst, src, visible);
+            return;
+        }
+        if (!scaled && fOp.mode == B_OP_COPY) {
+            for (int32 y = visible.top; y <= visible.bottom; y++) {
+                int32 left = visible.left, right = visible.right;
+                if (!ClipRun(y, left, right))
+                    continue;
+                const uint32* row = image.pixels
+                    + size_t(src.top + (y - dst.top)) * size_t(image.wordsPerRow)
+                    + size_t(src.left + (left - dst.left));
+                fTarget.CopyRow(left + fOriginX, y + fOriginY, row, right - left + 1,
+                    !image.hasAlpha);
+            }
             return;
         }
         std::vector<int32> columns(static_cast<size_t>(visible.right - visible.left + 1));
@@ -643,7 +682,7 @@ private:
             const uint32* row = scaled->data() + size_t(y) * size_t(key.width);
             if (fOp.mode == B_OP_COPY) {
                 fTarget.CopyRow(left + fOriginX, viewY + fOriginY, row + (left - visible.left),
-                    right - left + 1);
+                    right - left + 1, false);
                 continue;
             }
             for (int32 x = left; x <= right; x++)

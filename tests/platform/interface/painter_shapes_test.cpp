@@ -198,6 +198,9 @@ TEST(PainterShapes, DrawingModesComposeSolidAndPatternedFills)
         uint32 expectedLow;   // a pixel under a low bit
     } cases[] = {
         {B_OP_COPY, B_MIXED_COLORS, high, 0xFFC86432, 0xFF0A141E},
+        // COPY writes a shape's colour opaque, whatever its alpha, and the low colour for SOLID_LOW.
+        {B_OP_COPY, B_SOLID_HIGH, rgb_color{200, 100, 50, 100}, 0xFFC86432, 0xFFC86432},
+        {B_OP_COPY, B_SOLID_LOW, high, 0xFF0A141E, 0xFF0A141E},
         {B_OP_OVER, B_MIXED_COLORS, high, 0xFFC86432, kGrey},
         {B_OP_OVER, B_SOLID_HIGH, B_TRANSPARENT_COLOR, kGrey, kGrey},
         {B_OP_ERASE, B_MIXED_COLORS, high, 0xFF0A141E, kGrey},
@@ -316,6 +319,13 @@ TEST(PainterShapes, UnscaledBitmapsKeepEveryPixelAndItsAlpha)
             EXPECT_EQ(copy.At(x + 2, y + 3), image.At(x, y)) << x << "," << y;
     EXPECT_EQ(copy.At(6, 3), kGrey);
     EXPECT_EQ(copy.At(1, 3), kGrey);
+    // An image without alpha is copied opaque.
+    ImagePixels noAlpha = image;
+    noAlpha.hasAlpha = false;
+    FrameBuffer opaque = DrawImage(noAlpha, B_OP_COPY, BRect(0, 0, 3, 1), BRect(2, 3, 5, 4), kGrey);
+    for (int32 y = 0; y < 2; y++)
+        for (int32 x = 0; x < 4; x++)
+            EXPECT_EQ(opaque.At(x + 2, y + 3), image.At(x, y) | 0xFF000000u) << x << "," << y;
 
     // OVER leaves the fully transparent pixel and the transparent colour unpainted and lays the
     // half transparent one over what is there.
