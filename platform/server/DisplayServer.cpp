@@ -181,6 +181,12 @@ public:
             for (NativeWindow* window : windows)
                 window->CompositingChanged();
         }
+        if (kind == XCB_EXPOSE) {
+            auto* expose = reinterpret_cast<xcb_expose_event_t*>(event);
+            NativeWindow* window = Find(sNativeIds, expose->window);
+            if (window != nullptr && window->ExposeIsStale(event->full_sequence))
+                return true;
+        }
         if (kind == XCB_REPARENT_NOTIFY) {
             auto* notify = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
             if (NativeWindow* window = Find(sNativeIds, notify->window))

@@ -112,6 +112,13 @@ QFont TabFont()
 // Set while _InOneStep holds the X server (it holds it for every window it repaints).
 bool sServerHeld = false;
 
+// A row of straight-alpha words shown opaque.
+void Opaque(const uint32* from, uint32* to, int count)
+{
+    for (int x = 0; x < count; x++)
+        to[x] = from[x] | 0xFF000000u;
+}
+
 const QColor kTabColor(255, 203, 0);
 const QColor kBorderColor(96, 96, 96);
 
@@ -423,8 +430,12 @@ void NativeWindow::_ApplyXState(bool mapped)
 int32 NativeWindow::_TabWidth() const
 {
     const PixelBox box = NativePixels(fTraits.frame, fTraits.look);
-    QFontMetrics metrics(TabFont());
-    int32 width = metrics.horizontalAdvance(QString::fromStdString(fTraits.title)) + 16;
+    if (fTitleAdvance < 0 || fMeasuredTitle != fTraits.title) {
+        fTitleAdvance =
+            QFontMetrics(TabFont()).horizontalAdvance(QString::fromStdString(fTraits.title));
+        fMeasuredTitle = fTraits.title;
+    }
+    int32 width = fTitleAdvance + 16;
     return std::clamp(width, std::min<int32>(24, box.width), box.width);
 }
 
@@ -589,40 +600,74 @@ bool NativeWindow::_PaintOverBackdrop()
     return fBackdrop.Paint(fXId, fChildOfRoot, root.x(), root.y(), image, sServerHeld);
 }
 
+// The backing store's image where its pixels are 32-bit words with the colour in the low 24
+// bits, one per window pixel; null otherwise.
+QImage* NativeWindow::_StoreImage() const
+{
+    QPaintDevice* device = fStore->paintDevice();
+    if (device == nullptr || device->devType() != QInternal::Image)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    const bool words = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+        || format == QImage::Format_ARGB32_Premultiplied;
+    return words && image->devicePixelRatio() == 1 ? image : nullptr;
+}
+
+bool NativeWindow::ExposeIsStale(uint32 sequence) const
+{
+    return fPaintedWhole && isExposed() && int32(sequence - fPaintSequence) < 0;
+}
+
 void NativeWindow::_Paint()
 {
     if (!isExposed() || fStore == nullptr)
         return;
+    // Exposes caused by requests the server handles before this one ask for what this paint
+    // puts on screen anyway.
+    xcb_connection_t* c = X11::Connection();
+    const uint32 sequence = c != nullptr ? xcb_no_operation(c).sequence : 0;
     const PixelBox box = NativePixels(fTraits.frame, fTraits.look);
     const Decoration d = DecorationOf(fTraits.look);
     const QSize size(box.width, box.height);
     const QRect all(QPoint(0, 0), size);
-    if (_BlendsOverBackdrop() && _PaintOverBackdrop())
+    if (_BlendsOverBackdrop() && _PaintOverBackdrop()) {
+        fPaintedWhole = c != nullptr;
+        fPaintSequence = sequence;
         return;
+    }
     if (fStore->size() != size)
         fStore->resize(size);
     fStore->beginPaint(all);
     {
         QPainter painter(fStore->paintDevice());
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(all, fTranslucent ? Qt::transparent : Qt::black);
+        QImage* store = _StoreImage();
+        const QRect content(QPoint(d.left, d.top), fContent.size());
+        if (fContent.isNull() || fTranslucent || store == nullptr || content != all)
+            painter.fillRect(all, fTranslucent ? Qt::transparent : Qt::black);
         if (!fContent.isNull() && fTranslucent) {
             painter.drawImage(d.left, d.top, fContent);
+        } else if (!fContent.isNull() && store != nullptr && all.contains(content)) {
+            // Without a compositor the colours are shown as they are, whatever their alpha:
+            // opaque words, alike in the store's layouts, written straight into it.
+            for (int y = 0; y < fContent.height(); y++)
+                Opaque(reinterpret_cast<const uint32*>(fContent.constScanLine(y)),
+                    reinterpret_cast<uint32*>(store->scanLine(d.top + y)) + d.left,
+                    fContent.width());
         } else if (!fContent.isNull()) {
-            // Without a compositor the colours are shown as they are, whatever their alpha.
             QImage opaque(fContent.size(), QImage::Format_RGB32);
-            for (int y = 0; y < fContent.height(); y++) {
-                const auto* from = reinterpret_cast<const uint32*>(fContent.constScanLine(y));
-                auto* to = reinterpret_cast<uint32*>(opaque.scanLine(y));
-                for (int x = 0; x < fContent.width(); x++)
-                    to[x] = from[x] | 0xFF000000u;
-            }
+            for (int y = 0; y < fContent.height(); y++)
+                Opaque(reinterpret_cast<const uint32*>(fContent.constScanLine(y)),
+                    reinterpret_cast<uint32*>(opaque.scanLine(y)), fContent.width());
             painter.drawImage(d.left, d.top, opaque);
         }
         _DrawDecoration(painter);
     }
     fStore->endPaint();
     fStore->flush(all);
+    fPaintedWhole = c != nullptr;
+    fPaintSequence = sequence;
 }
 
 void NativeWindow::_DrawDecoration(QPainter& painter)

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QBackingStore>
 #include <QImage>
@@ -58,6 +59,9 @@ public:
     // A motion or button event X reported on the underlay (an xcb event of that kind).
     void HandleUnderlayInput(const xcb_button_press_event_t& event);
     uint32 UnderlayXId() const { return fUnderlay.XId(); }
+    // Whether an Expose X sent with this (full) sequence number asks for nothing: the window
+    // was painted whole after the server had handled the request that caused it.
+    bool ExposeIsStale(uint32 sequence) const;
 
 protected:
     bool event(QEvent* event) override;
@@ -92,6 +96,7 @@ private:
         uint32 modifiers) const;
     std::vector<xcb_rectangle_t> _ShapeRects(bool* shaped) const;
     void _Paint();
+    QImage* _StoreImage() const;
     // Without a compositor a frame with partly transparent pixels is laid over the desktop's
     // background, as a compositor would show it.
     bool _BlendsOverBackdrop() const;
@@ -117,6 +122,11 @@ private:
     bool fChildOfRoot = true;
     BackdropPainter fBackdrop;
     uint32 fXId = 0;
+    bool fPaintedWhole = false;
+    uint32 fPaintSequence = 0;  // a request sent just before the last whole paint
+    // The tab's title and its width in the tab's font, measured once per title.
+    mutable std::string fMeasuredTitle;
+    mutable int32 fTitleAdvance = -1;
     bool fFloatingAllApplied = false;
     uint32 fDesktopApplied = 0;
     // The last press, to count the presses of one multiple click ("clicks").
