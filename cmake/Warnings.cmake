@@ -1,4 +1,4 @@
-# Warnings that every target of ours builds clean with (with gcc); each is an error unless
+# Warnings that every target of ours builds clean with (gcc and clang); each is an error unless
 # -DVOVURERU_WERROR=OFF.
 function(vovureru_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic

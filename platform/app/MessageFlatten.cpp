@@ -93,7 +93,7 @@ size_t SwapUnit(type_code type)
 
 void SwapLittleAndNative(std::string& item, type_code type)
 {
-    if constexpr (std::endian::native == std::endian::big) {
+    if (std::endian::native == std::endian::big) {
         size_t unit = SwapUnit(type);
         for (size_t i = 0; unit > 1 && i + unit <= item.size(); i += unit)
             std::reverse(item.begin() + i, item.begin() + i + unit);

@@ -43,10 +43,10 @@ public:
     virtual ~BWindow();
 
     // Removes the native window and ends the thread; the window deletes itself on its thread.
-    virtual void Quit();
-    virtual bool QuitRequested();
-    virtual void DispatchMessage(BMessage* message, BHandler* handler);
-    virtual void MessageReceived(BMessage* message);
+    void Quit() override;
+    bool QuitRequested() override;
+    void DispatchMessage(BMessage* message, BHandler* handler) override;
+    void MessageReceived(BMessage* message) override;
 
     // Hooks, on the window's thread with the window locked.
     virtual void FrameMoved(BPoint newPosition);
