@@ -32,15 +32,17 @@ bool gStopped = false;
 // Read on every looper lock, so kept outside gMutex.
 std::atomic<bool> gHasApp{false};
 std::atomic<std::thread::id> gMainThread;
+// The queues below are never destroyed: when the toolkit ends the process with exit() (the X
+// server went away), window threads still post while the static destructors run.
 // Functions posted before the QApplication exists.
-std::vector<std::function<void()>> gEarly;
+auto& gEarly = *new std::vector<std::function<void()>>;
 // A function another thread waits for (RunAndWait). It runs at its own turn in the loop, or
 // earlier through ServeWaiting; whichever comes first takes it out of gWaiting.
 struct WaitedCall {
     std::function<void()> function;
     std::list<std::shared_ptr<WaitedCall>>::iterator place;
 };
-std::list<std::shared_ptr<WaitedCall>> gWaiting;
+auto& gWaiting = *new std::list<std::shared_ptr<WaitedCall>>;
 
 // Takes the call out of gWaiting and runs it, unless it ran already (main thread).
 void RunWaited(const std::shared_ptr<WaitedCall>& call)
@@ -135,7 +137,7 @@ void RequireDisplay()
 
 // Functions posted for the main thread, in order. They travel through this queue, under a lock
 // that the thread sanitizer sees; Qt only carries the wake-up that drains it.
-std::deque<std::function<void()>> gPosted;
+auto& gPosted = *new std::deque<std::function<void()>>;
 
 void Drain()
 {
