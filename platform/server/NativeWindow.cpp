@@ -243,8 +243,12 @@ bool NativeWindow::_ApplyTraits(const WindowTraits& traits)
         _ApplyShape();
         reshape = false;
     }
-    if (first || geometry() != rect)
+    if (first) {
         setGeometry(rect);
+        fRequestedRect = rect;
+    } else {
+        _RequestGeometry(rect);
+    }
 
     if (traits.visible && !isVisible()) {
         create();
@@ -329,10 +333,33 @@ void NativeWindow::BackdropChanged()
 
 void NativeWindow::FollowScreenOrigin()
 {
-    if (fHaveSpec && geometry() != _RootRect(fTraits)) {
-        setGeometry(_RootRect(fTraits));
+    if (fHaveSpec && _RequestGeometry(_RootRect(fTraits)))
         _PlaceUnderlay();
+}
+
+// Qt skips a box equal to the one it believes the window has, and it believes the server's last
+// report, which may answer an older request still on its way (a window that shrinks, grows and
+// shrinks again at once would stay grown): the box asked for last decides, and where Qt would
+// skip a new one, X is asked directly. True when anything was asked.
+bool NativeWindow::_RequestGeometry(const QRect& rect)
+{
+    const bool asked = rect == fRequestedRect;
+    fRequestedRect = rect;
+    if (geometry() != rect) {
+        setGeometry(rect);
+        return true;
     }
+    xcb_connection_t* c = X11::Connection();
+    if (asked || c == nullptr || fXId == 0)
+        return false;
+    const uint32_t values[] = {
+        uint32_t(rect.x()), uint32_t(rect.y()), uint32_t(rect.width()), uint32_t(rect.height())};
+    xcb_configure_window(c, fXId,
+        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+            | XCB_CONFIG_WINDOW_HEIGHT,
+        values);
+    xcb_flush(c);
+    return true;
 }
 
 void NativeWindow::_ApplyFlags()

@@ -83,6 +83,7 @@ private:
     void _TakeFrame(FrameBuffer&& frame);
     void _ChooseVisual();
     static QRect _RootRect(const WindowTraits& traits);
+    bool _RequestGeometry(const QRect& rect);
     void _ApplyFlags();
     void _SetXId(uint32 xid);
     void _ApplyXState(bool mapped);
@@ -127,6 +128,7 @@ private:
     // The tab's title and its width in the tab's font, measured once per title.
     mutable std::string fMeasuredTitle;
     mutable int32 fTitleAdvance = -1;
+    QRect fRequestedRect;  // the root box asked for last
     bool fFloatingAllApplied = false;
     uint32 fDesktopApplied = 0;
     // The last press, to count the presses of one multiple click ("clicks").

@@ -248,3 +248,45 @@ TEST_F(WindowManager, TitledWindowsAreDecoratedAndTheCloseButtonAsksTheWindow)
         window->Quit();
     });
 }
+
+// A borderless window that grows and shrinks back at once, again and again, as an icon does
+// under a passing pointer: the window manager answers each resize late, and however its answers
+// fall between the requests, the window ends where it was last put.
+class ResizeUnderAManager : public DisplayTest,
+                            public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(ResizeUnderAManager, ABorderlessWindowEndsAtTheLastBoxAskedFor)
+{
+    server.StartWindowManager(GetParam());
+    Run([&] {
+        XClient x;
+        BWindow* window = new BWindow(BRect(461, 632, 561, 732), "icon", B_NO_BORDER_WINDOW_LOOK,
+            B_FLOATING_ALL_WINDOW_FEEL, kIconWindowFlags);
+        window->Show();
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        const XBox rest = {461, 632, 101, 101};
+        xcb_window_t native = 0;
+        ASSERT_TRUE(WaitFor([&] {
+            native = x.FindWindow("icon");
+            return native != 0 && x.IsViewable(native) && x.Geometry(native) == rest;
+        }));
+        for (int round = 0; round < 40; round++) {
+            SCOPED_TRACE(round);
+            for (float step : {-25.f, 25.f, -25.f, 25.f}) {
+                ASSERT_TRUE(window->Lock());
+                window->ResizeBy(-2 * step, -2 * step);
+                window->MoveBy(step, step);
+                window->Unlock();
+                ASSERT_TRUE(AppHarness::Barrier(window));
+            }
+            ASSERT_TRUE(WaitFor([&] { return x.Geometry(native) == rest; })) << x.Geometry(native);
+        }
+        ASSERT_TRUE(window->Lock());
+        window->Quit();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, ResizeUnderAManager,
+    ::testing::Values(std::vector<std::string>{"fluxbox"},
+        std::vector<std::string>{"openbox", "--sm-disable"}),
+    [](const auto& test) { return test.param[0]; });
