@@ -11,10 +11,10 @@ InputUnderlay::~InputUnderlay()
     Remove();
 }
 
-void InputUnderlay::Place(xcb_window_t window, const PixelBox& content)
+void InputUnderlay::Place(xcb_window_t topLevel, const PixelBox& content)
 {
     xcb_connection_t* c = X11::Connection();
-    if (c == nullptr || window == 0)
+    if (c == nullptr || topLevel == 0)
         return;
     const bool made = fXId == 0;
     if (made) {
@@ -29,7 +29,7 @@ void InputUnderlay::Place(xcb_window_t window, const PixelBox& content)
             XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
     }
     const uint32_t values[] = {uint32_t(content.x), uint32_t(content.y), uint32_t(content.width),
-        uint32_t(content.height), X11::TopLevel(window), XCB_STACK_MODE_BELOW};
+        uint32_t(content.height), topLevel, XCB_STACK_MODE_BELOW};
     xcb_configure_window(c, fXId,
         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
             | XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,

@@ -16,9 +16,9 @@ public:
     InputUnderlay(const InputUnderlay&) = delete;
     InputUnderlay& operator=(const InputUnderlay&) = delete;
 
-    // Covers `content` (root pixels) directly below `window`'s top-level, made and mapped on the
-    // first call. Main thread.
-    void Place(xcb_window_t window, const PixelBox& content);
+    // Covers `content` (root pixels) directly below `topLevel` (a child of the root), made and
+    // mapped on the first call. Main thread.
+    void Place(xcb_window_t topLevel, const PixelBox& content);
     // Unmaps and forgets the X window.
     void Remove();
     xcb_window_t XId() const { return fXId; }

@@ -151,6 +151,7 @@ void NativeWindow::_SetXId(uint32 xid)
     // Qt makes top-level windows on the root.
     fBackdrop.WindowGone();
     fChildOfRoot = true;
+    fFrame = 0;
     fXId = xid;
     DisplayServer::SetNativeId(this, xid);
 }
@@ -192,6 +193,7 @@ void NativeWindow::_InOneStep(const std::function<void()>& change)
     }
     if (c != nullptr)
         xcb_flush(c);
+    _AnswerPointer();
 }
 
 bool NativeWindow::NeedsFrameFor(const WindowTraits& traits) const
@@ -279,7 +281,7 @@ bool NativeWindow::_ApplyTraits(const WindowTraits& traits)
     if (isVisible()
         && (shown || sizeChanged || decorationChanged || old.frame != traits.frame
             || old.shape != traits.shape))
-        _PointerAfterChange();
+        _AskPointer();
     // Over the desktop's background a window shows what lies behind it where it is.
     const PixelBox was = NativePixels(old.frame, old.look);
     const bool moved = first || was.x != box.x || was.y != box.y;
@@ -318,6 +320,7 @@ void NativeWindow::CompositingChanged()
 void NativeWindow::Reparented(bool ontoRoot)
 {
     fChildOfRoot = ontoRoot;
+    fFrame = 0;
     if (!ontoRoot)
         fBackdrop.LeaveParentsBackground(fXId);
     // Drawn again over what is known behind it now, or as it is.
@@ -523,7 +526,7 @@ void NativeWindow::_PlaceUnderlay()
         ScreenOrigin(&originX, &originY);
         content.x += originX;
         content.y += originY;
-        fUnderlay.Place(fXId, content);
+        fUnderlay.Place(_TopLevel(), content);
     }
     DisplayServer::SetUnderlayId(this, fUnderlay.XId());
 }
@@ -550,21 +553,46 @@ bool NativeWindow::_TakesInputAt(int32 x, int32 y) const
     return false;
 }
 
+// The child of the root that holds the window: itself, or the frame of a window manager, which
+// is read once per reparent (the windows are stacked and the pointer is found by it after every
+// change, and each read is a round trip).
+xcb_window_t NativeWindow::_TopLevel()
+{
+    if (fChildOfRoot || fXId == 0)
+        return fXId;
+    if (fFrame == 0)
+        fFrame = X11::TopLevel(fXId);
+    return fFrame;
+}
+
 // After the window was shown, moved, resized or reshaped. X reports crossings when windows move
 // but not when shapes change, so a window reshaped in steps under a resting pointer can leave X
 // believing the pointer is elsewhere, and the real leave never comes: when X's idea differs from
 // the window's own, warping the pointer onto itself makes X look again and report the crossing.
 // And a pointer at rest makes no motion, so a window that came under it would not learn where it
-// is: it gets a move of its own, which the client treats as any other.
-void NativeWindow::_PointerAfterChange()
+// is: it gets a move of its own, which the client treats as any other. The question goes out with
+// the change and is answered once the X server is let go, so that no other client waits for the
+// round trip (the reply still tells the pointer after the change).
+void NativeWindow::_AskPointer()
 {
     xcb_connection_t* c = X11::Connection();
-    if (c == nullptr || fXId == 0)
+    if (c == nullptr || fXId == 0 || fPointerAsked)
         return;
-    xcb_query_pointer_reply_t* reply =
-        xcb_query_pointer_reply(c, xcb_query_pointer(c, X11::Root()), nullptr);
-    if (reply == nullptr)
+    fPointerQuery = xcb_query_pointer(c, X11::Root());
+    fPointerAsked = true;
+}
+
+void NativeWindow::_AnswerPointer()
+{
+    xcb_connection_t* c = X11::Connection();
+    if (!fPointerAsked || c == nullptr)
         return;
+    fPointerAsked = false;
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, fPointerQuery, nullptr);
+    if (reply == nullptr || fXId == 0 || !isVisible()) {
+        free(reply);
+        return;
+    }
     const int32 rootX = reply->root_x;
     const int32 rootY = reply->root_y;
     const uint32 buttons = ButtonsOfMask(reply->mask);
@@ -572,11 +600,13 @@ void NativeWindow::_PointerAfterChange()
     free(reply);
     const QRect box = _RootRect(fTraits);
     const bool inside = _TakesInputAt(rootX - box.x(), rootY - box.y());
-    const bool xInside = top != 0 && (top == fUnderlay.XId() || top == X11::TopLevel(fXId));
+    const bool xInside = top != 0 && (top == fUnderlay.XId() || top == _TopLevel());
     // A warp by nothing from wherever the pointer is by then: the position read above may be
     // stale already, and warping there would undo the user's latest move.
-    if (inside != xInside)
+    if (inside != xInside) {
         xcb_warp_pointer(c, XCB_NONE, XCB_NONE, 0, 0, 0, 0, 0, 0);
+        xcb_flush(c);
+    }
     if (inside)
         _SendPointer(rootX, rootY, buttons, false);
 }

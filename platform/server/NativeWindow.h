@@ -90,7 +90,9 @@ private:
     void _ApplyWindowType();
     void _ApplyShape();
     void _PlaceUnderlay();
-    void _PointerAfterChange();
+    xcb_window_t _TopLevel();
+    void _AskPointer();
+    void _AnswerPointer();
     bool _TakesInputAt(int32 x, int32 y) const;
     void _SendPointer(int32 rootX, int32 rootY, uint32 buttons, bool left);
     BMessage _PointerMessage(uint32 what, int32 rootX, int32 rootY, uint32 buttons,
@@ -121,6 +123,12 @@ private:
     bool fTranslucent = false;
     bool fHasAlpha = false;  // some pixel of the frame is not opaque
     bool fChildOfRoot = true;
+    // The child of the root that holds the window when a window manager framed it (0: not read
+    // since the last reparent).
+    xcb_window_t fFrame = 0;
+    // The pointer asked for after a change, answered once the X server is let go.
+    bool fPointerAsked = false;
+    xcb_query_pointer_cookie_t fPointerQuery{};
     BackdropPainter fBackdrop;
     uint32 fXId = 0;
     bool fPaintedWhole = false;
