@@ -17,7 +17,8 @@
 
 namespace {
 
-// Activates its window when the pointer is inside, as the dock's icons do.
+// Activates its window when the pointer is inside, as the dock's icons do; counts the releases
+// of a button that reached it.
 class HoverView : public BView {
 public:
     explicit HoverView(BRect frame, uint32 flags = 0)
@@ -29,6 +30,8 @@ public:
         if (transit == B_INSIDE_VIEW)
             Window()->Activate(true);
     }
+    void MouseUp(BPoint) override { fReleases++; }
+    std::atomic<int> fReleases{0};
 };
 
 class WorkspaceWindow : public BWindow {
@@ -162,7 +165,8 @@ TEST_F(WindowManager, HoverNeverTakesFocusButAClickOnATypingWindowDoes)
         xcb_window_t foreign = x.CreatePlainWindow(600, 100, 200, 200);
         BWindow* icon = new BWindow(BRect(100, 500, 199, 599), "icon", B_NO_BORDER_WINDOW_LOOK,
             B_FLOATING_ALL_WINDOW_FEEL, kIconWindowFlags);
-        icon->AddChild(new HoverView(icon->Bounds()));
+        HoverView* iconView = new HoverView(icon->Bounds());
+        icon->AddChild(iconView);
         BWindow* typing = new BWindow(BRect(300, 500, 399, 599), "typing", B_NO_BORDER_WINDOW_LOOK,
             B_NORMAL_WINDOW_FEEL, 0);
         typing->AddChild(new HoverView(typing->Bounds(), B_NAVIGABLE));
@@ -181,8 +185,12 @@ TEST_F(WindowManager, HoverNeverTakesFocusButAClickOnATypingWindowDoes)
         x.MovePointer(150, 550);
         x.MovePointer(160, 560);
         ASSERT_TRUE(WaitFor([&] { return icon->IsActive(); }));
-        // Clicking the icon, which takes no typing, leaves the focus where it was too.
+        // Clicking the icon, which takes no typing, leaves the focus where it was too. The
+        // barrier is the release reaching the view: under openbox, moves made before the client
+        // had the click reached the icon ahead of its release, as a drag, and the window under
+        // the pointer never saw them.
         x.Click(1);
+        ASSERT_TRUE(WaitFor([&] { return iconView->fReleases == 1; }));
         ASSERT_TRUE(AppHarness::Barrier(icon));
         EXPECT_EQ(x.Focus(), foreign);
 
