@@ -333,22 +333,28 @@ TEST_P(DockOnDesktop, SettingsOpensThePreferencesOnTheCurrentWorkspace)
     EXPECT_LE(box.y + box.height, monitor.box.y + monitor.box.height);
 
     // "Send to Background" on the mapped icons: no longer a dock's windows nor above, still out
-    // of task bars (the type is the layer's own property: it proves the command was handled).
-    Click(x, box.x + 20, box.y + 57);
+    // of task bars. The type is the layer's own property, a dock's window until then on every
+    // desktop, with or without a window manager: its change proves the command was handled.
     const xcb_atom_t above = x.Atom("_NET_WM_STATE_ABOVE");
     const xcb_atom_t skipTaskbar = x.Atom("_NET_WM_STATE_SKIP_TASKBAR");
     const xcb_atom_t dockType = x.Atom("_NET_WM_WINDOW_TYPE_DOCK");
     const XBox icon = monitor.At(kLaidOutRow[0]);
+    auto iconWindow = [&] {
+        for (xcb_window_t window : x.FindWindows("Vuvez"))
+            if (x.Geometry(window) == icon)
+                return window;
+        return xcb_window_t(0);
+    };
+    const xcb_window_t first = iconWindow();
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(Has(x.AtomList(first, "_NET_WM_WINDOW_TYPE"), dockType));
+    Click(x, box.x + 20, box.y + 57);
     EXPECT_TRUE(WaitFor([&] {
-        for (xcb_window_t window : x.FindWindows("Vuvez")) {
-            if (x.Geometry(window) != icon)
-                continue;
-            const auto state = x.AtomList(window, "_NET_WM_STATE");
-            return Has(state, skipTaskbar)
-                && !Has(x.AtomList(window, "_NET_WM_WINDOW_TYPE"), dockType)
-                && (!desktop.HasWindowManager(GetParam()) || !Has(state, above));
-        }
-        return false;
+        const xcb_window_t window = iconWindow();
+        const auto state = x.AtomList(window, "_NET_WM_STATE");
+        return window != 0 && Has(state, skipTaskbar)
+            && !Has(x.AtomList(window, "_NET_WM_WINDOW_TYPE"), dockType)
+            && (!desktop.HasWindowManager(GetParam()) || !Has(state, above));
     })) << "the icons did not go to the background";
     CloseWithThePointer(x, dock);
     BMessage saved;
