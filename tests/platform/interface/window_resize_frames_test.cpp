@@ -118,3 +118,44 @@ TEST(WindowResizeFrames, GrowingAndShrinkingShowsOnlyTheOldOrTheNewPicture)
         }
     });
 }
+
+// Where a window manager frames the window and composites, it applies the new geometry in its
+// own time: the window's picture is held meanwhile by a stand-in of ours, which must go once the
+// manager has applied it, leaving the window itself at its new place with its new picture.
+TEST(WindowResizeFrames, UnderACompositingWindowManagerTheWindowEndsWhereItWasSent)
+{
+    TempHome home;
+    XServer server;
+    server.StartCompositor({"xfwm4", "--compositor=on", "--sm-client-disable"});
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        x.SetDesktopBackground(kDesktop);
+        BWindow* neighbour = Plain(kNeighbourBox, "neighbour", kNeighbour);
+        ASSERT_TRUE(AppHarness::Barrier(neighbour));
+        BWindow* window = Plain(kSmall, "window", kWindow);
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        const xcb_window_t native = x.FindWindow("window");
+        ASSERT_TRUE(WaitFor([&] { return x.TopLevel(native) != native; }))
+            << "the manager never framed the window";
+        for (const Box& box : {kLarge, kSmall, kLarge}) {
+            ASSERT_TRUE(window->Lock());
+            window->ResizeTo(box.right - box.left, box.bottom - box.top);
+            window->MoveTo(box.left, box.top);
+            window->Unlock();
+            ASSERT_TRUE(AppHarness::Barrier(window));
+            const XBox wanted{
+                box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1};
+            EXPECT_TRUE(WaitFor([&] { return x.Geometry(native) == wanted; }))
+                << x.Geometry(native);
+            // The old picture left on screen, by the stand-in or by the window, would show
+            // where the desktop should be now.
+            const std::vector<uint32_t> picture = Expected(box);
+            EXPECT_TRUE(WaitFor([&] { return Read(x) == picture; })) << "at " << wanted;
+        }
+        for (BWindow* w : {window, neighbour}) {
+            ASSERT_TRUE(w->Lock());
+            w->Quit();
+        }
+    });
+}
