@@ -160,6 +160,21 @@ double Percentile(std::vector<double> samples, double p)
     return samples[index];
 }
 
+// Says where things stood when the icon did not get where it should: a pointer moved back or a
+// window that never changed.
+void Report(Dock& dock, size_t samples, const std::vector<XBox>& wantedShape)
+{
+    XClient& x = *dock.x;
+    xcb_query_pointer_reply_t* pointer = xcb_query_pointer_reply(x.Connection(),
+        xcb_query_pointer(x.Connection(), x.Root()), nullptr);
+    const XBox now = x.Geometry(dock.icon);
+    fprintf(stderr, "after %zu samples: pointer at %d,%d, icon at %d,%d %dx%d, %s shape\n", samples,
+        pointer != nullptr ? pointer->root_x : -1, pointer != nullptr ? pointer->root_y : -1, now.x,
+        now.y, now.width, now.height,
+        x.ShapeRectangles(dock.icon) == wantedShape ? "the wanted" : "another");
+    free(pointer);
+}
+
 // Moves the pointer (from the state `from`) and times the road to the state `to`.
 void Measure(benchmark::State& state, bool grow)
 {
@@ -188,6 +203,7 @@ void Measure(benchmark::State& state, bool grow)
             missed += ready ? 0 : 1;
         }
         if (!ready) {
+            Report(dock, samples.size(), fromShape);
             state.SkipWithError("the icon did not reach its starting state");
             break;
         }
@@ -201,16 +217,7 @@ void Measure(benchmark::State& state, bool grow)
         x.Flush();
         while (!Settled(dock, toBox, toShape)) {
             if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) {
-                // Say where things stood: a pointer moved back or a window that never changed.
-                xcb_query_pointer_reply_t* pointer = xcb_query_pointer_reply(x.Connection(),
-                    xcb_query_pointer(x.Connection(), x.Root()), nullptr);
-                const XBox now = x.Geometry(dock.icon);
-                fprintf(stderr,
-                    "after %zu samples: pointer at %d,%d, icon at %d,%d %dx%d, %s shape\n",
-                    samples.size(), pointer != nullptr ? pointer->root_x : -1,
-                    pointer != nullptr ? pointer->root_y : -1, now.x, now.y, now.width, now.height,
-                    x.ShapeRectangles(dock.icon) == toShape ? "its final" : "another");
-                free(pointer);
+                Report(dock, samples.size(), toShape);
                 state.SkipWithError("the icon did not reach its final state");
                 return;
             }
