@@ -161,8 +161,8 @@ public:
             if (window == nullptr)
                 window = Find(sUnderlayIds, crossing->event);
             if (window != nullptr && crossing->detail != XCB_NOTIFY_DETAIL_INFERIOR) {
-                window->HandleCrossing(kind == XCB_ENTER_NOTIFY, crossing->root_x, crossing->root_y,
-                    ButtonsOfMask(crossing->state));
+                window->HandleCrossing(kind == XCB_ENTER_NOTIFY, crossing->time, crossing->root_x,
+                    crossing->root_y, ButtonsOfMask(crossing->state));
             }
         }
         if (kind == XCB_MOTION_NOTIFY || kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE) {

@@ -916,8 +916,11 @@ bool NativeWindow::event(QEvent* event)
 
 // Crossings come straight from X (Qt's own enter and leave tracking loses the real leave after
 // X reported a passing one while the window was reconfigured under the pointer).
-void NativeWindow::HandleCrossing(bool entered, int32 rootX, int32 rootY, uint32 buttons)
+void NativeWindow::HandleCrossing(bool entered, uint32 time, int32 rootX, int32 rootY,
+    uint32 buttons)
 {
+    fCrossed = true;
+    fCrossingTime = time;
     _SendPointer(rootX, rootY, buttons, !entered);
 }
 
@@ -1004,8 +1007,14 @@ void NativeWindow::_SendMouse(uint32 what, QMouseEvent* event, int32 clicks)
     fTarget.SendMessage(&message);
 }
 
+// Crossings come straight from X as Qt reads them, motions later, from Qt's own queue: a motion
+// that X reported before the last crossing handled would come after it and put the pointer back
+// where it had been (onto a window it has left, which would grow again). Such a motion is dropped.
+// X's clock counts milliseconds, so one of the crossing's own millisecond is kept.
 void NativeWindow::mouseMoveEvent(QMouseEvent* event)
 {
+    if (fCrossed && int32(uint32(event->timestamp()) - fCrossingTime) < 0)
+        return;
     _SendMouse(B_MOUSE_MOVED, event);
 }
 

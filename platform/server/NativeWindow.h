@@ -59,9 +59,9 @@ public:
     void RaiseWindow();
     void FocusWindow();
     uint32 XId() const { return fXId; }
-    // The pointer entered or left the X window or its underlay (root coordinates, B_ buttons
-    // held).
-    void HandleCrossing(bool entered, int32 rootX, int32 rootY, uint32 buttons);
+    // The pointer entered or left the X window or its underlay at the X server's `time` (root
+    // coordinates, B_ buttons held).
+    void HandleCrossing(bool entered, uint32 time, int32 rootX, int32 rootY, uint32 buttons);
     // A motion or button event X reported on the underlay (an xcb event of that kind).
     void HandleUnderlayInput(const xcb_button_press_event_t& event);
     uint32 UnderlayXId() const { return fUnderlay.XId(); }
@@ -174,6 +174,9 @@ private:
         QPointF where;
     } fLastPress;
     InputUnderlay fUnderlay;
+    // When (X server time) the last crossing handled happened.
+    bool fCrossed = false;
+    uint32 fCrossingTime = 0;
 };
 
 }  // namespace BPrivate

@@ -1,5 +1,6 @@
 // Real pointer input through XTest: transit codes per view, every motion delivered, clicks, and
 // GetMouse answering for a pointer outside our windows.
+#include <algorithm>
 #include <future>
 #include <mutex>
 #include <string>
@@ -16,6 +17,8 @@
 #include "support/AppHarness.h"
 #include "support/DisplayTest.h"
 #include "support/XClient.h"
+
+#include <xcb/xtest.h>
 
 namespace {
 
@@ -205,6 +208,49 @@ TEST_F(WindowInput, EveryMotionQueuedWhileTheMainThreadIsBusyReachesTheView)
         ASSERT_TRUE(WaitFor([&] { return view->LastWhere() == expected.back(); }));
         EXPECT_EQ(view->Wheres(), expected);
         EXPECT_EQ(view->Transits(), (std::vector<uint32>{B_ENTERED_VIEW, B_INSIDE_VIEW}));
+
+        ASSERT_TRUE(window->Lock());
+        window->Quit();
+    });
+}
+
+TEST_F(WindowInput, AMotionFromBeforeALeaveNeverComesAfterIt)
+{
+    Run([&] {
+        XClient x;
+        x.MovePointer(10, 10);
+        BWindow* window = new BWindow(BRect(100, 100, 199, 199), "leave", B_NO_BORDER_WINDOW_LOOK,
+            B_NORMAL_WINDOW_FEEL, 0);
+        RecordingView* view = new RecordingView(window->Bounds());
+        window->AddChild(view);
+        window->Show();
+        ASSERT_TRUE(AppHarness::Barrier(window));
+
+        // In, along and out again while the main thread is held: the crossings and the motions
+        // between them are all waiting when it reads them.
+        std::promise<void> held, release;
+        EventLoop::Post([&] {
+            held.set_value();
+            release.get_future().wait();
+        });
+        held.get_future().wait();
+        // The X server spaces them out, so each has a millisecond of its own.
+        for (const auto& [px, py] : {std::pair{120, 130}, {150, 160}, {400, 400}})
+            xcb_test_fake_input(x.Connection(), XCB_MOTION_NOTIFY, 0, 3, x.Root(), int16_t(px),
+                int16_t(py), 0);
+        x.Sync();
+        release.set_value();
+        // Back in at another point: once the view is there, everything before has been handled.
+        xcb_test_fake_input(x.Connection(), XCB_MOTION_NOTIFY, 0, 3, x.Root(), 130, 140, 0);
+        x.Sync();
+        ASSERT_TRUE(WaitFor([&] { return view->LastWhere() == BPoint(30, 40); }));
+        // A motion handed on after the leave would have put the pointer back on the view, at a
+        // place it had left, before it came in again.
+        const std::vector<BPoint> wheres = view->Wheres();
+        const auto out = std::find(wheres.begin(), wheres.end(), BPoint(300, 300));
+        ASSERT_NE(out, wheres.end());
+        EXPECT_EQ(std::vector<BPoint>(out, wheres.end()),
+            (std::vector<BPoint>{BPoint(300, 300), BPoint(30, 40)}));
 
         ASSERT_TRUE(window->Lock());
         window->Quit();
