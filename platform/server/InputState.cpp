@@ -2,7 +2,6 @@
 #include <server/InputState.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 
@@ -119,6 +118,28 @@ void Answer(const PointerAnswer& answer, BPoint* screenWhere, uint32* buttons)
         *buttons = answer.buttons;
 }
 
+// The newest beat's reading, published without a lock: `version` is odd while it is written
+// and changes with every reading, and those who wait for one wait on it.
+struct BeatReading {
+    std::atomic<uint32> version{0};
+    std::atomic<bool> reading{false};
+    std::atomic<bigtime_t> beat{-1};
+    std::atomic<bigtime_t> at{0};
+    std::atomic<uint64> answer{0};  // PointerAnswer packed by Pack
+};
+
+uint64 Pack(const PointerAnswer& answer)
+{
+    return (uint64(answer.known) << 48) | (uint64(answer.buttons & 0xFFFF) << 32)
+        | (uint64(uint16(int16(answer.where.x))) << 16) | uint64(uint16(int16(answer.where.y)));
+}
+
+PointerAnswer Unpack(uint64 word)
+{
+    return {(word >> 48) != 0, BPoint(int16(uint16(word >> 16)), int16(uint16(word))),
+        uint32((word >> 32) & 0xFFFF)};
+}
+
 }  // namespace
 
 bool QueryPointer(BPoint* screenWhere, uint32* buttons)
@@ -131,38 +152,45 @@ bool QueryPointer(BPoint* screenWhere, uint32* buttons)
 
 // Every window of a rate pulses on the same beat and the pointer is one: the first window of
 // a beat asks the server, the others take its answer, unless it is older than a few
-// milliseconds (a window that pulses late asks again).
+// milliseconds (a window that pulses late asks again). The windows of a beat wake together:
+// those that come while the first asks sleep until its answer is out, then read it without
+// queueing for a lock.
 bool BeatPointer(bigtime_t beat, BPoint* screenWhere, uint32* buttons)
 {
     constexpr bigtime_t kFresh = 5000;
-    static std::mutex lock;
-    static std::condition_variable read;
-    static bool reading = false;
-    static bigtime_t readBeat = -1;  // the beat `newest` was read for
-    static bigtime_t readAt = 0;
-    static PointerAnswer newest;
+    static BeatReading newest;
 
-    std::unique_lock<std::mutex> guard(lock);
-    while (readBeat != beat || system_time() - readAt > kFresh) {
-        if (reading) {
-            read.wait(guard);
+    for (;;) {
+        const uint32 version = newest.version.load(std::memory_order_acquire);
+        const bigtime_t readBeat = newest.beat.load(std::memory_order_relaxed);
+        const bigtime_t readAt = newest.at.load(std::memory_order_relaxed);
+        const PointerAnswer answer = Unpack(newest.answer.load(std::memory_order_relaxed));
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (version % 2 != 0 || newest.version.load(std::memory_order_relaxed) != version)
+            continue;  // being written: read again
+        if (readBeat == beat && system_time() - readAt <= kFresh) {
+            if (answer.known)
+                Answer(answer, screenWhere, buttons);
+            return answer.known;
+        }
+        if (newest.reading.exchange(true, std::memory_order_acquire)) {
+            newest.version.wait(version, std::memory_order_acquire);
             continue;
         }
-        reading = true;
-        guard.unlock();
         const bigtime_t asked = system_time();
-        const PointerAnswer answer = AskServer();
-        guard.lock();
-        newest = answer;
-        readBeat = beat;
-        readAt = asked;
-        reading = false;
-        read.notify_all();
-        break;
+        const PointerAnswer fresh = AskServer();
+        newest.version.fetch_add(1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        newest.beat.store(beat, std::memory_order_relaxed);
+        newest.at.store(asked, std::memory_order_relaxed);
+        newest.answer.store(Pack(fresh), std::memory_order_relaxed);
+        newest.version.fetch_add(1, std::memory_order_release);
+        newest.reading.store(false, std::memory_order_release);
+        newest.version.notify_all();
+        if (fresh.known)
+            Answer(fresh, screenWhere, buttons);
+        return fresh.known;
     }
-    if (newest.known)
-        Answer(newest, screenWhere, buttons);
-    return newest.known;
 }
 
 void CloseQueryConnection()
