@@ -21,9 +21,10 @@ VuvezApplication* dock_app()
 
 namespace {
 
-// The process is ending without the quit having saved: the host's toolkit ends it when the
-// display goes away. The row held in memory is saved while the windows still exist; the bar is
-// waited for a little only, since its thread may be stuck waiting for the display.
+// The process is ending without the quit having saved: the platform ends it with quick_exit
+// when the display goes away (exit, from anywhere else). The row held in memory is saved while
+// the windows still exist; the bar is waited for a little only, since its thread may be stuck
+// waiting for the display.
 void SaveAtExit()
 {
     VuvezApplication* app = dock_app();
@@ -56,7 +57,8 @@ VuvezApplication::VuvezApplication()
       rowIconSize(100),
       settingsSavedForQuit(false)
 {
-    static const bool watching = std::atexit(SaveAtExit) == 0;
+    static const bool watching = std::atexit(SaveAtExit) == 0
+        && std::at_quick_exit(SaveAtExit) == 0;
     (void)watching;
     // A second dock on the display would show a second row, and the last one to save would undo
     // the other's changes: it shows nothing and ends.

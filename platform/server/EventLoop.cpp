@@ -135,6 +135,34 @@ void RequireDisplay()
     exit(1);
 }
 
+// Present in builds with the leak sanitizer only.
+extern "C" void __lsan_do_leak_check() __attribute__((weak));
+
+void EndQuickly()
+{
+    RemoveOwnRuntimeDir();
+    if (__lsan_do_leak_check != nullptr)
+        __lsan_do_leak_check();
+    std::fflush(nullptr);
+}
+
+QtMessageHandler gPreviousHandler = nullptr;
+
+// Qt announces the loss of its X connection, then calls exit(1) (from its event loop, or from
+// Xlib's handler): the static destructors that exit runs would tear down Qt's own state (its
+// image readers among it) under window threads that still use it. The process ends here instead,
+// through quick_exit, whose handlers (a program's last save, then EndQuickly) run first.
+void WatchForTheLostDisplay(QtMsgType type, const QMessageLogContext& context,
+    const QString& message)
+{
+    if (gPreviousHandler != nullptr)
+        gPreviousHandler(type, context, message);
+    else
+        qt_message_output(type, context, message);
+    if (type == QtWarningMsg && gHasApp && message.startsWith("The X11 connection broke"))
+        std::quick_exit(1);
+}
+
 // Functions posted for the main thread, in order. They travel through this queue, under a lock
 // that the thread sanitizer sees; Qt only carries the wake-up that drains it.
 auto& gPosted = *new std::deque<std::function<void()>>;
@@ -202,6 +230,11 @@ void Start()
     flusher->start(250);
     gMainThread = std::this_thread::get_id();
     gHasApp = true;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::at_quick_exit(EndQuickly);
+        gPreviousHandler = qInstallMessageHandler(WatchForTheLostDisplay);
+    });
     gStopped = false;
     for (auto& function : gEarly)
         PostLocked(std::move(function));
