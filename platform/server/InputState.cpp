@@ -161,12 +161,12 @@ bool BeatPointer(bigtime_t beat, BPoint* screenWhere, uint32* buttons)
     static BeatReading newest;
 
     for (;;) {
-        const uint32 version = newest.version.load(std::memory_order_acquire);
-        const bigtime_t readBeat = newest.beat.load(std::memory_order_relaxed);
-        const bigtime_t readAt = newest.at.load(std::memory_order_relaxed);
-        const PointerAnswer answer = Unpack(newest.answer.load(std::memory_order_relaxed));
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (version % 2 != 0 || newest.version.load(std::memory_order_relaxed) != version)
+        // Sequentially consistent throughout: the thread sanitizer does not follow fences.
+        const uint32 version = newest.version.load();
+        const bigtime_t readBeat = newest.beat.load();
+        const bigtime_t readAt = newest.at.load();
+        const PointerAnswer answer = Unpack(newest.answer.load());
+        if (version % 2 != 0 || newest.version.load() != version)
             continue;  // being written: read again
         if (readBeat == beat && system_time() - readAt <= kFresh) {
             if (answer.known)
@@ -179,12 +179,11 @@ bool BeatPointer(bigtime_t beat, BPoint* screenWhere, uint32* buttons)
         }
         const bigtime_t asked = system_time();
         const PointerAnswer fresh = AskServer();
-        newest.version.fetch_add(1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
-        newest.beat.store(beat, std::memory_order_relaxed);
-        newest.at.store(asked, std::memory_order_relaxed);
-        newest.answer.store(Pack(fresh), std::memory_order_relaxed);
-        newest.version.fetch_add(1, std::memory_order_release);
+        newest.version.fetch_add(1);
+        newest.beat.store(beat);
+        newest.at.store(asked);
+        newest.answer.store(Pack(fresh));
+        newest.version.fetch_add(1);
         newest.reading.store(false, std::memory_order_release);
         newest.version.notify_all();
         if (fresh.known)
