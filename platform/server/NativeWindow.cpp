@@ -921,6 +921,7 @@ void NativeWindow::HandleCrossing(bool entered, uint32 time, int32 rootX, int32 
 {
     fCrossed = true;
     fCrossingTime = time;
+    fCrossingEntered = entered;
     _SendPointer(rootX, rootY, buttons, !entered);
 }
 
@@ -1010,11 +1011,16 @@ void NativeWindow::_SendMouse(uint32 what, QMouseEvent* event, int32 clicks)
 // Crossings come straight from X as Qt reads them, motions later, from Qt's own queue: a motion
 // that X reported before the last crossing handled would come after it and put the pointer back
 // where it had been (onto a window it has left, which would grow again). Such a motion is dropped.
-// X's clock counts milliseconds, so one of the crossing's own millisecond is kept.
+// X's clock counts milliseconds: in the millisecond of a leave a motion of the window is taken as
+// one from before it (after a leave X reports an enter before any motion in the window), in that
+// of an enter as one after it.
 void NativeWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    if (fCrossed && int32(uint32(event->timestamp()) - fCrossingTime) < 0)
-        return;
+    if (fCrossed) {
+        const int32 after = int32(uint32(event->timestamp()) - fCrossingTime);
+        if (after < 0 || (after == 0 && !fCrossingEntered))
+            return;
+    }
     _SendMouse(B_MOUSE_MOVED, event);
 }
 

@@ -174,9 +174,10 @@ private:
         QPointF where;
     } fLastPress;
     InputUnderlay fUnderlay;
-    // When (X server time) the last crossing handled happened.
+    // When (X server time) the last crossing handled happened, and whether it was an enter.
     bool fCrossed = false;
     uint32 fCrossingTime = 0;
+    bool fCrossingEntered = false;
 };
 
 }  // namespace BPrivate
