@@ -110,8 +110,9 @@ void Submit(BPrivate::ViewState& state, DrawOp&& op, PaintFunction paint)
         auto storage =
             std::make_shared<std::vector<uint32>>(size_t(op.image.width) * size_t(op.image.height));
         for (int32 y = 0; y < op.image.height; y++)
-            for (int32 x = 0; x < op.image.width; x++)
-                (*storage)[size_t(y) * size_t(op.image.width) + size_t(x)] = op.image.At(x, y);
+            std::memcpy(storage->data() + size_t(y) * size_t(op.image.width),
+                op.image.pixels + size_t(y) * size_t(op.image.wordsPerRow),
+                size_t(op.image.width) * 4);
         op.image.pixels = storage->data();
         op.image.wordsPerRow = op.image.width;
         op.image.storage = std::move(storage);
