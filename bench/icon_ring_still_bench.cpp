@@ -6,6 +6,7 @@
 // once where it does not (beside the tab). The real dock runs as a child process.
 #include <support/DockFiles.h>
 #include <support/DockProcess.h>
+#include <support/IconsScreen.h>
 #include <support/TempHome.h>
 #include <support/WaitFor.h>
 #include <support/XClient.h>
@@ -37,15 +38,6 @@ struct Dock {
 
 Dock* gDock = nullptr;
 
-int Pulses(const DockProcess& dock)
-{
-    const std::string output = dock.Output();
-    int count = 0;
-    for (size_t at = output.find("pt.x = "); at != std::string::npos;
-         at = output.find("pt.x = ", at + 1))
-        count++;
-    return count;
-}
 
 // The icon's geometry once it has been `box` and unchanged for a quarter second.
 bool SettlesAt(XClient& x, xcb_window_t icon, const XBox& box)
@@ -107,8 +99,8 @@ std::vector<std::pair<int, int>> SizesWhileResting(Dock& dock, int px, int py)
         free(event);
     x.MovePointer(px, py);
     x.Sync();
-    const int pulses = Pulses(*dock.process);
-    WaitFor([&] { return Pulses(*dock.process) >= pulses + kHeldPulses; });
+    const int pulses = icons::Pulses(*dock.process);
+    WaitFor([&] { return icons::Pulses(*dock.process) >= pulses + kHeldPulses; });
     x.Sync();
     std::vector<std::pair<int, int>> sizes;
     while (xcb_generic_event_t* event = xcb_poll_for_event(x.Connection())) {

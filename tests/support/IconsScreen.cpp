@@ -2,6 +2,7 @@
 #include "IconsScreen.h"
 
 #include "AppHarness.h"
+#include "DockProcess.h"
 #include "ShapeFixtures.h"
 
 #include <app/Messenger.h>
@@ -26,6 +27,16 @@ int Pixel(float value)
 }
 
 }  // namespace
+
+int icons::Pulses(const DockProcess& dock)
+{
+    const std::string output = dock.Output();
+    int count = 0;
+    for (size_t at = output.find("pt.x = "); at != std::string::npos;
+         at = output.find("pt.x = ", at + 1))
+        count++;
+    return count;
+}
 
 XBox icons::ContentBox(BRect frame)
 {

@@ -1,6 +1,6 @@
 // What the icon tests read off the X server: an icon's native window found by its place, the
 // pixel boxes of resting and zoomed icons, the pointer moves that hover one, and the shape that
-// an image file should give a window.
+// an image file should give a window, and the dock's pulses.
 #pragma once
 
 #include "XClient.h"
@@ -11,6 +11,7 @@
 #include <vector>
 
 class BWindow;
+class DockProcess;
 
 namespace icons {
 
@@ -37,6 +38,9 @@ xcb_window_t MenuWindowAt(XClient& x, int px, int py);
 // Whether another client holds the pointer grabbed (an open pop-up menu does once it takes
 // input); tried by grabbing it, and letting go at once when that succeeds.
 bool PointerGrabbedElsewhere(XClient& x);
+
+// How many pulses the dock's icons have had so far (each icon prints its pointer every pulse).
+int Pulses(const DockProcess& dock);
 
 // Which pixels of an image file are opaque (alpha 255), row by row.
 struct Opacity {

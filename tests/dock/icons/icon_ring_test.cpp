@@ -21,15 +21,6 @@ namespace {
 const char* const kRing = "/usr/share/icons/Adwaita/48x48/devices/media-optical.png";
 constexpr int kAwayX = 900, kAwayY = 100;
 
-int Pulses(const DockProcess& dock)
-{
-    const std::string output = dock.Output();
-    int count = 0;
-    for (size_t at = output.find("pt.x = "); at != std::string::npos;
-         at = output.find("pt.x = ", at + 1))
-        count++;
-    return count;
-}
 
 // One ring icon at 100 and 150 in the real dock, and its native window at rest.
 class RingIcon : public ::testing::Test {
@@ -109,8 +100,8 @@ TEST_F(RingIcon, AStillPointerAnywhereOnItsFrameGrowsItOnceAndItHoldsStill)
         x->Sync();
         while (xcb_generic_event_t* event = xcb_poll_for_event(x->Connection()))
             free(event);
-        const int pulses = Pulses(*dock);
-        ASSERT_TRUE(WaitFor([&] { return Pulses(*dock) >= pulses + 2; }));
+        const int pulses = icons::Pulses(*dock);
+        ASSERT_TRUE(WaitFor([&] { return icons::Pulses(*dock) >= pulses + 2; }));
         x->Sync();
         // Raising the icon when it becomes active changes only its stacking.
         int changes = 0;

@@ -102,6 +102,37 @@ private:
     std::vector<std::string> fKeys;
 };
 
+// A borderless window at (100, 100) with a recording view over all of it, shown, and the pointer
+// away from it.
+RecordingView* ShowRecordingWindow(XClient& x, const char* title)
+{
+    x.MovePointer(10, 10);
+    BWindow* window = new BWindow(BRect(100, 100, 199, 199), title, B_NO_BORDER_WINDOW_LOOK,
+        B_NORMAL_WINDOW_FEEL, 0);
+    RecordingView* view = new RecordingView(window->Bounds());
+    window->AddChild(view);
+    window->Show();
+    return view;
+}
+
+// Holds the main thread from construction until Release, so that the X server queues the input
+// of that time for it and it reads it all at once.
+class MainThreadHeld {
+public:
+    MainThreadHeld()
+    {
+        EventLoop::Post([this] {
+            fHeld.set_value();
+            fRelease.get_future().wait();
+        });
+        fHeld.get_future().wait();
+    }
+    void Release() { fRelease.set_value(); }
+
+private:
+    std::promise<void> fHeld, fRelease;
+};
+
 }  // namespace
 
 using WindowInput = DisplayTest;
@@ -183,28 +214,19 @@ TEST_F(WindowInput, EveryMotionQueuedWhileTheMainThreadIsBusyReachesTheView)
 {
     Run([&] {
         XClient x;
-        x.MovePointer(10, 10);
-        BWindow* window = new BWindow(BRect(100, 100, 199, 199), "motions", B_NO_BORDER_WINDOW_LOOK,
-            B_NORMAL_WINDOW_FEEL, 0);
-        RecordingView* view = new RecordingView(window->Bounds());
-        window->AddChild(view);
-        window->Show();
+        RecordingView* view = ShowRecordingWindow(x, "motions");
+        BWindow* window = view->Window();
         ASSERT_TRUE(AppHarness::Barrier(window));
 
         // The main thread is held while the X server queues the motions for it, so they are
         // all waiting at once when it reads them.
-        std::promise<void> held, release;
-        EventLoop::Post([&] {
-            held.set_value();
-            release.get_future().wait();
-        });
-        held.get_future().wait();
+        MainThreadHeld held;
         std::vector<BPoint> expected;
         for (int i = 0; i < 20; i++) {
             x.MovePointer(110 + 3 * i, 150);
             expected.push_back(BPoint(10 + 3 * i, 50));
         }
-        release.set_value();
+        held.Release();
         ASSERT_TRUE(WaitFor([&] { return view->LastWhere() == expected.back(); }));
         EXPECT_EQ(view->Wheres(), expected);
         EXPECT_EQ(view->Transits(), (std::vector<uint32>{B_ENTERED_VIEW, B_INSIDE_VIEW}));
@@ -218,28 +240,19 @@ TEST_F(WindowInput, AMotionFromBeforeALeaveNeverComesAfterIt)
 {
     Run([&] {
         XClient x;
-        x.MovePointer(10, 10);
-        BWindow* window = new BWindow(BRect(100, 100, 199, 199), "leave", B_NO_BORDER_WINDOW_LOOK,
-            B_NORMAL_WINDOW_FEEL, 0);
-        RecordingView* view = new RecordingView(window->Bounds());
-        window->AddChild(view);
-        window->Show();
+        RecordingView* view = ShowRecordingWindow(x, "leave");
+        BWindow* window = view->Window();
         ASSERT_TRUE(AppHarness::Barrier(window));
 
         // In, along and out again while the main thread is held: the crossings and the motions
         // between them are all waiting when it reads them.
-        std::promise<void> held, release;
-        EventLoop::Post([&] {
-            held.set_value();
-            release.get_future().wait();
-        });
-        held.get_future().wait();
+        MainThreadHeld held;
         // The X server spaces them out, so each has a millisecond of its own.
         for (const auto& [px, py] : {std::pair{120, 130}, {150, 160}, {400, 400}})
             xcb_test_fake_input(x.Connection(), XCB_MOTION_NOTIFY, 0, 3, x.Root(), int16_t(px),
                 int16_t(py), 0);
         x.Sync();
-        release.set_value();
+        held.Release();
         // Back in at another point: once the view is there, everything before has been handled.
         xcb_test_fake_input(x.Connection(), XCB_MOTION_NOTIFY, 0, 3, x.Root(), 130, 140, 0);
         x.Sync();
