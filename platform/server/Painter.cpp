@@ -398,19 +398,8 @@ public:
     bool Antialias() const { return true; }
     void Put(const DrawOp& op, int32 x, int32 y, const Source& source)
     {
-        // Taken once: each call would check again whether the pixels are shared.
-        if (fBits == nullptr)
-            fBits = fBuffer.Bits();
-        uint32& pixel = fBits[size_t(y) * size_t(fBuffer.Width()) + size_t(x)];
+        uint32& pixel = *_Row(x, y, 1);
         pixel = Compose(op, pixel, source);
-        if (fTouched.IsEmpty()) {
-            fTouched = PixelRect{x, y, x, y};
-        } else {
-            fTouched.left = std::min(fTouched.left, x);
-            fTouched.top = std::min(fTouched.top, y);
-            fTouched.right = std::max(fTouched.right, x);
-            fTouched.bottom = std::max(fTouched.bottom, y);
-        }
     }
     // What Put does for `count` pixels in a row under B_OP_COPY: an image's words as they are
     // (made opaque for an image without alpha), or one shape colour's opaque word.
@@ -430,6 +419,8 @@ public:
     const PixelRect& Touched() const { return fTouched; }
 
 private:
+    // The first of `count` pixels from (x, y), counted as touched. The pixels are taken once:
+    // each Bits() would check again whether they are shared.
     uint32* _Row(int32 x, int32 y, int32 count)
     {
         if (fBits == nullptr)
