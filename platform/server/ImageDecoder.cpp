@@ -1,5 +1,5 @@
 // Decoding through QImageReader (no QPixmap, so any thread will do), with the readers' complaints
-// about broken files kept off the terminal.
+// about broken files kept off the terminal, and the last images decoded kept by their bytes.
 #include <server/ImageDecoder.h>
 
 #include <QBuffer>
@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <mutex>
 
 #include <fcntl.h>
@@ -132,10 +133,61 @@ QByteArray ReadBounded(const char* path)
     return data;
 }
 
+// The last images decoded, kept by their files' bytes: the dock reads one file again and again
+// (to size the row, to draw, at each reshape of a zoom), and comparing bytes is far cheaper than
+// decoding them. Bounded so that it holds a few icons, not the row.
+struct Decoded {
+    QByteArray bytes;
+    QImage image;  // ARGB32
+};
+std::mutex gDecodedLock;
+auto& gDecoded = *new std::deque<Decoded>;  // most recent first; guarded by gDecodedLock
+qint64 gDecodedCost = 0;                    // guarded by gDecodedLock
+const qint64 kDecodedCost = 2 << 20;
+
+qint64 CostOf(const Decoded& decoded)
+{
+    return decoded.bytes.size() + decoded.image.sizeInBytes();
+}
+
+QImage FindDecoded(const QByteArray& bytes)
+{
+    std::lock_guard<std::mutex> hold(gDecodedLock);
+    for (auto it = gDecoded.begin(); it != gDecoded.end(); ++it) {
+        if (it->bytes == bytes) {
+            Decoded found = *it;
+            gDecoded.erase(it);
+            gDecoded.push_front(found);
+            return found.image;
+        }
+    }
+    return QImage();
+}
+
+void KeepDecoded(QByteArray bytes, const QImage& image)
+{
+    bytes.squeeze();  // read by pieces: the array may hold room for more
+    Decoded decoded{bytes, image};
+    if (CostOf(decoded) > kDecodedCost)
+        return;
+    std::lock_guard<std::mutex> hold(gDecodedLock);
+    gDecoded.push_front(decoded);
+    gDecodedCost += CostOf(decoded);
+    while (gDecodedCost > kDecodedCost) {
+        gDecodedCost -= CostOf(gDecoded.back());
+        gDecoded.pop_back();
+    }
+}
+
 QImage Read(const char* path)
 {
     QByteArray data = ReadBounded(path);
-    if (data.isEmpty() || !IsSoundPng(data))
+    if (data.isEmpty())
+        return QImage();
+    QImage kept = FindDecoded(data);
+    if (!kept.isNull())
+        return kept;
+    if (!IsSoundPng(data))
         return QImage();
     InstallFilterOnce();
     tDecoding = true;
@@ -149,8 +201,11 @@ QImage Read(const char* path)
     if (!size.isValid() || qint64(size.width()) * size.height() <= kMaxPixels)
         image = reader.read();
     tDecoding = false;
-    if (qint64(image.width()) * image.height() > kMaxPixels)
+    if (image.isNull() || qint64(image.width()) * image.height() > kMaxPixels)
         return QImage();
+    // Little-endian 0xAARRGGBB words are B_RGBA32's blue, green, red, alpha bytes.
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    KeepDecoded(data, image);
     return image;
 }
 
@@ -163,8 +218,6 @@ BBitmap* DecodeImageFile(const char* path)
     QImage image = Read(path);
     if (image.isNull())
         return nullptr;
-    // Little-endian 0xAARRGGBB words are B_RGBA32's blue, green, red, alpha bytes.
-    image = image.convertToFormat(QImage::Format_ARGB32);
     auto* bitmap = new BBitmap(BRect(0, 0, image.width() - 1, image.height() - 1), B_RGBA32);
     if (bitmap->InitCheck() != B_OK) {
         delete bitmap;

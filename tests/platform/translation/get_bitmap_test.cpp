@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <interface/Bitmap.h>
@@ -268,4 +270,46 @@ TEST(GetBitmap, WorksOnManyThreadsAtOnce)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(decoded.load(), 160);
+}
+
+namespace {
+
+off_t FileLength(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+}  // namespace
+
+// Decoded images are kept by their files' bytes: what a path holds now is what it decodes to, and
+// a caller's bitmap is its own.
+TEST(GetBitmap, DecodesWhatTheFileHoldsNow)
+{
+    TempHome home;
+    // Uncompressed, so that both pictures below make files of one length.
+    std::string path = home.Path() + "/image.bmp";
+    ASSERT_TRUE(TestImage().save(QString::fromStdString(path), "bmp"));
+    std::unique_ptr<BBitmap> first(BTranslationUtils::GetBitmap(path.c_str()));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(PixelAt(*first, 4, 8).r, 255);
+
+    // The caller's changes stay in its bitmap.
+    std::memset(first->Bits(), 0, size_t(first->BitsLength()));
+    std::unique_ptr<BBitmap> again(BTranslationUtils::GetBitmap(path.c_str()));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(PixelAt(*again, 4, 8).r, 255);
+
+    // Rewritten in place with the halves swapped: same path, length and format, other pixels.
+    const off_t length = FileLength(path);
+    ASSERT_TRUE(TestImage().mirrored(true, false).save(QString::fromStdString(path), "bmp"));
+    ASSERT_EQ(FileLength(path), length);
+    std::unique_ptr<BBitmap> rewritten(BTranslationUtils::GetBitmap(path.c_str()));
+    ASSERT_NE(rewritten, nullptr);
+    EXPECT_EQ(PixelAt(*rewritten, 4, 8).b, 255);
+    EXPECT_EQ(PixelAt(*rewritten, 4, 8).r, 0);
+
+    // Broken after a good read: refused, not answered from what it held before.
+    WriteText(path, "not an image");
+    EXPECT_EQ(BTranslationUtils::GetBitmap(path.c_str()), nullptr);
 }
