@@ -3,7 +3,7 @@
 
 Runs the real binary (and, where `plank` is on PATH, Plank with the same icons), one after the
 other, each on a fresh Xvfb 1280x1024 with openbox, in a temporary home with N shortcuts whose
-images are 151x151 PNGs with alpha. Prints one table: start-up until every window is mapped, CPU
+images are 151x151 PNGs with alpha, one file and colour per shortcut as in a real row. Prints one table: start-up until every window is mapped, CPU
 from exec until settled, peak memory at 10 s, threads, idle CPU of the dock and of the X server,
 and CPU while the pointer sweeps the row; medians over the repetitions, with ratios.
 
@@ -93,16 +93,18 @@ class Desktop:
         self.home = tempfile.mkdtemp(prefix="dock-compare-")
         runtime = os.path.join(self.home, "run")
         os.mkdir(runtime, 0o700)
-        image = os.path.join(self.home, "icon.png")
-        subprocess.run(["convert", "-size", "151x151", "xc:none", "-fill", "#3060c0",
-                        "-draw", "circle 75,75 75,8", image], check=True)
-        targets = []
+        targets, images = [], []
         for i in range(icons):
             target = os.path.join(self.home, f"target{i}")
             os.mkdir(target)
             targets.append(target)
-        self._write_vovureru(targets, image)
-        self._write_plank(targets, image)
+            image = os.path.join(self.home, f"icon{i}.png")
+            colour = "#%02x60c0" % (i * 37 % 256)
+            subprocess.run(["convert", "-size", "151x151", "xc:none", "-fill", colour,
+                            "-draw", "circle 75,75 75,8", image], check=True)
+            images.append(image)
+        self._write_vovureru(targets, images)
+        self._write_plank(targets, images)
         self.xvfb, self.display = start_xvfb(WIDTH, HEIGHT)
         self.env = dict(os.environ, DISPLAY=self.display, HOME=self.home,
                         XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
@@ -124,18 +126,18 @@ class Desktop:
         probe.destroy()
         self.x.sync()
 
-    def _write_vovureru(self, targets, image):
+    def _write_vovureru(self, targets, images):
         folder = os.path.join(self.home, ".config", "Vovureru")
         os.makedirs(folder)
         with open(os.path.join(folder, "sysinit"), "wb") as f:
-            f.write(flattened_settings(100, 150, [(t, image) for t in targets]))
+            f.write(flattened_settings(100, 150, list(zip(targets, images))))
 
-    def _write_plank(self, targets, image):
+    def _write_plank(self, targets, images):
         apps = os.path.join(self.home, ".local", "share", "applications")
         launchers = os.path.join(self.home, ".config", "plank", "dock1", "launchers")
         os.makedirs(apps)
         os.makedirs(launchers)
-        for i, target in enumerate(targets):
+        for i, (target, image) in enumerate(zip(targets, images)):
             entry = os.path.join(apps, f"target{i}.desktop")
             with open(entry, "w") as f:
                 f.write("[Desktop Entry]\nType=Application\nName=target%d\n"
