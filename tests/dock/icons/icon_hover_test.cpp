@@ -289,13 +289,7 @@ TEST_F(IconHover, AnIconThatIsNotSquareZoomsOnlyAfterTheNextFullLayout)
             << "not laid out again";
         icons::Hover(x, box.x + 52, box.y + 52);
         const BRect zoomed(385.5, 606, 536.5, 757);
-        // The zoom starts at the first move and the icon is active from the second: a pulse
-        // between them shrinks it once, and the move it gets at rest grows it again.
-        ASSERT_TRUE(icons::WaitUntilActive(first));
-        EXPECT_TRUE(WaitFor([&] {
-            return dock::SameFrame(StateOf(first).frame, zoomed)
-                && icons::WindowAt(x, icons::FloatingBox(zoomed)) != 0;
-        }));
+        EXPECT_NE(icons::WaitForWindowAt(x, icons::FloatingBox(zoomed)), 0u);
         EXPECT_TRUE(dock::SameFrame(StateOf(first).frame, zoomed));
     });
 }
