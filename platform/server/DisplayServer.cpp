@@ -187,13 +187,6 @@ public:
             if (window != nullptr && window->ExposeIsStale(event->full_sequence))
                 return true;
         }
-        if (kind == XCB_CONFIGURE_NOTIFY) {
-            // Of our windows or of the frames window managers hold them in.
-            auto* notify = reinterpret_cast<xcb_configure_notify_event_t*>(event);
-            for (const auto& [xid, window] : sNativeIds)
-                window->Configured(notify->window, notify->x, notify->y, notify->width,
-                    notify->height);
-        }
         if (kind == XCB_REPARENT_NOTIFY) {
             auto* notify = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
             if (NativeWindow* window = Find(sNativeIds, notify->window))
@@ -203,9 +196,6 @@ public:
             auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
             if (notify->window == X11::Root() && notify->atom == X11::Atom("_NET_CURRENT_DESKTOP"))
                 WorkspaceMayHaveChanged();
-            if (notify->atom == X11::Atom("_NET_FRAME_EXTENTS"))
-                if (NativeWindow* window = Find(sNativeIds, notify->window))
-                    window->ManagerAnswered();
             if (notify->window == X11::Root() && Backdrop::IsBackgroundProperty(notify->atom)) {
                 Backdrop::Forget();
                 for (const auto& [xid, window] : sNativeIds)

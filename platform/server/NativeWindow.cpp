@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QStyleHints>
 #include <QSurfaceFormat>
-#include <QTimer>
+#include <QStyleHints>
 
 #include <xcb/shape.h>
 
@@ -109,10 +109,6 @@ QFont TabFont()
     return font;
 }
 
-// How long a stand-in holds a window's picture for a window manager that does not apply the
-// window's new geometry.
-constexpr int kManagerWaitMs = 100;
-
 // Set while _InOneStep holds the X server (it holds it for every window it repaints).
 bool sServerHeld = false;
 
@@ -154,8 +150,6 @@ void NativeWindow::_SetXId(uint32 xid)
         return;
     // Qt makes top-level windows on the root.
     fBackdrop.WindowGone();
-    fHidden = false;
-    fStandIn.Hide();
     fChildOfRoot = true;
     fFrame = 0;
     fXId = xid;
@@ -164,33 +158,11 @@ void NativeWindow::_SetXId(uint32 xid)
 
 void NativeWindow::Apply(const WindowTraits& traits)
 {
-    if (fHidden && traits.visible) {
-        // Still waiting for the window manager (the dock reshapes a window after it resized
-        // it, say): the stand-in goes on showing the picture.
-        const bool moves = _RootRect(traits) != _RootRect(fTraits);
-        _InOneStep([&] { _ApplyTraits(traits); });
-        if (moves)
-            _AwaitManager();
-        return;
-    }
-    _InOneStep([&] {
-        const bool shown = fHidden;
-        fHidden = false;
-        fStandIn.Hide();
-        if (!_ApplyTraits(traits) && shown)
-            _Paint();
-    });
+    _InOneStep([&] { _ApplyTraits(traits); });
 }
 
 void NativeWindow::ApplyWithFrame(const WindowTraits& traits, FrameBuffer&& frame)
 {
-    // Where a window manager frames our window and a compositor shows it, the manager moves and
-    // resizes it after the server was let go, and the window's old pixels would show at the
-    // new place until it is drawn again.
-    if (isVisible() && fTranslucent && !fChildOfRoot && !IsManagerDecorated(traits.look)
-        && _RootRect(traits) != _RootRect(fTraits) && frame.Width() > 0 && frame.Height() > 0
-        && _ChangeThroughManager(traits, std::move(frame)))
-        return;
     _TakeFrame(std::move(frame));
     _InOneStep([&] {
         if (!_ApplyTraits(traits))
@@ -222,110 +194,6 @@ void NativeWindow::_InOneStep(const std::function<void()>& change)
     if (c != nullptr)
         xcb_flush(c);
     _AnswerPointer();
-}
-
-bool NativeWindow::_ChangeThroughManager(const WindowTraits& traits, FrameBuffer&& frame)
-{
-    xcb_connection_t* c = X11::Connection();
-    if (c == nullptr || fXId == 0)
-        return false;
-    xcb_grab_server(c);
-    sServerHeld = true;
-    if (!fHidden) {
-        bool shaped = false;
-        const std::vector<xcb_rectangle_t> rects = _ShapeRects(&shaped);
-        const QRect r = _RootRect(fTraits);
-        fManagerFrame = _TopLevel();
-        fHidden = fStandIn.Show(fManagerFrame, PixelBox{r.x(), r.y(), r.width(), r.height()},
-            shaped ? &rects : nullptr, _Composed());
-        // The manager moves its frame and the window in steps of its own: both are followed.
-        if (fHidden && fManagerFrame != fWatchedFrame) {
-            const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-            xcb_change_window_attributes(c, fManagerFrame, XCB_CW_EVENT_MASK, &mask);
-            fWatchedFrame = fManagerFrame;
-        }
-    }
-
-    if (fHidden) {
-        _TakeFrame(std::move(frame));
-        // The new shape goes out now and the geometry as a request; the window shows nothing.
-        if (!_ApplyTraits(traits))
-            _Paint();
-    }
-    xcb_ungrab_server(c);
-    sServerHeld = false;
-    xcb_flush(c);
-    _AnswerPointer();
-    if (!fHidden)
-        return false;
-    _AwaitManager();
-    return true;
-}
-
-void NativeWindow::_AwaitManager()
-{
-    const uint32 wait = ++fRevealWait;
-    fAskedManager = false;
-    QTimer::singleShot(kManagerWaitMs, this, [this, wait] {
-        if (fRevealWait != wait)
-            return;
-        fUnanswered = 0;
-        _Reveal();
-    });
-    _RevealWhenApplied();
-}
-
-void NativeWindow::Configured(uint32 window, int32 x, int32 y, int32 width, int32 height)
-{
-    if (window == fXId)
-        fReportedSize = QSize(width, height);
-    else if (window == fManagerFrame && fManagerFrame != 0)
-        fReportedFrame = QRect(x, y, width, height);
-    else
-        return;
-    _RevealWhenApplied();
-}
-
-bool NativeWindow::_ManagerApplied() const
-{
-    const QRect wanted = _RootRect(fTraits);
-    return fReportedSize == wanted.size() && fReportedFrame == wanted;
-}
-
-// Once X reports the window and the manager's frame around it where the client wants them, the
-// manager's compositor may not have seen that yet, and would show the window drawn anew at its
-// old place: the manager is asked for the frame's extents, and its answer, which it gives after
-// the events before the question, is the sign.
-void NativeWindow::_RevealWhenApplied()
-{
-    if (!fHidden || fAskedManager || !_ManagerApplied())
-        return;
-    X11::SendRootMessage(fXId, X11::Atom("_NET_REQUEST_FRAME_EXTENTS"), 0);
-    xcb_flush(X11::Connection());
-    fAskedManager = true;
-    fUnanswered++;
-}
-
-void NativeWindow::ManagerAnswered()
-{
-    if (fUnanswered > 0)
-        fUnanswered--;
-    if (fUnanswered == 0 && fHidden && fAskedManager && _ManagerApplied())
-        _Reveal();
-}
-
-// The window is drawn at its new size and the stand-in goes, in one step.
-void NativeWindow::_Reveal()
-{
-    if (!fHidden)
-        return;
-    // The stand-in goes first: a compositor that has seen only that much shows the window as
-    // it is drawn by then, the new picture, not both.
-    _InOneStep([&] {
-        fHidden = false;
-        fStandIn.Hide();
-        _Paint();
-    });
 }
 
 bool NativeWindow::NeedsFrameFor(const WindowTraits& traits) const
@@ -773,23 +641,20 @@ bool NativeWindow::_BlendsOverBackdrop() const
         && Backdrop::Known(fChildOfRoot);
 }
 
-QImage NativeWindow::_Composed() const
+bool NativeWindow::_PaintOverBackdrop()
 {
     const PixelBox box = NativePixels(fTraits.frame, fTraits.look);
     const Decoration d = DecorationOf(fTraits.look);
     QImage image(box.width, box.height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(d.left, d.top, fContent);
-    _DrawDecoration(painter);
-    return image;
-}
-
-bool NativeWindow::_PaintOverBackdrop()
-{
+    {
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(d.left, d.top, fContent);
+        _DrawDecoration(painter);
+    }
     const QRect root = _RootRect(fTraits);
-    return fBackdrop.Paint(fXId, fChildOfRoot, root.x(), root.y(), _Composed(), sServerHeld);
+    return fBackdrop.Paint(fXId, fChildOfRoot, root.x(), root.y(), image, sServerHeld);
 }
 
 // The backing store's image where its pixels are 32-bit words with the colour in the low 24
@@ -836,11 +701,9 @@ void NativeWindow::_Paint()
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         QImage* store = _StoreImage();
         const QRect content(QPoint(d.left, d.top), fContent.size());
-        if (fHidden || fContent.isNull() || fTranslucent || store == nullptr || content != all)
+        if (fContent.isNull() || fTranslucent || store == nullptr || content != all)
             painter.fillRect(all, fTranslucent ? Qt::transparent : Qt::black);
-        if (fHidden) {
-            // The stand-in shows the picture meanwhile.
-        } else if (!fContent.isNull() && fTranslucent) {
+        if (!fContent.isNull() && fTranslucent) {
             painter.drawImage(d.left, d.top, fContent);
         } else if (!fContent.isNull() && store != nullptr && all.contains(content)) {
             // Without a compositor the colours are shown as they are, whatever their alpha:
@@ -856,8 +719,7 @@ void NativeWindow::_Paint()
                     reinterpret_cast<uint32*>(opaque.scanLine(y)), fContent.width());
             painter.drawImage(d.left, d.top, opaque);
         }
-        if (!fHidden)
-            _DrawDecoration(painter);
+        _DrawDecoration(painter);
     }
     fStore->endPaint();
     fStore->flush(all);
@@ -865,7 +727,7 @@ void NativeWindow::_Paint()
     fPaintSequence = sequence;
 }
 
-void NativeWindow::_DrawDecoration(QPainter& painter) const
+void NativeWindow::_DrawDecoration(QPainter& painter)
 {
     const Decoration d = DecorationOf(fTraits.look);
     if (d.left == 0 && d.top == 0)

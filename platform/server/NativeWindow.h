@@ -18,7 +18,6 @@
 #include <server/InputUnderlay.h>
 #include <server/NativeGeometry.h>
 #include <server/ServerWindow.h>
-#include <server/StandIn.h>
 
 namespace BPrivate {
 
@@ -47,11 +46,6 @@ public:
     void CompositingChanged();
     // The window went into a window manager's frame, or back onto the root.
     void Reparented(bool ontoRoot);
-    // X reported the geometry of a window (this one or the frame a window manager holds it
-    // in, when a change waits for the manager; others are ignored).
-    void Configured(uint32 window, int32 x, int32 y, int32 width, int32 height);
-    // The window manager set the window's frame extents (it answers what the window asked).
-    void ManagerAnswered();
     // The desktop's background changed: what shows through the window changes with it.
     void BackdropChanged();
     // Moves the native window to its frame after the primary monitor moved on the root.
@@ -110,18 +104,7 @@ private:
     // background, as a compositor would show it.
     bool _BlendsOverBackdrop() const;
     bool _PaintOverBackdrop();
-    // The frame with its decoration, premultiplied, as the window shows it.
-    QImage _Composed() const;
-    // A window manager applies a change of geometry itself, later: the stand-in holds the
-    // picture on screen, the window shows nothing, until the manager has applied it (or
-    // 100 ms passed). False when no stand-in can be shown.
-    bool _ChangeThroughManager(const WindowTraits& traits, FrameBuffer&& frame);
-    // Waits for the manager to apply the wanted geometry, at most 100 ms.
-    void _AwaitManager();
-    bool _ManagerApplied() const;
-    void _RevealWhenApplied();
-    void _Reveal();
-    void _DrawDecoration(class QPainter& painter) const;
+    void _DrawDecoration(class QPainter& painter);
     int32 _TabWidth() const;
     void _SendMouse(uint32 what, class QMouseEvent* event, int32 clicks = 0);
     // Counts a press of `button` (B_ buttons) at `time` (ms) and root position `where`.
@@ -147,16 +130,6 @@ private:
     bool fPointerAsked = false;
     xcb_query_pointer_cookie_t fPointerQuery{};
     BackdropPainter fBackdrop;
-    StandIn fStandIn;
-    bool fHidden = false;  // the stand-in shows the window's picture; the window shows nothing
-    uint32 fRevealWait = 0;
-    uint32 fManagerFrame = 0;  // the window manager's frame around the window
-    uint32 fWatchedFrame = 0;
-    // The window's size and its frame's box as X last reported them.
-    QSize fReportedSize;
-    QRect fReportedFrame;
-    bool fAskedManager = false;  // for its answer, once it had applied the wanted geometry
-    int32 fUnanswered = 0;
     uint32 fXId = 0;
     bool fPaintedWhole = false;
     uint32 fPaintSequence = 0;  // a request sent just before the last whole paint
