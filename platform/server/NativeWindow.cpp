@@ -671,9 +671,13 @@ QImage* NativeWindow::_StoreImage() const
     return words && image->devicePixelRatio() == 1 ? image : nullptr;
 }
 
+// Only on the root: in a window manager's frame the manager resizes the window when it chooses,
+// and a paint at the new size may have been cut to the size Qt believed the window had then (Qt
+// clips what it puts on screen to its last report of the window's size), so the Expose of the
+// manager's resize is what shows the rest.
 bool NativeWindow::ExposeIsStale(uint32 sequence) const
 {
-    return fPaintedWhole && isExposed() && int32(sequence - fPaintSequence) < 0;
+    return fChildOfRoot && fPaintedWhole && isExposed() && int32(sequence - fPaintSequence) < 0;
 }
 
 void NativeWindow::_Paint()

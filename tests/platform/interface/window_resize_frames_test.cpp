@@ -3,6 +3,7 @@
 // neighbour. Another X client reads the area all the time; every image it reads must be one of
 // the two pictures.
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -118,3 +119,68 @@ TEST(WindowResizeFrames, GrowingAndShrinkingShowsOnlyTheOldOrTheNewPicture)
         }
     });
 }
+
+// Under a window manager that frames the window, the manager applies each change in its own
+// time, and however its answers fall between the window's changes (grown, shrunk, grown again
+// at once), the window ends where it was last put, showing the whole of its last picture and
+// nothing of an earlier one.
+struct Manager {
+    const char* name;
+    std::vector<std::string> argv;
+    bool composites;  // started as a compositor: it owns the compositing selection first
+};
+
+class ResizeFramesUnderAManager : public ::testing::TestWithParam<Manager> {};
+
+TEST_P(ResizeFramesUnderAManager, TheWindowEndsShowingItsLastPicture)
+{
+    TempHome home;
+    XServer server;
+    if (GetParam().composites)
+        server.StartCompositor(GetParam().argv);
+    else
+        server.StartWindowManager(GetParam().argv);
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        x.SetDesktopBackground(kDesktop);
+        BWindow* neighbour = Plain(kNeighbourBox, "neighbour", kNeighbour);
+        ASSERT_TRUE(AppHarness::Barrier(neighbour));
+        BWindow* window = Plain(kSmall, "window", kWindow);
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        const xcb_window_t native = x.FindWindow("window");
+        ASSERT_TRUE(WaitFor([&] { return x.TopLevel(native) != native; }))
+            << "the manager never framed the window";
+        const std::vector<std::vector<const Box*>> runs = {{&kLarge}, {&kSmall}, {&kLarge, &kSmall},
+            {&kSmall, &kLarge, &kSmall, &kLarge}, {&kSmall, &kLarge, &kSmall}};
+        for (int round = 0; round < 10; round++) {
+            for (const std::vector<const Box*>& run : runs) {
+                for (const Box* box : run) {
+                    ASSERT_TRUE(window->Lock());
+                    window->ResizeTo(box->right - box->left, box->bottom - box->top);
+                    window->MoveTo(box->left, box->top);
+                    window->Unlock();
+                    ASSERT_TRUE(AppHarness::Barrier(window));
+                }
+                const Box& last = *run.back();
+                const XBox wanted{
+                    last.left, last.top, last.right - last.left + 1, last.bottom - last.top + 1};
+                ASSERT_TRUE(WaitFor([&] { return x.Geometry(native) == wanted; }))
+                    << x.Geometry(native);
+                const std::vector<uint32_t> picture = Expected(last);
+                ASSERT_TRUE(WaitFor([&] { return Read(x) == picture; }))
+                    << "round " << round << ", " << run.size() << " changes, at " << wanted;
+            }
+        }
+        for (BWindow* w : {window, neighbour}) {
+            ASSERT_TRUE(w->Lock());
+            w->Quit();
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowResizeFrames, ResizeFramesUnderAManager,
+    ::testing::Values(Manager{"Openbox", {"openbox", "--sm-disable"}, false},
+        Manager{"Xfwm4", {"xfwm4", "--compositor=off", "--sm-client-disable"}, false},
+        Manager{"Xfwm4Compositing", {"xfwm4", "--compositor=on", "--sm-client-disable"}, true}),
+    [](const auto& test) { return std::string(test.param.name); });
