@@ -145,9 +145,27 @@ class Desktop:
             with open(os.path.join(launchers, f"target{i}.dockitem"), "w") as f:
                 f.write("[PlankDockItemPreferences]\nLauncher=file://%s\n" % entry)
 
-    def client_windows(self, pid):
-        """Mapped top-level windows whose _NET_WM_PID is pid."""
-        return len(self.client_frames(pid))
+    def mapped_windows(self, pid, seen):
+        """Mapped top-level windows whose _NET_WM_PID is pid. `seen` (a dict kept by the caller
+        between calls) remembers each window's owner and whether it was seen mapped, so a poll
+        asks the X server about new and still unmapped windows only: asking about every window
+        at every poll kept the server busy with the poll while the dock mapped a hundred."""
+        pid_atom = self.x.intern_atom("_NET_WM_PID")
+        clients = self.x.intern_atom("_NET_CLIENT_LIST")
+        prop = self.root.get_full_property(clients, X.AnyPropertyType)
+        for wid in (prop.value if prop else []):
+            if seen.get(wid, (None, False))[1]:
+                continue
+            window = self.x.create_resource_object("window", wid)
+            try:
+                if wid not in seen:
+                    owner = window.get_full_property(pid_atom, X.AnyPropertyType)
+                    seen[wid] = (owner.value[0] if owner else None, False)
+                if seen[wid][0] == pid:
+                    seen[wid] = (pid, window.get_attributes().map_state == X.IsViewable)
+            except Exception:
+                pass  # a window that went away between the list and the query
+        return sum(1 for owner, mapped in seen.values() if owner == pid and mapped)
 
     def client_frames(self, pid):
         """(x, y, width, height) of the mapped top-level windows whose _NET_WM_PID is pid."""
@@ -207,8 +225,9 @@ def run(dock, command, icons, desktop, expected, full):
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, start_new_session=True)
     mapped = None
+    seen = {}
     while time.monotonic() - start < 60:
-        if desktop.client_windows(process.pid) >= expected:
+        if desktop.mapped_windows(process.pid, seen) >= expected:
             mapped = time.monotonic() - start
             break
         time.sleep(0.002)
