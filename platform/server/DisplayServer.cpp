@@ -201,6 +201,14 @@ public:
                 for (const auto& [xid, window] : sNativeIds)
                     window->BackdropChanged();
             }
+            // Qt reads the property again at each change, a round trip on the main thread; the
+            // window manager changes it a few times as it takes each new window.
+            if (notify->atom == X11::Atom("_NET_WM_STATE")
+                || notify->atom == X11::Atom("WM_STATE")) {
+                NativeWindow* window = Find(sNativeIds, notify->window);
+                if (window != nullptr && !window->FollowsManagerState())
+                    return true;
+            }
         }
         return false;
     }

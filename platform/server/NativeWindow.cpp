@@ -253,9 +253,10 @@ bool NativeWindow::_ApplyTraits(const WindowTraits& traits)
     }
 
     if (traits.visible && !isVisible()) {
+        const bool made = handle() == nullptr;
         create();
         _SetXId(uint32(winId()));
-        _ApplyXState(false);
+        _ApplyXState(false, made);
         // Only dialogs that take typing are focused when they appear.
         setProperty("_q_showWithoutActivating",
             !(traits.takesTyping && IsManagerDecorated(traits.look)));
@@ -413,7 +414,7 @@ void NativeWindow::_ApplyWindowType()
 // (nobody switches to a window that cannot be moved, resized, closed or minimised). Before the
 // window is mapped the properties are written (Qt keeps them when it maps); afterwards the window
 // manager is asked.
-void NativeWindow::_ApplyXState(bool mapped)
+void NativeWindow::_ApplyXState(bool mapped, bool made)
 {
     if (X11::Connection() == nullptr || fXId == 0)
         return;
@@ -430,10 +431,14 @@ void NativeWindow::_ApplyXState(bool mapped)
     const xcb_atom_t desktopAtom = X11::Atom("_NET_WM_DESKTOP");
 
     if (!mapped) {
+        // A window Qt has just made holds no state yet (Qt writes its own when it maps it):
+        // only an older one is asked for what others put there.
         std::vector<xcb_atom_t> atoms;
-        for (xcb_atom_t a : X11::AtomListProperty(fXId, state))
-            if (a != above && a != sticky && a != skipTaskbar && a != skipPager)
-                atoms.push_back(a);
+        if (!made) {
+            for (xcb_atom_t a : X11::AtomListProperty(fXId, state))
+                if (a != above && a != sticky && a != skipTaskbar && a != skipPager)
+                    atoms.push_back(a);
+        }
         if (floatAll)
             atoms.push_back(above);
         // Sticky as well as all desktops: xfwm4 reads "all desktops" alone on a new window as

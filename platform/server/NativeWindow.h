@@ -62,6 +62,9 @@ public:
     // Whether an Expose X sent with this (full) sequence number asks for nothing: the window
     // was painted whole after the server had handled the request that caused it.
     bool ExposeIsStale(uint32 sequence) const;
+    // Whether Qt needs the window manager's state of the window (minimised, maximised, full
+    // screen): only for windows it decorates, which the user can minimise or maximise.
+    bool FollowsManagerState() const { return IsManagerDecorated(fTraits.look); }
 
 protected:
     bool event(QEvent* event) override;
@@ -86,7 +89,8 @@ private:
     bool _RequestGeometry(const QRect& rect);
     void _ApplyFlags();
     void _SetXId(uint32 xid);
-    void _ApplyXState(bool mapped);
+    // `made`: the X window was made just now, with no state of anyone's yet.
+    void _ApplyXState(bool mapped, bool made = false);
     void _ApplyWindowType();
     void _ApplyShape();
     void _PlaceUnderlay();
