@@ -253,6 +253,13 @@ void BWindow::_HandleActivation(BMessage* message)
             Activate(active);
         return;
     }
+    // The changes are posted and may have been overtaken by later ones: the hooks hear the state
+    // as it is now, once per change (an icon told it was left after the pointer came back
+    // shrank under it).
+    active = IsActive();
+    if (active == fReportedActive)
+        return;
+    fReportedActive = active;
     WindowActivated(active);
     ForEachView(fTopView, [this, active](BView* view) {
         if (view != fTopView)

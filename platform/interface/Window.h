@@ -54,6 +54,8 @@ public:
     virtual void WorkspacesChanged(uint32 oldWorkspaces, uint32 newWorkspaces);
     virtual void WorkspaceActivated(int32 workspace, bool active);
     virtual void ScreenChanged(BRect screenFrame, color_space depth);
+    // Called when the window's active state differs from the one it was last told: a window
+    // deactivated and activated again before its thread came to it hears of neither.
     virtual void WindowActivated(bool active);
 
     // Show and Hide nest: a window hidden twice needs two Show calls.
@@ -190,6 +192,7 @@ private:
     bool fStarted = false;
     bigtime_t fNextPulse = 0;
     bool fTakesTyping = false;
+    bool fReportedActive = false;  // what WindowActivated last told
 
     std::unique_ptr<BPrivate::FrameBuffer> fBuffer;
     BRect fUpdateRect;  // pending Draw, window coordinates; invalid when none

@@ -1,10 +1,12 @@
-// The window's thread: hooks on it, resizing modes applied at once, pulses at the rate set, a quit
-// from another thread while the window is busy, and its state read from other threads.
+// The window's thread: hooks on it, resizing modes applied at once, pulses at the rate set,
+// activation told as it stands, a quit from another thread while the window is busy, and its
+// state read from other threads.
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -79,9 +81,113 @@ private:
     std::vector<bigtime_t> fTimes;
 };
 
+// What WindowActivated told a window or a view, and whether the window was active as it did.
+struct ActivationHeard {
+    bool told;
+    bool active;
+    bool operator==(const ActivationHeard&) const = default;
+};
+
+class ActivationWindow : public BWindow {
+public:
+    ActivationWindow(BRect frame, const char* title)
+        : BWindow(frame, title, B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0)
+    {
+    }
+    void WindowActivated(bool active) override
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        fHeard.push_back({active, IsActive()});
+    }
+    // What was heard since the last call.
+    std::vector<ActivationHeard> Take()
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        return std::exchange(fHeard, {});
+    }
+
+private:
+    std::mutex fLock;
+    std::vector<ActivationHeard> fHeard;
+};
+
+class ActivationView : public BView {
+public:
+    explicit ActivationView(BRect frame) : BView(frame, "activation", B_FOLLOW_NONE, 0) {}
+    void WindowActivated(bool active) override
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        fHeard.push_back({active, Window()->IsActive()});
+    }
+    std::vector<ActivationHeard> Take()
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        return std::exchange(fHeard, {});
+    }
+
+private:
+    std::mutex fLock;
+    std::vector<ActivationHeard> fHeard;
+};
+
 }  // namespace
 
 using WindowThread = DisplayTest;
+
+// Activation is posted to the window's thread: changes made one after another before it runs
+// (the pointer leaving an icon and coming back) are told as the state then stands, never as one
+// the window no longer has.
+TEST_F(WindowThread, WindowActivatedTellsTheStateAsItStandsOncePerChange)
+{
+    Run([&] {
+        ActivationWindow* window = new ActivationWindow(BRect(50, 50, 149, 149), "active");
+        ActivationView* view = new ActivationView(BRect(0, 0, 9, 9));
+        window->AddChild(view);
+        window->Show();
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        struct Case {
+            std::vector<bool> calls;  // made under the window's lock, one after another
+            std::vector<ActivationHeard> heard;
+        } cases[] = {
+            {{true}, {{true, true}}},
+            {{false, true}, {}},
+            {{false}, {{false, false}}},
+            {{true, false}, {}},
+            {{true, false, true}, {{true, true}}},
+            {{true}, {}},
+            {{false, true, false}, {{false, false}}},
+        };
+        for (size_t i = 0; i < std::size(cases); i++) {
+            ASSERT_TRUE(window->Lock());
+            for (bool active : cases[i].calls)
+                window->Activate(active);
+            window->Unlock();
+            ASSERT_TRUE(AppHarness::Barrier(window));
+            EXPECT_EQ(window->Take(), cases[i].heard) << "case " << i;
+            EXPECT_EQ(view->Take(), cases[i].heard) << "case " << i;
+        }
+
+        // Another window taking the activation tells the first one it lost it.
+        ActivationWindow* other = new ActivationWindow(BRect(200, 50, 299, 149), "other");
+        other->Show();
+        ASSERT_TRUE(window->Lock());
+        window->Activate(true);
+        window->Unlock();
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        EXPECT_EQ(window->Take(), (std::vector<ActivationHeard>{{true, true}}));
+        ASSERT_TRUE(other->Lock());
+        other->Activate(true);
+        other->Unlock();
+        ASSERT_TRUE(AppHarness::Barrier(other));
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        EXPECT_EQ(other->Take(), (std::vector<ActivationHeard>{{true, true}}));
+        EXPECT_EQ(window->Take(), (std::vector<ActivationHeard>{{false, false}}));
+        for (BWindow* w : {static_cast<BWindow*>(window), static_cast<BWindow*>(other)}) {
+            ASSERT_TRUE(w->Lock());
+            w->Quit();
+        }
+    });
+}
 
 TEST_F(WindowThread, ResizeMovesViewsAtOnceAndReportsOnTheWindowThread)
 {
