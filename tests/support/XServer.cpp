@@ -145,9 +145,9 @@ XServer::XServer(Kind kind, int width, int height)
                                           "-noreset"},
             &fServer);
     } else {
-        fHostDisplay =
-            StartWithDisplayFd({"Xvfb", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"},
-                &fHost);
+        fHostDisplay = StartWithDisplayFd({"Xvfb", "-screen", "0", "1600x1200x24", "-nolisten",
+                                              "tcp", "-noreset"},
+            &fHost);
         setenv("DISPLAY", fHostDisplay.c_str(), 1);
         fDisplay = StartWithDisplayFd({"Xephyr", "-screen", size, "-resizeable", "-nolisten", "tcp",
                                           "-noreset", "+extension", "RANDR"},
