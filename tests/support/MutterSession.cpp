@@ -5,12 +5,14 @@
 #include "XClient.h"
 
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -100,18 +102,30 @@ MutterSession::MutterSession(const std::vector<std::string>& monitors) : fMonito
     const std::string runtime = runtimeDir;
     // The session's first program writes its environment here, then keeps the session alive.
     const std::string envFile = runtime + "/session-env";
-    const std::string sockets = runtime + "/x11";
     unlink(envFile.c_str());
-    mkdir(sockets.c_str(), 01777);
+    // The session's /tmp: its X sockets and lock files and its bus's socket go with the test's
+    // home, whatever way the session ends. The folder of the home that holds the runtime folder
+    // is bound at its place in it, so that the session finds the home under its own /tmp too.
+    const std::string privateTmp = runtime + "/tmp";
+    const std::string sockets = privateTmp + "/.X11-unix";
+    std::filesystem::create_directories(sockets);
+    chmod(privateTmp.c_str(), 01777);
     chmod(sockets.c_str(), 01777);
-    std::string command = "mount --bind \"$0\" /tmp/.X11-unix && exec dbus-run-session -- mutter "
-                          "--wayland --headless --wayland-display vovureru-wayland";
+    std::string top, topName;
+    if (runtime.rfind("/tmp/", 0) == 0) {
+        topName = runtime.substr(5, runtime.find('/', 5) - 5);
+        top = "/tmp/" + topName;
+        std::filesystem::create_directories(privateTmp + "/" + topName);
+    }
+    std::string command = top.empty() ? "" : "mount --bind \"$2\" \"$0/$3\" && ";
+    command += "mount --rbind \"$0\" /tmp && exec dbus-run-session -- mutter --wayland --headless "
+               "--wayland-display vovureru-wayland";
     for (const std::string& size : monitors)
         command += " --virtual-monitor " + size;
     command += " -- /bin/sh -c 'env > \"$0.part\" && mv \"$0.part\" \"$0\" && exec sleep "
                "100000' \"$1\"";
     const std::vector<std::string> argv = {"unshare", "--net", "--mount", "--propagation",
-        "private", "--", "/bin/sh", "-c", command, sockets, envFile};
+        "private", "--", "/bin/sh", "-c", command, privateTmp, envFile, top, topName};
 
     fSession = fork();
     if (fSession < 0)
@@ -181,18 +195,20 @@ MutterSession::~MutterSession()
         kill(-fSession, SIGKILL);
         waitpid(fSession, &status, 0);
     }
-    // Whatever of the group outlived its leader.
+    // Whatever of the group outlived its leader; gone before the test's home is removed, where
+    // the bus still tidies its folder as it ends.
     kill(-fSession, SIGKILL);
+    WaitFor([&] { return kill(-fSession, 0) != 0 && errno == ESRCH; }, std::chrono::seconds(5));
     unlink(fLink.c_str());
     close(fHeld);
 }
 
-// A call of mutter's display configuration, made inside the session's network namespace, where
-// its bus is; what gdbus printed.
+// A call of mutter's display configuration, made inside the session's namespaces, where its bus
+// is; what gdbus printed.
 std::string MutterSession::_DisplayConfig(const std::string& call)
 {
     return Output("DBUS_SESSION_BUS_ADDRESS='" + fBus + "' nsenter --target "
-        + std::to_string(fSession) + " --net gdbus call --session --dest "
+        + std::to_string(fSession) + " --net --mount gdbus call --session --dest "
         + "org.gnome.Mutter.DisplayConfig --object-path /org/gnome/Mutter/DisplayConfig "
         + "--method org.gnome.Mutter.DisplayConfig." + call + " 2>/dev/null");
 }

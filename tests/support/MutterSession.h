@@ -6,8 +6,9 @@
 //
 // mutter takes the first X display number without a lock file and gives up on the first one
 // whose socket is taken, and Xvfb -displayfd makes no lock files: among parallel tests it could
-// not start. So it runs in network and mount namespaces of its own (its X sockets in a private
-// folder), and the test reaches its XWayland through a display number chosen here: the path
+// not start. So it runs in network and mount namespaces of its own, with a /tmp of its own in the
+// test's runtime folder (its X sockets and lock files and its bus's socket go with the test's
+// home), and the test reaches its XWayland through a display number chosen here: the path
 // socket is a link to the private one, the abstract one is held so that no other server takes
 // the number, and the authority file gets a cookie for that number.
 #pragma once

@@ -1,11 +1,14 @@
 // A private home for one test (see TempHome.h).
 #include "TempHome.h"
 
+#include "WaitFor.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -72,6 +75,17 @@ std::string StartBus(const std::string& runtime, pid_t* pid)
     return bus;
 }
 
+// Whether a process that is no child of ours has ended: gone, or a zombie left for init.
+bool Ended(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    const size_t name = line.rfind(')');
+    return name == std::string::npos || line.compare(name, 3, ") Z") == 0;
+}
+
 }  // namespace
 
 TempHome::TempHome()
@@ -94,8 +108,12 @@ TempHome::TempHome()
 
 TempHome::~TempHome()
 {
-    // Not our child: it is asked to end, and goes on its own.
+    // Not our child: it is asked to end and goes on its own, tidying its folder in the home as
+    // it does, which would stop the removal halfway (a removed entry is an error to it).
     kill(fBus, SIGTERM);
+    if (!WaitFor([&] { return Ended(fBus); }, std::chrono::seconds(5)))
+        kill(fBus, SIGKILL);
+    WaitFor([&] { return Ended(fBus); }, std::chrono::seconds(5));
     std::error_code ignored;
     std::filesystem::remove_all(fPath, ignored);
 }
