@@ -28,7 +28,7 @@ std::string StatOf(const char* pid)
 
 }  // namespace
 
-std::vector<ProcChild> ProcChildren()
+std::vector<ProcChild> ProcChildren(pid_t parent)
 {
     std::vector<ProcChild> found;
     DIR* proc = opendir("/proc");
@@ -43,12 +43,19 @@ std::vector<ProcChild> ProcChildren()
             continue;
         std::istringstream rest(text.substr(close + 1));
         char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (parent == getpid())
+        pid_t itsParent = 0;
+        rest >> state >> itsParent;
+        if (itsParent == parent)
             found.push_back({pid, state, text.substr(open + 1, close - open - 1)});
     }
     if (proc != nullptr)
         closedir(proc);
     return found;
+}
+
+bool ProcEnded(pid_t pid)
+{
+    const std::string text = StatOf(std::to_string(pid).c_str());
+    const size_t close = text.rfind(')');
+    return close == std::string::npos || text.compare(close, 3, ") Z") == 0;
 }

@@ -1,7 +1,9 @@
-// The processes this test started and has not reaped yet, as /proc lists them.
+// The processes this test (or another process) started and has not reaped yet, as /proc lists
+// them.
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -13,4 +15,6 @@ struct ProcChild {
 };
 
 // A process that ends while the list is read is left out.
-std::vector<ProcChild> ProcChildren();
+std::vector<ProcChild> ProcChildren(pid_t parent = getpid());
+// Whether a process has ended: gone, or a zombie left for its parent.
+bool ProcEnded(pid_t pid);

@@ -1,19 +1,21 @@
 // A private home for one test (see TempHome.h).
 #include "TempHome.h"
 
+#include "ProcChildren.h"
 #include "WaitFor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -75,17 +77,6 @@ std::string StartBus(const std::string& runtime, pid_t* pid)
     return bus;
 }
 
-// Whether a process that is no child of ours has ended: gone, or a zombie left for init.
-bool Ended(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return true;
-    const size_t name = line.rfind(')');
-    return name == std::string::npos || line.compare(name, 3, ") Z") == 0;
-}
-
 }  // namespace
 
 TempHome::TempHome()
@@ -108,12 +99,18 @@ TempHome::TempHome()
 
 TempHome::~TempHome()
 {
-    // Not our child: it is asked to end and goes on its own, tidying its folder in the home as
-    // it does, which would stop the removal halfway (a removed entry is an error to it).
+    // Not our child: it is asked to end and goes on its own, as do the services it started
+    // (xfwm4's settings daemon saves into the home as the bus goes). Both are waited for: what
+    // writes or tidies in the home while it is removed stops the removal halfway.
+    std::vector<pid_t> processes = {fBus};
+    for (const ProcChild& service : ProcChildren(fBus))
+        processes.push_back(service.pid);
     kill(fBus, SIGTERM);
-    if (!WaitFor([&] { return Ended(fBus); }, std::chrono::seconds(5)))
-        kill(fBus, SIGKILL);
-    WaitFor([&] { return Ended(fBus); }, std::chrono::seconds(5));
+    auto ended = [&] { return std::all_of(processes.begin(), processes.end(), ProcEnded); };
+    if (!WaitFor(ended, std::chrono::seconds(5)))
+        for (pid_t pid : processes)
+            kill(pid, SIGKILL);
+    WaitFor(ended, std::chrono::seconds(5));
     std::error_code ignored;
     std::filesystem::remove_all(fPath, ignored);
 }
