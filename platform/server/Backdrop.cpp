@@ -2,7 +2,6 @@
 // over it by XRender on Qt's connection.
 #include <server/Backdrop.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 #include <server/X11.h>
@@ -160,15 +159,7 @@ bool BackdropPainter::Paint(xcb_window_t window, bool childOfRoot, int rootX, in
     xcb_create_pixmap(c, 32, pixmap, X11::Root(), width, height);
     const xcb_gcontext_t gc = xcb_generate_id(c);
     xcb_create_gc(c, gc, pixmap, 0, nullptr);
-    // In bands of rows that fit in one request.
-    const uint32_t stride = uint32_t(image.bytesPerLine());
-    const uint32_t room = xcb_get_maximum_request_length(c) * 4 - 64;
-    const int rows = std::max(1, int(room / stride));
-    for (int top = 0; top < height; top += rows) {
-        const int count = std::min(rows, height - top);
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width, uint16_t(count), 0,
-            int16_t(top), 0, 32, stride * uint32_t(count), image.constScanLine(top));
-    }
+    X11::PutPixels(pixmap, gc, 32, width, height, int(image.bytesPerLine()), image.constBits());
     const xcb_render_picture_t frame = xcb_generate_id(c);
     xcb_render_create_picture(c, frame, pixmap, formats->argb, 0, nullptr);
     const xcb_render_picture_t target = xcb_generate_id(c);

@@ -37,6 +37,7 @@ color_space sScreenSpace = B_RGB32;
 std::vector<ServerWindow*> sWindows;                 // main thread
 std::map<xcb_window_t, NativeWindow*> sNativeIds;    // main thread
 std::map<xcb_window_t, NativeWindow*> sUnderlayIds;  // main thread
+std::map<xcb_window_t, NativeWindow*> sStandInIds;   // main thread
 int32 sWorkspace = 0;                                // main thread
 bool sStarted = false;
 
@@ -160,6 +161,8 @@ public:
             NativeWindow* window = Find(sNativeIds, crossing->event);
             if (window == nullptr)
                 window = Find(sUnderlayIds, crossing->event);
+            if (window == nullptr)
+                window = Find(sStandInIds, crossing->event);
             if (window != nullptr && crossing->detail != XCB_NOTIFY_DETAIL_INFERIOR) {
                 window->HandleCrossing(kind == XCB_ENTER_NOTIFY, crossing->time, crossing->root_x,
                     crossing->root_y, ButtonsOfMask(crossing->state));
@@ -168,7 +171,10 @@ public:
         if (kind == XCB_MOTION_NOTIFY || kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE) {
             // Motion, press and release share one layout; the underlays are ours alone.
             auto* input = reinterpret_cast<xcb_button_press_event_t*>(event);
-            if (NativeWindow* window = Find(sUnderlayIds, input->event)) {
+            NativeWindow* window = Find(sUnderlayIds, input->event);
+            if (window == nullptr)
+                window = Find(sStandInIds, input->event);
+            if (window != nullptr) {
                 window->HandleUnderlayInput(*input);
                 return true;
             }
@@ -186,16 +192,33 @@ public:
             NativeWindow* window = Find(sNativeIds, expose->window);
             if (window != nullptr && window->ExposeIsStale(event->full_sequence))
                 return true;
+            if (NativeWindow* standing = Find(sStandInIds, expose->window)) {
+                if (expose->count == 0)
+                    standing->StandInExposed();
+                return true;
+            }
+        }
+        if (kind == XCB_CONFIGURE_NOTIFY) {
+            // Of our windows, or of the frames window managers hold them in (a manager's own
+            // copy, sent, gives root coordinates).
+            auto* notify = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+            const bool sent = (event->response_type & 0x80) != 0;
+            for (const auto& [xid, window] : sNativeIds)
+                window->Configured(notify->window, !sent, notify->x, notify->y, notify->width,
+                    notify->height, event->full_sequence);
         }
         if (kind == XCB_REPARENT_NOTIFY) {
             auto* notify = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
             if (NativeWindow* window = Find(sNativeIds, notify->window))
-                window->Reparented(notify->parent == X11::Root());
+                window->Reparented(notify->parent == X11::Root(), notify->x, notify->y);
         }
         if (kind == XCB_PROPERTY_NOTIFY) {
             auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
             if (notify->window == X11::Root() && notify->atom == X11::Atom("_NET_CURRENT_DESKTOP"))
                 WorkspaceMayHaveChanged();
+            if (notify->atom == X11::Atom("_NET_FRAME_EXTENTS"))
+                if (NativeWindow* window = Find(sNativeIds, notify->window))
+                    window->ManagerAnswered();
             if (notify->window == X11::Root() && Backdrop::IsBackgroundProperty(notify->atom)) {
                 Backdrop::Forget();
                 for (const auto& [xid, window] : sNativeIds)
@@ -316,6 +339,12 @@ void SetUnderlayId(NativeWindow* window, uint32 xid)
 {
     EventLoop::AssertMainThread("DisplayServer::SetUnderlayId");
     Assign(sUnderlayIds, window, xid);
+}
+
+void SetStandInId(NativeWindow* window, uint32 xid)
+{
+    EventLoop::AssertMainThread("DisplayServer::SetStandInId");
+    Assign(sStandInIds, window, xid);
 }
 
 void Unregister(ServerWindow* window)

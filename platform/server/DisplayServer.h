@@ -30,6 +30,8 @@ void Unregister(ServerWindow* window);
 void SetNativeId(NativeWindow* window, uint32 xid);
 // Main thread: which native window an input underlay serves (0 forgets).
 void SetUnderlayId(NativeWindow* window, uint32 xid);
+// Main thread: which native window a stand-in serves (0 forgets).
+void SetStandInId(NativeWindow* window, uint32 xid);
 
 // Main thread: every native window of ours but `except` repaints what it shows of the root area
 // (x, y, width, height), which `except` has just left.

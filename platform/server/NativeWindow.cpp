@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QStyleHints>
 #include <QSurfaceFormat>
-#include <QStyleHints>
+#include <QTimer>
 
 #include <xcb/shape.h>
 
@@ -109,6 +109,9 @@ QFont TabFont()
     return font;
 }
 
+// How long a stand-in waits for a window manager that does not answer.
+constexpr int kManagerWaitMs = 100;
+
 // Set while _InOneStep holds the X server (it holds it for every window it repaints).
 bool sServerHeld = false;
 
@@ -142,6 +145,7 @@ NativeWindow::~NativeWindow()
 {
     DisplayServer::SetNativeId(this, 0);
     DisplayServer::SetUnderlayId(this, 0);
+    DisplayServer::SetStandInId(this, 0);
 }
 
 void NativeWindow::_SetXId(uint32 xid)
@@ -150,7 +154,12 @@ void NativeWindow::_SetXId(uint32 xid)
         return;
     // Qt makes top-level windows on the root.
     fBackdrop.WindowGone();
+    fStandingIn = false;
+    fStandIn.Hide();
+    fStandInWait++;
+    fWatchedFrame = 0;
     fChildOfRoot = true;
+    fInParent = QPoint();
     fFrame = 0;
     fXId = xid;
     DisplayServer::SetNativeId(this, xid);
@@ -158,16 +167,185 @@ void NativeWindow::_SetXId(uint32 xid)
 
 void NativeWindow::Apply(const WindowTraits& traits)
 {
-    _InOneStep([&] { _ApplyTraits(traits); });
+    _Change(traits, false);
 }
 
 void NativeWindow::ApplyWithFrame(const WindowTraits& traits, FrameBuffer&& frame)
 {
     _TakeFrame(std::move(frame));
+    _Change(traits, true);
+}
+
+void NativeWindow::_Change(const WindowTraits& traits, bool paint)
+{
+    if (!_ChangesThroughManager(traits)) {
+        _EndStandIn();
+        _InOneStep([&] {
+            if (!_ApplyTraits(traits) && paint)
+                _Paint();
+        });
+        return;
+    }
+    _ReadVisual();
     _InOneStep([&] {
-        if (!_ApplyTraits(traits))
+        const bool hidden = fStandingIn;
+        fStandingIn = true;
+        // The window's own shape is emptied (_ApplyShape) before it moves, is painted (shown
+        // by the stand-in) and asks the manager for its new box.
+        _ApplyShape();
+        if (!_ApplyTraits(traits) && paint)
             _Paint();
+        if (!_ShowStandIn()) {
+            _Reveal();
+            return;
+        }
+        if (!hidden)
+            _ShapeFrame(false);
+        _AwaitManager();
     });
+}
+
+bool NativeWindow::_ChangesThroughManager(const WindowTraits& traits) const
+{
+    return isVisible() && isExposed() && traits.visible && fXId != 0 && !fChildOfRoot
+        && fInParent == QPoint(0, 0) && !IsManagerDecorated(traits.look)
+        && !IsManagerDecorated(fTraits.look)
+        && (fStandingIn || _RootRect(traits) != _RootRect(fTraits));
+}
+
+// Read outside the server grab (a round trip), once per X window.
+void NativeWindow::_ReadVisual()
+{
+    xcb_connection_t* c = X11::Connection();
+    if (c == nullptr || fVisualOf == fXId)
+        return;
+    const auto attributesCookie = xcb_get_window_attributes(c, fXId);
+    const auto geometryCookie = xcb_get_geometry(c, fXId);
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, attributesCookie, nullptr);
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, geometryCookie, nullptr);
+    fVisualOf = fXId;
+    fVisual = attributes != nullptr ? attributes->visual : 0;
+    fDepth = geometry != nullptr ? geometry->depth : 0;
+    free(attributes);
+    free(geometry);
+}
+
+// The stand-in takes the picture just painted into the backing store, which is the window's
+// pixels as the window itself shows them.
+bool NativeWindow::_ShowStandIn()
+{
+    const QRect rect = _RootRect(fTraits);
+    const QImage* store = _StoreImage();
+    if (_BlendsOverBackdrop() || store == nullptr || store->size() != rect.size() || fVisual == 0)
+        return false;
+    bool shaped = false;
+    const std::vector<xcb_rectangle_t> rects = _ShapeRects(&shaped);
+    if (!fStandIn.Show(_TopLevel(), rect, shaped ? &rects : nullptr, *store, fVisual, fDepth))
+        return false;
+    DisplayServer::SetStandInId(this, fStandIn.XId());
+    return true;
+}
+
+// The stand-in goes once X reports the window and the manager's frame at the new box, or after
+// 100 ms in any case (a manager that keeps the window elsewhere).
+void NativeWindow::_AwaitManager()
+{
+    const xcb_window_t frame = _TopLevel();
+    if (frame != fWatchedFrame) {
+        // The frame's moves, which the manager makes in steps of its own, are followed.
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(X11::Connection(), frame, XCB_CW_EVENT_MASK, &mask);
+        fWatchedFrame = frame;
+    }
+    fAsked = false;
+    // Reports X sent before it handled the change tell of an earlier box.
+    fAwaitedSequence = xcb_no_operation(X11::Connection()).sequence;
+    fSizeReported = false;
+    fFrameReported = false;
+    const uint32 wait = ++fStandInWait;
+    QTimer::singleShot(kManagerWaitMs, this, [this, wait] {
+        if (wait == fStandInWait)
+            _EndStandIn();
+    });
+}
+
+void NativeWindow::Configured(uint32 window, bool inParent, int32 x, int32 y, int32 width,
+    int32 height, uint32 sequence)
+{
+    const bool fresh = int32(sequence - fAwaitedSequence) >= 0;
+    if (window == fXId && fXId != 0) {
+        if (inParent)
+            fInParent = QPoint(x, y);
+        fSizeReported = fresh && QSize(width, height) == _RootRect(fTraits).size();
+    } else if (window == fWatchedFrame && window != 0) {
+        fFrameReported = fresh && QRect(x, y, width, height) == _RootRect(fTraits);
+    } else {
+        return;
+    }
+    if (!fStandingIn || fAsked || !fSizeReported || !fFrameReported)
+        return;
+    if (!Compositor::Running()) {
+        _EndStandIn();
+        return;
+    }
+    // A compositing manager learns of its frame's move only from the event X sends it then,
+    // maybe after this one: the question is answered once it has seen it (the manager handles
+    // what it is sent in turn).
+    X11::SendRootMessage(fXId, X11::Atom("_NET_REQUEST_FRAME_EXTENTS"), 0);
+    xcb_flush(X11::Connection());
+    fAsked = true;
+}
+
+void NativeWindow::ManagerAnswered()
+{
+    if (fStandingIn && fAsked)
+        _EndStandIn();
+}
+
+void NativeWindow::_EndStandIn()
+{
+    if (!fStandingIn)
+        return;
+    fStandInWait++;
+    _InOneStep([&] { _Reveal(); });
+}
+
+void NativeWindow::_Reveal()
+{
+    fStandingIn = false;
+    // Shaped first: X draws only what a window shows.
+    _ApplyShape();
+    _ShapeFrame(true);
+    // The picture the stand-in showed, put whole: Qt cuts what it puts to the size it last
+    // heard of, and X's report of the new size may not have reached it yet.
+    xcb_connection_t* c = X11::Connection();
+    const QImage* store = _StoreImage();
+    if (c != nullptr && isExposed() && store != nullptr && !_BlendsOverBackdrop()
+        && store->size() == _RootRect(fTraits).size() && fDepth != 0) {
+        const xcb_gcontext_t gc = xcb_generate_id(c);
+        xcb_create_gc(c, gc, fXId, 0, nullptr);
+        X11::PutPixels(fXId, gc, fDepth, store->width(), store->height(),
+            int(store->bytesPerLine()), store->constBits());
+        xcb_free_gc(c, gc);
+    } else {
+        _Paint();
+    }
+    fStandIn.Hide();
+}
+
+void NativeWindow::_ShapeFrame(bool shown)
+{
+    xcb_connection_t* c = X11::Connection();
+    const xcb_window_t frame = _TopLevel();
+    if (c == nullptr || fXId == 0 || frame == fXId || frame == 0)
+        return;
+    if (shown)
+        xcb_shape_combine(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_SHAPE_SK_BOUNDING, frame,
+            int16_t(fInParent.x()), int16_t(fInParent.y()), fXId);
+    else
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+            frame, 0, 0, 0, nullptr);
 }
 
 // While the server is held (a request, no round trip) it handles no other client: neither a
@@ -178,16 +356,20 @@ void NativeWindow::_InOneStep(const std::function<void()>& change)
     const bool held = c != nullptr && isVisible();
     const QRect before = geometry();
     const WindowTraits old = fTraits;
+    const QRect asked = fHaveSpec ? _RootRect(old) : before;
     if (held)
         xcb_grab_server(c);
     sServerHeld = held;
     change();
     if (held) {
-        // What the window no longer covers shows the windows below: ours repaint at once.
-        if (before != geometry() || old.shape != fTraits.shape || old.look != fTraits.look
-            || !isVisible())
-            DisplayServer::RepaintUncovered(this, before.x(), before.y(), before.width(),
-                before.height());
+        // What the window no longer covers shows the windows below: ours repaint at once. It
+        // covered the box X last reported (Qt's) or the one asked for last: they differ while
+        // a window manager has not applied a change yet.
+        const QRect covered = before.united(asked);
+        if (before != geometry() || asked != _RootRect(fTraits) || old.shape != fTraits.shape
+            || old.look != fTraits.look || !isVisible())
+            DisplayServer::RepaintUncovered(this, covered.x(), covered.y(), covered.width(),
+                covered.height());
         xcb_ungrab_server(c);
         sServerHeld = false;
     }
@@ -318,9 +500,11 @@ void NativeWindow::CompositingChanged()
         Apply(fTraits);
 }
 
-void NativeWindow::Reparented(bool ontoRoot)
+void NativeWindow::Reparented(bool ontoRoot, int32 x, int32 y)
 {
+    _EndStandIn();
     fChildOfRoot = ontoRoot;
+    fInParent = QPoint(x, y);
     fFrame = 0;
     if (!ontoRoot)
         fBackdrop.LeaveParentsBackground(fXId);
@@ -510,6 +694,12 @@ void NativeWindow::_ApplyShape()
         return;
     bool shaped = false;
     std::vector<xcb_rectangle_t> rects = _ShapeRects(&shaped);
+    if (fStandingIn) {
+        // The stand-in shows the window meanwhile.
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+            fXId, 0, 0, 0, nullptr);
+        return;
+    }
     if (!shaped) {
         xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, fXId, 0, 0, XCB_NONE);
         return;
@@ -605,7 +795,9 @@ void NativeWindow::_AnswerPointer()
     free(reply);
     const QRect box = _RootRect(fTraits);
     const bool inside = _TakesInputAt(rootX - box.x(), rootY - box.y());
-    const bool xInside = top != 0 && (top == fUnderlay.XId() || top == _TopLevel());
+    const bool xInside = top != 0
+        && (top == fUnderlay.XId() || top == _TopLevel()
+            || (fStandIn.Shown() && top == fStandIn.XId()));
     // A warp by nothing from wherever the pointer is by then: the position read above may be
     // stale already, and warping there would undo the user's latest move.
     if (inside != xInside) {
@@ -620,6 +812,9 @@ void NativeWindow::ShowFrame(FrameBuffer&& frame)
 {
     _TakeFrame(std::move(frame));
     _Paint();
+    // A new picture while the window waits for the manager: the stand-in shows it.
+    if (fStandingIn && !_ShowStandIn())
+        _EndStandIn();
 }
 
 void NativeWindow::_TakeFrame(FrameBuffer&& frame)

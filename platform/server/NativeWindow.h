@@ -18,6 +18,7 @@
 #include <server/InputUnderlay.h>
 #include <server/NativeGeometry.h>
 #include <server/ServerWindow.h>
+#include <server/StandIn.h>
 
 namespace BPrivate {
 
@@ -44,8 +45,17 @@ public:
     // A compositing manager came or went: frameless windows change between a visual with
     // alpha and an opaque one.
     void CompositingChanged();
-    // The window went into a window manager's frame, or back onto the root.
-    void Reparented(bool ontoRoot);
+    // The window went into a window manager's frame, or back onto the root, at (x, y) in it.
+    void Reparented(bool ontoRoot, int32 x, int32 y);
+    // X reports where a window is: this one (in its parent, `inParent`; else a window manager's
+    // copy in root coordinates) or the frame a manager holds it in; others are ignored.
+    // `sequence`: the event's.
+    void Configured(uint32 window, bool inParent, int32 x, int32 y, int32 width, int32 height,
+        uint32 sequence);
+    // The window manager set the window's frame extents (it answers what the window asked).
+    void ManagerAnswered();
+    // X asks for the stand-in's pixels again.
+    void StandInExposed() { fStandIn.Repaint(); }
     // The desktop's background changed: what shows through the window changes with it.
     void BackdropChanged();
     // Moves the native window to its frame after the primary monitor moved on the root.
@@ -80,8 +90,23 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Applies the state (and paints the newest frame when `paint`), in one step.
+    void _Change(const WindowTraits& traits, bool paint);
     // Applies the state; true when it painted the window.
     bool _ApplyTraits(const WindowTraits& traits);
+    // In a window manager's frame the manager moves and resizes the window in its own time,
+    // after the X server was let go: meanwhile the stand-in shows the new picture at the new
+    // place, and the window and its frame show nothing, until the manager has answered a
+    // question sent after the change (at most 100 ms).
+    bool _ChangesThroughManager(const WindowTraits& traits) const;
+    void _ReadVisual();
+    bool _ShowStandIn();
+    void _AwaitManager();
+    void _EndStandIn();
+    // Under the server grab: the window shows itself again, the stand-in nothing.
+    void _Reveal();
+    // The manager's frame shows what the window's shape shows (true) or nothing.
+    void _ShapeFrame(bool shown);
     void _InOneStep(const std::function<void()>& change);
     void _TakeFrame(FrameBuffer&& frame);
     void _ChooseVisual();
@@ -134,6 +159,20 @@ private:
     bool fPointerAsked = false;
     xcb_query_pointer_cookie_t fPointerQuery{};
     BackdropPainter fBackdrop;
+    StandIn fStandIn;
+    bool fStandingIn = false;  // the stand-in shows the window's picture, the window nothing
+    bool fAsked = false;       // the manager, once X reported the window where it goes
+    uint32 fStandInWait = 0;   // counts the waits, so that an earlier one's end is ignored
+    QPoint fInParent;          // where X placed the window in its parent
+    uint32 fWatchedFrame = 0;  // the manager's frame, whose moves are followed
+    // X reported the window's size and the frame's box as wanted, since it handled the change.
+    uint32 fAwaitedSequence = 0;
+    bool fSizeReported = false;
+    bool fFrameReported = false;
+    // The X window's visual and depth, read once per X window for its stand-in.
+    uint32 fVisualOf = 0;
+    xcb_visualid_t fVisual = 0;
+    uint8_t fDepth = 0;
     uint32 fXId = 0;
     bool fPaintedWhole = false;
     uint32 fPaintSequence = 0;  // a request sent just before the last whole paint

@@ -1,6 +1,7 @@
 // X11 helpers on Qt's connection: atoms, properties and EWMH client messages.
 #include <server/X11.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -166,6 +167,22 @@ bool PointerIsIn(xcb_window_t window)
     const xcb_window_t top = pointer->child;
     free(pointer);
     return top != 0 && TopLevel(window) == top;
+}
+
+void PutPixels(xcb_drawable_t drawable, xcb_gcontext_t gc, uint8_t depth, int width, int height,
+    int stride, const uint8_t* bits)
+{
+    xcb_connection_t* c = Connection();
+    if (c == nullptr || width <= 0 || stride <= 0)
+        return;
+    const uint32_t room = xcb_get_maximum_request_length(c) * 4 - 64;
+    const int rows = std::max(1, int(room / uint32_t(stride)));
+    for (int top = 0; top < height; top += rows) {
+        const int count = std::min(rows, height - top);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, uint16_t(width), uint16_t(count),
+            0, int16_t(top), 0, depth, uint32_t(stride * count),
+            bits + size_t(top) * size_t(stride));
+    }
 }
 
 void RoundTrip()

@@ -28,6 +28,9 @@ void SendRootMessage(xcb_window_t window, xcb_atom_t type, uint32_t d0, uint32_t
 xcb_window_t TopLevel(xcb_window_t window);
 // Whether X places the pointer in `window` (in it or in the frame a window manager put it in).
 bool PointerIsIn(xcb_window_t window);
+// Puts rows of 32-bit pixels into a drawable of `depth`, in bands of rows that fit in one request.
+void PutPixels(xcb_drawable_t drawable, xcb_gcontext_t gc, uint8_t depth, int width, int height,
+    int stride, const uint8_t* bits);
 // Waits until the X server has handled every request sent so far on Qt's connection.
 void RoundTrip();
 

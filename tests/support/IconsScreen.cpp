@@ -54,8 +54,12 @@ XBox icons::FloatingBox(BRect frame)
 
 xcb_window_t icons::WindowAt(XClient& x, const XBox& box)
 {
+    // Not the platform's stand-in, which may hold the window's picture at the box for a moment
+    // (a window no manager frames, holding none: a manager's frame, even one that no manager
+    // should frame either, holds the window).
     for (xcb_window_t window : x.Stacking())
-        if (x.IsViewable(window) && x.Geometry(window) == box)
+        if (x.IsViewable(window) && x.Geometry(window) == box
+            && !(x.IsOverrideRedirect(window) && x.Children(window).empty()))
             return window;
     return 0;
 }

@@ -20,7 +20,7 @@ namespace icons {
 XBox ContentBox(BRect frame);
 XBox FloatingBox(BRect frame);
 
-// The viewable top-level window whose geometry is exactly `box`, or 0.
+// The viewable top-level window whose geometry is exactly `box` (not a stand-in), or 0.
 xcb_window_t WindowAt(XClient& x, const XBox& box);
 // Waits for one with a deadline; 0 when none came.
 xcb_window_t WaitForWindowAt(XClient& x, const XBox& box);

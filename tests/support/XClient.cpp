@@ -106,6 +106,28 @@ bool XClient::IsViewable(xcb_window_t window)
     return viewable;
 }
 
+bool XClient::IsOverrideRedirect(xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(fConnection,
+        xcb_get_window_attributes(fConnection, window), nullptr);
+    const bool unmanaged = reply != nullptr && reply->override_redirect != 0;
+    free(reply);
+    return unmanaged;
+}
+
+std::vector<xcb_window_t> XClient::Children(xcb_window_t window)
+{
+    std::vector<xcb_window_t> children;
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(fConnection, xcb_query_tree(fConnection, window), nullptr);
+    if (tree != nullptr) {
+        const xcb_window_t* first = xcb_query_tree_children(tree);
+        children.assign(first, first + xcb_query_tree_children_length(tree));
+    }
+    free(tree);
+    return children;
+}
+
 XBox XClient::Geometry(xcb_window_t window)
 {
     XBox box;

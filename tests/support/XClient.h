@@ -35,6 +35,10 @@ public:
     // Every window titled `title` (the layer's own, not a window manager's frames).
     std::vector<xcb_window_t> FindWindows(const std::string& title);
     bool IsViewable(xcb_window_t window);
+    // Whether no window manager may manage the window (menus, the platform's stand-ins, some
+    // managers' own frames).
+    bool IsOverrideRedirect(xcb_window_t window);
+    std::vector<xcb_window_t> Children(xcb_window_t window);
     // Position on the root and size of a window (its client area).
     XBox Geometry(xcb_window_t window);
     // The bounding shape's rectangles in window coordinates (one covering the window when it

@@ -1,0 +1,111 @@
+// The stand-in window: made on Qt's connection, shown and emptied under the X server grab of the
+// change it covers; its input and exposures reach its window through the display server.
+#include <server/StandIn.h>
+
+#include <xcb/shape.h>
+
+#include <server/X11.h>
+
+namespace BPrivate {
+
+StandIn::~StandIn()
+{
+    _Destroy();
+}
+
+void StandIn::_Destroy()
+{
+    xcb_connection_t* c = X11::Connection();
+    if (c != nullptr && fXId != 0) {
+        xcb_destroy_window(c, fXId);
+        if (fColormap != 0)
+            xcb_free_colormap(c, fColormap);
+    }
+    fXId = 0;
+    fColormap = 0;
+    fShown = false;
+}
+
+bool StandIn::Show(xcb_window_t above, const QRect& box, const std::vector<xcb_rectangle_t>* shape,
+    const QImage& picture, xcb_visualid_t visual, uint8_t depth)
+{
+    xcb_connection_t* c = X11::Connection();
+    if (c == nullptr || above == 0 || box.isEmpty() || picture.size() != box.size()
+        || picture.depth() != 32 || (depth != 24 && depth != 32))
+        return false;
+    if (fXId != 0 && (visual != fVisual || depth != fDepth))
+        _Destroy();
+    if (fXId == 0) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        fVisual = visual;
+        fDepth = depth;
+        fXId = xcb_generate_id(c);
+        // Not a window manager's to frame or stack; no background, so nothing shows before
+        // the picture; the pointer's crossings, motions and clicks, and exposures.
+        uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, 1,
+            XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW
+                | XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_PRESS
+                | XCB_EVENT_MASK_BUTTON_RELEASE,
+            0};
+        uint32_t mask = XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT
+            | XCB_CW_EVENT_MASK;
+        if (visual != screen->root_visual) {
+            fColormap = xcb_generate_id(c);
+            xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, fColormap, X11::Root(), visual);
+            values[4] = fColormap;
+            mask |= XCB_CW_COLORMAP;
+        }
+        xcb_create_window(c, depth, fXId, X11::Root(), int16_t(box.x()), int16_t(box.y()),
+            uint16_t(box.width()), uint16_t(box.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
+            mask, values);
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+            fXId, 0, 0, 0, nullptr);
+        xcb_map_window(c, fXId);
+    }
+    const uint32_t values[] = {uint32_t(box.x()), uint32_t(box.y()), uint32_t(box.width()),
+        uint32_t(box.height()), above, XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(c, fXId,
+        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+            | XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+        values);
+    if (shape == nullptr)
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, fXId, 0, 0, XCB_NONE);
+    else
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+            fXId, 0, 0, uint32_t(shape->size()), shape->data());
+    // Drawn once shaped (X draws only what a window shows), under the same grab.
+    fPicture = picture;
+    Repaint();
+    fShown = true;
+    return true;
+}
+
+void StandIn::Repaint()
+{
+    xcb_connection_t* c = X11::Connection();
+    if (c == nullptr || fXId == 0 || fPicture.isNull())
+        return;
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, fXId, 0, nullptr);
+    X11::PutPixels(fXId, gc, fDepth, fPicture.width(), fPicture.height(),
+        int(fPicture.bytesPerLine()), fPicture.constBits());
+    xcb_free_gc(c, gc);
+}
+
+void StandIn::Hide()
+{
+    xcb_connection_t* c = X11::Connection();
+    if (!fShown || c == nullptr)
+        return;
+    fShown = false;
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+        fXId, 0, 0, 0, nullptr);
+    // Off the screen as well, so that nobody looking for a window at the window's box finds it.
+    const uint32_t values[] = {uint32_t(-1), uint32_t(-1), 1, 1};
+    xcb_configure_window(c, fXId,
+        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+            | XCB_CONFIG_WINDOW_HEIGHT,
+        values);
+}
+
+}  // namespace BPrivate
