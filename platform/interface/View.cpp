@@ -502,9 +502,10 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
     BPoint screen(-1, -1);
     uint32 held = 0;
     // In a pulse, the pointer of that beat: one query serves every window pulsing on it.
-    if (fWindow != NULL && fWindow->fPulseBeat >= 0)
+    if (fWindow != NULL && fWindow->fPulseBeat >= 0) {
         BPrivate::BeatPointer(fWindow->fPulseBeat, &screen, &held);
-    else
+        fWindow->fPulseAskedPointer = true;
+    } else
         BPrivate::QueryPointer(&screen, &held);
     if (location != NULL)
         *location = ConvertFromScreen(screen);

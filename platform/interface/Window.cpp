@@ -12,6 +12,7 @@
 #include <interface/DrawingOps.h>
 #include <interface/Picture.h>
 #include <interface/View.h>
+#include <server/InputState.h>
 #include <server/NativeGeometry.h>
 #include <server/Painter.h>
 #include <server/ServerMessages.h>
@@ -902,6 +903,7 @@ void BWindow::WakeUpTimeReached()
     if (fState.pulseRate <= 0)
         return;
     fPulseBeat = fNextPulse;
+    fPulseAskedPointer = false;
     _Pulse(fTopView);
     fPulseBeat = -1;
     _Present();
@@ -910,7 +912,11 @@ void BWindow::WakeUpTimeReached()
     fNextPulse += fState.pulseRate;
     if (fNextPulse <= now)
         fNextPulse = _NextBeat(now + 1);
-    SetWakeUpTime(fNextPulse);
+    // The windows of a beat would wake together, one would ask the server for the pointer and
+    // the others sleep again until it answered: one window that asks wakes on the beat, the
+    // others that ask a moment later, and each wakes once.
+    const bool follows = fPulseAskedPointer && !BPrivate::ClaimBeat(fNextPulse);
+    SetWakeUpTime(follows ? fNextPulse + BPrivate::kBeatFollowDelay : fNextPulse);
 }
 
 void BWindow::_Pulse(BView* view)

@@ -198,11 +198,12 @@ private:
     BRect fUpdateRect;  // pending Draw, window coordinates; invalid when none
     bool fUpdatePosted = false;
     bool fFrameCheckPosted = false;
-    mutable BRect fDirtyRect;    // drawn but not presented yet; invalid when none
-    BPoint fReportedPosition;    // what FrameMoved and FrameResized last told
-    bigtime_t fPulseBeat = -1;   // the beat whose pulse runs now, else -1 (window's thread)
-    bool fMovePosted = false;    // a B_WINDOW_MOVED is on its way (window lock)
-    bool fResizePosted = false;  // a B_WINDOW_RESIZED likewise
+    mutable BRect fDirtyRect;         // drawn but not presented yet; invalid when none
+    BPoint fReportedPosition;         // what FrameMoved and FrameResized last told
+    bigtime_t fPulseBeat = -1;        // the beat whose pulse runs now, else -1 (window's thread)
+    bool fPulseAskedPointer = false;  // a view asked for the beat's pointer in this pulse
+    bool fMovePosted = false;         // a B_WINDOW_MOVED is on its way (window lock)
+    bool fResizePosted = false;       // a B_WINDOW_RESIZED likewise
     float fReportedWidth;
     float fReportedHeight;
 

@@ -192,6 +192,20 @@ bool BeatPointer(bigtime_t beat, BPoint* screenWhere, uint32* buttons)
     }
 }
 
+// Windows of one rate share beats, so the newest claimed beat is all there is to keep; windows
+// of another rate on beats of their own only make a window ask for itself (as it does when the
+// first one is late).
+bool ClaimBeat(bigtime_t beat)
+{
+    static std::atomic<bigtime_t> claimed{-1};
+    bigtime_t seen = claimed.load();
+    while (seen < beat) {
+        if (claimed.compare_exchange_weak(seen, beat))
+            return true;
+    }
+    return false;
+}
+
 void CloseQueryConnection()
 {
     std::lock_guard<std::mutex> guard(sQueryLock);

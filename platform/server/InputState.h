@@ -23,6 +23,10 @@ bool QueryPointer(BPoint* screenWhere, uint32* buttons);
 // The pointer for a pulse on `beat` (a time on the pulse grid): one query serves every window
 // that pulses on that beat within a few milliseconds.
 bool BeatPointer(bigtime_t beat, BPoint* screenWhere, uint32* buttons);
+// True for the first window that claims `beat` (any thread): it wakes on the beat and asks for
+// the pointer; the others wake kBeatFollowDelay later and find the answer there.
+bool ClaimBeat(bigtime_t beat);
+inline constexpr bigtime_t kBeatFollowDelay = 2000;
 // Closes the pointer's connection as the application ends; the next query opens one to
 // $DISPLAY anew.
 void CloseQueryConnection();
