@@ -2,15 +2,16 @@
 """The dock's costs as a user meets them, beside another dock's when one is installed.
 
 Runs the real binary (and, where `plank` is on PATH, Plank with the same icons), one after the
-other, each on a fresh Xvfb 1280x1024 with openbox, in a temporary home with N shortcuts whose
+other, each on a fresh Xvfb 1280x1024 with openbox and a session bus, in a temporary home with N shortcuts whose
 images are 151x151 PNGs with alpha, one file and colour per shortcut as in a real row. Prints one table: start-up until every window is mapped, CPU
-from exec until settled, peak memory at 10 s, threads, idle CPU of the dock and of the X server,
-and CPU while the pointer sweeps the row; medians over the repetitions, with ratios.
+from exec until settled, peak memory at 10 s, threads, idle CPU of the dock and of the X server
+and the dock's wake-ups (by schedstat), and CPU while the pointer sweeps the row; medians over the repetitions, with ratios.
 
 Usage: bench/dock_compare.py [--binary build/vovureru ...] [--icons 1,20,100] [--reps 10]
 (several --binary options compare builds side by side, each with its ratio to Plank's)
 """
 import argparse
+import glob
 import os
 import shutil
 import signal
@@ -33,6 +34,28 @@ def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / TICK
+
+
+def scheduled(pid):
+    """Per thread: nanoseconds on a CPU and times scheduled in so far (schedstat: exact, where
+    /proc/PID/stat counts whole clock ticks)."""
+    tasks = {}
+    for task in glob.glob(f"/proc/{pid}/task/*/schedstat"):
+        try:
+            with open(task) as f:
+                fields = f.read().split()
+            tasks[task] = (int(fields[0]), int(fields[2]))
+        except (OSError, IndexError, ValueError):
+            pass  # a thread that ended meanwhile
+    return tasks
+
+
+def scheduled_between(before, after):
+    """Nanoseconds on a CPU and times scheduled in between two `scheduled` readings, over the
+    threads in both (a thread that ended takes its count with it)."""
+    common = before.keys() & after.keys()
+    return (sum(after[t][0] - before[t][0] for t in common),
+            sum(after[t][1] - before[t][1] for t in common))
 
 
 def status_field(pid, name):
@@ -86,6 +109,23 @@ def start_xvfb(width, height):
     return server, ":" + number.decode().strip()
 
 
+def start_session_bus(env):
+    """A private session bus: its process and its address."""
+    read, write = os.pipe()
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--print-address={write}"],
+                           pass_fds=[write], env=env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+    os.close(write)
+    address = b""
+    while not address.endswith(b"\n"):
+        chunk = os.read(read, 256)
+        if not chunk:
+            raise RuntimeError("dbus-daemon did not start")
+        address += chunk
+    os.close(read)
+    return bus, address.decode().strip()
+
+
 class Desktop:
     """A private Xvfb with openbox, and a home with N shortcuts for both docks."""
 
@@ -110,6 +150,9 @@ class Desktop:
                         XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                         XDG_RUNTIME_DIR=runtime)
         self.env.pop("WAYLAND_DISPLAY", None)
+        # A desktop session has its bus: without one each dock's toolkit would start one for
+        # itself (dbus-launch) and wait for it.
+        self.bus, self.env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(self.env)
         self.x = xdisplay.Display(self.display)
         self.root = self.x.screen().root
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
@@ -200,7 +243,7 @@ class Desktop:
             time.sleep(step / speed)
 
     def close(self):
-        for process in (self.wm, self.xvfb):
+        for process in (self.wm, self.bus, self.xvfb):
             process.terminate()
             process.wait()
         shutil.rmtree(self.home, ignore_errors=True)
@@ -236,10 +279,13 @@ def run(dock, command, icons, desktop, expected, full):
         time.sleep(max(0.0, 10 - (time.monotonic() - start)))
         result["peak"] = status_field(process.pid, "VmHWM") / 1024
         result["threads"] = status_field(process.pid, "Threads")
-        dock_before, x_before = cpu_seconds(process.pid), cpu_seconds(desktop.xvfb.pid)
+        dock_before, x_before = scheduled(process.pid), scheduled(desktop.xvfb.pid)
         time.sleep(10)
-        result["idle"] = (cpu_seconds(process.pid) - dock_before) / 10 * 100
-        result["idle_x"] = (cpu_seconds(desktop.xvfb.pid) - x_before) / 10 * 100
+        dock_ns, dock_slices = scheduled_between(dock_before, scheduled(process.pid))
+        x_ns, _ = scheduled_between(x_before, scheduled(desktop.xvfb.pid))
+        result["idle"] = dock_ns / 10 / 1e7
+        result["idle_x"] = x_ns / 10 / 1e7
+        result["wakeups"] = dock_slices / 10
         # The row: the dock's windows right of the bar (which ends before x = 80), clipped to
         # the screen; the pointer runs through their middle.
         row = [f for f in desktop.client_frames(process.pid) if f[0] + f[2] > 80]
@@ -290,7 +336,7 @@ def main():
             rows[(name, n)] = {
                 "mapped": median([r["mapped"] for r in results]) * 1000,
                 "settled_cpu": median([r["settled_cpu"] for r in results]) * 1000,
-                **{k: full[k] for k in ("peak", "threads", "idle", "idle_x", "sweep")},
+                **{k: full[k] for k in ("peak", "threads", "idle", "idle_x", "wakeups", "sweep")},
             }
             print(f"# {name} {n} icons: {rows[(name, n)]}", file=sys.stderr)
     names = [d[0] for d in docks]
@@ -301,8 +347,9 @@ def main():
                ("CPU from exec to settled (ms)", "settled_cpu", "%.0f"),
                ("peak memory at 10 s (MiB)", "peak", "%.1f"),
                ("threads", "threads", "%d"),
-               ("idle CPU, the dock (% of a core)", "idle", "%.2f"),
-               ("idle CPU, the X server (% of a core)", "idle_x", "%.2f"),
+               ("idle CPU, the dock (% of a core)", "idle", "%.3f"),
+               ("idle CPU, the X server (% of a core)", "idle_x", "%.3f"),
+               ("idle, the dock's threads scheduled in (per s)", "wakeups", "%.0f"),
                ("CPU while the pointer sweeps the row (%)", "sweep", "%.2f")]
     for label, key, fmt in metrics:
         for n in counts:
