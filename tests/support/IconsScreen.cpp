@@ -112,15 +112,15 @@ void icons::Hover(XClient& x, int px, int py)
     x.Sync();
 }
 
-bool icons::WaitUntilActive(BWindow* window)
+bool icons::WaitUntilActive(BWindow* window, bool active)
 {
     return WaitFor([&] {
         BMessenger messenger(window);
         if (!messenger.LockTarget())
             return false;
-        const bool active = window->IsActive();
+        const bool now = window->IsActive();
         window->Unlock();
-        return active;
+        return now == active;
     });
 }
 

@@ -28,8 +28,9 @@ xcb_window_t WaitForWindowAt(XClient& x, const XBox& box);
 // Moves the pointer from wherever it is to (px, py), then one pixel further right and down, so
 // that the view under it sees the pointer enter and then move inside it.
 void Hover(XClient& x, int px, int py);
-// Waits until the window is active (its view has handled a move inside it).
-bool WaitUntilActive(BWindow* window);
+// Waits until the window is active (its view has handled a move inside it), or inactive (it has
+// handled the pointer's leave, and no motion from before the leave is handed on after it).
+bool WaitUntilActive(BWindow* window, bool active = true);
 
 // The native pop-up menu opened at (px, py): a viewable top-level window with its top-left
 // corner there, or its bottom-left one where the screen has no room below (give or take the

@@ -278,8 +278,11 @@ TEST_F(IconHover, AnIconThatIsNotSquareZoomsOnlyAfterTheNextFullLayout)
         EXPECT_EQ(state.look, B_NO_BORDER_WINDOW_LOOK);
 
         // A committed icon size lays the row out again: now the icon is square and zooms. The
-        // pointer leaves first: a window resized under it would learn of it and zoom at once.
+        // pointer leaves first: a window resized under it would learn of it and zoom at once. And
+        // the leave is handled first: a move of the hover above still on its way would reach the
+        // square icon and zoom it, and the leave after it shrink it again.
         PointerAway(x);
+        ASSERT_TRUE(icons::WaitUntilActive(first, false));
         BMessage size(kMsgIconSize);
         size.AddInt32("be:value", 101);
         const BMessenger bar(app->backWindow);
@@ -289,8 +292,13 @@ TEST_F(IconHover, AnIconThatIsNotSquareZoomsOnlyAfterTheNextFullLayout)
             << "not laid out again";
         icons::Hover(x, box.x + 52, box.y + 52);
         const BRect zoomed(385.5, 606, 536.5, 757);
-        EXPECT_NE(icons::WaitForWindowAt(x, icons::FloatingBox(zoomed)), 0u);
-        EXPECT_TRUE(dock::SameFrame(StateOf(first).frame, zoomed));
+        // The zoom starts at the first move and the icon is active from the second: a pulse
+        // between them shrinks it once, and the move it gets at rest grows it again.
+        ASSERT_TRUE(icons::WaitUntilActive(first));
+        EXPECT_TRUE(WaitFor([&] {
+            return dock::SameFrame(StateOf(first).frame, zoomed)
+                && icons::WindowAt(x, icons::FloatingBox(zoomed)) != 0;
+        }));
     });
 }
 
