@@ -273,6 +273,7 @@ void Stop()
     AssertMainThread("EventLoop::Stop");
     QApplication* app;
     std::list<std::shared_ptr<WaitedCall>> waiting;
+    std::deque<std::function<void()>> posted;
     {
         std::lock_guard<std::mutex> lock(gMutex);
         app = gApp;
@@ -280,7 +281,12 @@ void Stop()
         gHasApp = false;
         gStopped = true;
         waiting.swap(gWaiting);
+        // Functions still waiting for the loop go with it: their wake-up goes with the
+        // application, and left queued they would keep the next application's from waking
+        // its loop (only a post into an empty queue wakes it).
+        posted.swap(gPosted);
     }
+    posted.clear();
     // Dropping them tells their waiters that they will not run.
     for (auto& call : waiting)
         call->function = nullptr;

@@ -1,10 +1,14 @@
 // Applications one after another in one process: each starts, shows a window that takes real
-// input (a click, the pointer leaving), and quits, and the next one starts afresh.
+// input (a click, the pointer leaving), and quits, and the next one starts afresh, whatever the
+// one before left posted to its loop.
 #include <atomic>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
 
 #include <app/AppDefs.h>
 #include <app/Application.h>
@@ -81,4 +85,37 @@ TEST(ApplicationAgain, ThreeApplicationsInARowEachShowAWindowAndQuit)
         EXPECT_EQ(harness.App()->CountWindows(), 0);
     }
     EXPECT_EQ(be_app, nullptr);
+}
+
+// What is posted to the main thread after the loop ended (a window thread's last change as its
+// application goes) is dropped with it; the next application's posts run.
+TEST(ApplicationAgain, WhatIsLeftPostedWhenAnApplicationEndsHoldsUpNoNextOne)
+{
+    TempHome home;
+    XServer server;
+    std::atomic<int> leftOverRan{0};
+    {
+        AppHarness first;
+        std::thread steps([] { EXPECT_EQ(be_app_messenger.SendMessage(B_QUIT_REQUESTED), B_OK); });
+        first.App()->Run();
+        steps.join();
+        EventLoop::Post([&] { leftOverRan++; });
+    }
+    AppHarness second;
+    std::thread steps([&] {
+        std::atomic<bool> ran{false};
+        EventLoop::Post([&] { ran = true; });
+        EXPECT_TRUE(WaitFor([&] { return ran.load(); })) << "the loop was never woken";
+        if (ran) {
+            EXPECT_EQ(be_app_messenger.SendMessage(B_QUIT_REQUESTED), B_OK);
+        } else {
+            // The platform's own queue is stuck: end the loop through Qt's.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { QCoreApplication::exit(1); },
+                Qt::QueuedConnection);
+        }
+    });
+    second.App()->Run();
+    steps.join();
+    EXPECT_EQ(leftOverRan, 0);
 }
