@@ -92,38 +92,33 @@ def flattened_settings(icon_size, expanded, shortcuts):
     return b"VMSG" + struct.pack("<HHIII", 1, 0, 0, len(fields), len(body)) + body
 
 
+def start_announcing(command, env=None):
+    """Starts `command`, in which "{fd}" stands for a pipe on which it writes one line once it
+    is ready: its process and that line."""
+    read, write = os.pipe()
+    process = subprocess.Popen([part.format(fd=write) for part in command], pass_fds=[write],
+                               env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    line = b""
+    while not line.endswith(b"\n"):
+        chunk = os.read(read, 256)
+        if not chunk:
+            raise RuntimeError(f"{command[0]} did not start")
+        line += chunk
+    os.close(read)
+    return process, line.decode().strip()
+
+
 def start_xvfb(width, height):
     """A private Xvfb at width x height x 24: its process and its display name."""
-    read, write = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
-         "-nolisten", "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read, 16)
-        if not chunk:
-            raise RuntimeError("Xvfb did not start")
-        number += chunk
-    os.close(read)
-    return server, ":" + number.decode().strip()
+    server, number = start_announcing(["Xvfb", "-displayfd", "{fd}", "-screen", "0",
+                                       f"{width}x{height}x24", "-nolisten", "tcp"])
+    return server, ":" + number
 
 
 def start_session_bus(env):
     """A private session bus: its process and its address."""
-    read, write = os.pipe()
-    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--print-address={write}"],
-                           pass_fds=[write], env=env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-    os.close(write)
-    address = b""
-    while not address.endswith(b"\n"):
-        chunk = os.read(read, 256)
-        if not chunk:
-            raise RuntimeError("dbus-daemon did not start")
-        address += chunk
-    os.close(read)
-    return bus, address.decode().strip()
+    return start_announcing(["dbus-daemon", "--session", "--nofork", "--print-address={fd}"], env)
 
 
 class Desktop:
