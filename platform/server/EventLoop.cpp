@@ -200,16 +200,12 @@ void Start()
     std::lock_guard<std::mutex> lock(gMutex);
     if (gApp != nullptr)
         return;
-    for (const char* name :
-        {"QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR", "QT_XCB_NO_MITSHM", "XDG_RUNTIME_DIR"})
+    for (const char* name : {"QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR", "XDG_RUNTIME_DIR"})
         SaveVariable(name);
     // The platform works in device pixels: Qt must not scale geometry by the screen's dpi.
     // (Programs the dock starts get the environment as it was: see StartEnvironment.)
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     unsetenv("QT_SCALE_FACTOR");
-    // Frames go to the X server as plain images: with shared memory Qt waits for the server
-    // (a round trip) before every paint and at every new size, and our windows are small.
-    setenv("QT_XCB_NO_MITSHM", "1", 1);
     EnsureRuntimeDir();
     // An X11 layer: Qt's xcb platform always, also in a Wayland session (through XWayland),
     // chosen by argument so that programs the dock starts inherit the user's environment.
