@@ -145,6 +145,61 @@ NativeWindow* Find(const std::map<xcb_window_t, NativeWindow*>& ids, xcb_window_
     return found != ids.end() ? found->second : nullptr;
 }
 
+// An XInput 2 enter or leave (XI_Enter, XI_Leave) as xcb hands it on: the wire layout with the
+// full sequence number put in after the first 32 bytes; the button mask follows.
+struct XInputCrossing {
+    uint8_t responseType, extension;
+    uint16_t sequence;
+    uint32_t length;
+    uint16_t eventType, device;
+    uint32_t time;
+    uint16_t source;
+    uint8_t mode, detail;
+    uint32_t root, event, child, fullSequence;
+    int32_t rootX, rootY, eventX, eventY;  // 16.16 fixed point
+    uint8_t sameScreen, focus;
+    uint16_t buttonWords;
+    uint32_t modifiers[4];
+    uint8_t group[4];
+};
+static_assert(sizeof(XInputCrossing) == 76);
+
+const uint16_t kXIEnter = 7, kXILeave = 8;
+
+xcb_query_extension_cookie_t sXInputQuery{};
+bool sXInputAsked = false;
+int sXInputOpcode = -1;  // -1: not known yet; 0: no XInput
+
+// Qt selects XInput crossings on its windows besides the core ones and may take a core enter for
+// itself (see NativeWindow::HandleCrossing): those of our windows are crossings too.
+void HandleXInputCrossing(const xcb_ge_generic_event_t* event)
+{
+    if (sXInputOpcode < 0) {
+        xcb_query_extension_reply_t* reply = sXInputAsked
+            ? xcb_query_extension_reply(X11::Connection(), sXInputQuery, nullptr)
+            : nullptr;
+        sXInputOpcode = reply != nullptr && reply->present ? reply->major_opcode : 0;
+        free(reply);
+    }
+    if (sXInputOpcode == 0 || event->extension != sXInputOpcode
+        || (event->event_type != kXIEnter && event->event_type != kXILeave))
+        return;
+    const auto* crossing = reinterpret_cast<const XInputCrossing*>(event);
+    NativeWindow* window = Find(sNativeIds, crossing->event);
+    if (window == nullptr || crossing->detail == XCB_NOTIFY_DETAIL_INFERIOR)
+        return;
+    // The mask's bit n is button n; as a core state, buttons 1 to 5 are bits 8 to 12.
+    uint16_t state = 0;
+    if (crossing->buttonWords > 0) {
+        const auto* mask = reinterpret_cast<const uint32_t*>(crossing + 1);
+        for (int button = 1; button <= 5; button++)
+            if ((mask[0] >> button) & 1)
+                state |= uint16_t(XCB_BUTTON_MASK_1 << (button - 1));
+    }
+    window->HandleCrossing(crossing->event, crossing->eventType == kXIEnter, crossing->time,
+        crossing->rootX >> 16, crossing->rootY >> 16, ButtonsOfMask(state));
+}
+
 // Sees, among the events Qt reads, the crossings of our windows, the input of their underlays
 // and the root window's property changes.
 class RootWatcher : public QAbstractNativeEventFilter {
@@ -164,10 +219,12 @@ public:
             if (window == nullptr)
                 window = Find(sStandInIds, crossing->event);
             if (window != nullptr && crossing->detail != XCB_NOTIFY_DETAIL_INFERIOR) {
-                window->HandleCrossing(kind == XCB_ENTER_NOTIFY, crossing->time, crossing->root_x,
-                    crossing->root_y, ButtonsOfMask(crossing->state));
+                window->HandleCrossing(crossing->event, kind == XCB_ENTER_NOTIFY, crossing->time,
+                    crossing->root_x, crossing->root_y, ButtonsOfMask(crossing->state));
             }
         }
+        if (kind == XCB_GE_GENERIC)
+            HandleXInputCrossing(reinterpret_cast<xcb_ge_generic_event_t*>(event));
         if (kind == XCB_MOTION_NOTIFY || kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE) {
             // Motion, press and release share one layout; the underlays are ours alone.
             auto* input = reinterpret_cast<xcb_button_press_event_t*>(event);
@@ -264,6 +321,10 @@ void Start()
             mask |= attributes->your_event_mask;
         free(attributes);
         xcb_change_window_attributes(c, X11::Root(), XCB_CW_EVENT_MASK, &mask);
+        // Its answer is read at the first extension event, long after it came.
+        static const char kXInput[] = "XInputExtension";
+        sXInputQuery = xcb_query_extension(c, sizeof kXInput - 1, kXInput);
+        sXInputAsked = true;
         static RootWatcher watcher;
         qApp->installNativeEventFilter(&watcher);
         Compositor::Watch();
@@ -309,6 +370,8 @@ void Stop()
     sWorkspace = 0;
     Backdrop::Forget();
     X11::Forget();
+    sXInputAsked = false;
+    sXInputOpcode = -1;
     CloseQueryConnection();
     std::lock_guard<std::mutex> guard(sScreenLock);
     sScreenKnown = false;

@@ -981,10 +981,17 @@ bool NativeWindow::event(QEvent* event)
 }
 
 // Crossings come straight from X (Qt's own enter and leave tracking loses the real leave after
-// X reported a passing one while the window was reconfigured under the pointer).
-void NativeWindow::HandleCrossing(bool entered, uint32 time, int32 rootX, int32 rootY,
+// X reported a passing one while the window was reconfigured under the pointer). X reports each
+// crossing of a Qt window twice, as a core event and as an XInput one, and Qt may take the core
+// enter that follows a leave in its queue for itself: the first copy counts, and the crossings
+// of one X window go in and out by turns, so one in the same direction as the last is the other.
+void NativeWindow::HandleCrossing(uint32 xid, bool entered, uint32 time, int32 rootX, int32 rootY,
     uint32 buttons)
 {
+    CrossingSeen& seen = xid != 0 && xid == fUnderlay.XId() ? fSeenOnUnderlay : fSeenOnWindow;
+    if (seen.xid == xid && seen.entered == entered)
+        return;
+    seen = {xid, entered};
     fCrossed = true;
     fCrossingTime = time;
     fCrossingEntered = entered;

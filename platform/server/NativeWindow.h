@@ -63,9 +63,10 @@ public:
     void RaiseWindow();
     void FocusWindow();
     uint32 XId() const { return fXId; }
-    // The pointer entered or left the X window or its underlay at the X server's `time` (root
-    // coordinates, B_ buttons held).
-    void HandleCrossing(bool entered, uint32 time, int32 rootX, int32 rootY, uint32 buttons);
+    // The pointer entered or left the X window `xid` (the window's or its underlay's) at the X
+    // server's `time` (root coordinates, B_ buttons held).
+    void HandleCrossing(uint32 xid, bool entered, uint32 time, int32 rootX, int32 rootY,
+        uint32 buttons);
     // A motion or button event X reported on the underlay (an xcb event of that kind).
     void HandleUnderlayInput(const xcb_button_press_event_t& event);
     uint32 UnderlayXId() const { return fUnderlay.XId(); }
@@ -194,6 +195,11 @@ private:
     bool fCrossed = false;
     uint32 fCrossingTime = 0;
     bool fCrossingEntered = false;
+    // The last crossing handled of the window's X window and of its underlay's (X id 0: none).
+    struct CrossingSeen {
+        uint32 xid = 0;
+        bool entered = false;
+    } fSeenOnWindow, fSeenOnUnderlay;
 };
 
 }  // namespace BPrivate

@@ -270,6 +270,38 @@ TEST_F(WindowInput, AMotionFromBeforeALeaveNeverComesAfterIt)
     });
 }
 
+TEST_F(WindowInput, APointerThatLeftAndCameBackWhileTheMainThreadWasBusyIsInside)
+{
+    Run([&] {
+        XClient x;
+        RecordingView* view = ShowRecordingWindow(x, "back");
+        BWindow* window = view->Window();
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        x.MovePointer(150, 150);
+        x.Sync();
+        ASSERT_TRUE(WaitFor([&] { return view->LastWhere() == BPoint(50, 50); }));
+
+        // Out and back in, in one millisecond of the X server's, all read at once: Qt takes the
+        // core enter that follows the leave for itself, and the motion inside comes in the
+        // leave's millisecond.
+        MainThreadHeld held;
+        x.MovePointer(400, 400);
+        x.MovePointer(160, 160);
+        x.Sync();
+        held.Release();
+        EXPECT_TRUE(WaitFor([&] { return view->LastWhere() == BPoint(60, 60); }))
+            << "the view last saw the pointer at " << view->LastWhere().x << ", "
+            << view->LastWhere().y;
+        // The leave was seen, and the pointer's coming back too.
+        const std::vector<uint32> transits = view->Transits();
+        EXPECT_EQ(std::count(transits.begin(), transits.end(), B_EXITED_VIEW), 1);
+        EXPECT_NE(transits.back(), B_EXITED_VIEW);
+
+        ASSERT_TRUE(window->Lock());
+        window->Quit();
+    });
+}
+
 TEST_F(WindowInput, GetMouseAsksTheServerForAPointerOutsideOurWindows)
 {
     Run([&] {
