@@ -111,8 +111,9 @@ def start_announcing(command, env=None):
 
 def start_xvfb(width, height):
     """A private Xvfb at width x height x 24: its process and its display name."""
+    # -noreset: a server that resets when its last client leaves drops one connecting meanwhile.
     server, number = start_announcing(["Xvfb", "-displayfd", "{fd}", "-screen", "0",
-                                       f"{width}x{height}x24", "-nolisten", "tcp"])
+                                       f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"])
     return server, ":" + number
 
 
