@@ -155,6 +155,7 @@ void NativeWindow::_SetXId(uint32 xid)
     // Qt makes top-level windows on the root.
     fBackdrop.WindowGone();
     fStandingIn = false;
+    fManagerBusy = false;
     fStandIn.Hide();
     fStandInWait++;
     fWatchedFrame = 0;
@@ -258,11 +259,14 @@ void NativeWindow::_AwaitManager()
         xcb_change_window_attributes(X11::Connection(), frame, XCB_CW_EVENT_MASK, &mask);
         fWatchedFrame = frame;
     }
-    fAsked = false;
-    // Reports X sent before it handled the change tell of an earlier box.
-    fAwaitedSequence = xcb_no_operation(X11::Connection()).sequence;
-    fSizeReported = false;
-    fFrameReported = false;
+    if (!fManagerBusy) {
+        fManagerBusy = true;
+        fAsked = false;
+        // Reports X sent before it handled the request tell of an earlier box.
+        fAwaitedSequence = xcb_no_operation(X11::Connection()).sequence;
+        fSizeReported = false;
+        fFrameReported = false;
+    }
     const uint32 wait = ++fStandInWait;
     QTimer::singleShot(kManagerWaitMs, this, [this, wait] {
         if (wait == fStandInWait)
@@ -277,14 +281,22 @@ void NativeWindow::Configured(uint32 window, bool inParent, int32 x, int32 y, in
     if (window == fXId && fXId != 0) {
         if (inParent)
             fInParent = QPoint(x, y);
-        fSizeReported = fresh && QSize(width, height) == _RootRect(fTraits).size();
+        fSizeReported = fresh && QSize(width, height) == fRequestedRect.size();
     } else if (window == fWatchedFrame && window != 0) {
-        fFrameReported = fresh && QRect(x, y, width, height) == _RootRect(fTraits);
+        fFrameReported = fresh && QRect(x, y, width, height) == fRequestedRect;
     } else {
         return;
     }
-    if (!fStandingIn || fAsked || !fSizeReported || !fFrameReported)
+    if (!fStandingIn || !fManagerBusy || fAsked || !fSizeReported || !fFrameReported)
         return;
+    if (fRequestedRect != _RootRect(fTraits)) {
+        // The window changed again meanwhile: the manager gets the newest box now.
+        fManagerBusy = false;
+        _RequestGeometry(_RootRect(fTraits));
+        _AwaitManager();
+        xcb_flush(X11::Connection());
+        return;
+    }
     if (!Compositor::Running()) {
         _EndStandIn();
         return;
@@ -314,6 +326,10 @@ void NativeWindow::_EndStandIn()
 void NativeWindow::_Reveal()
 {
     fStandingIn = false;
+    fManagerBusy = false;
+    // A box held back for a manager that did not apply the one before.
+    if (fRequestedRect != _RootRect(fTraits))
+        _RequestGeometry(_RootRect(fTraits));
     // Shaped first: X draws only what a window shows.
     _ApplyShape();
     _ShapeFrame(true);
@@ -393,6 +409,8 @@ void NativeWindow::RepaintWhereUncovered(int32 x, int32 y, int32 width, int32 he
 {
     if (isVisible() && geometry().intersects(QRect(x, y, width, height)))
         _Paint();
+    if (fStandingIn && _RootRect(fTraits).intersects(QRect(x, y, width, height)))
+        fStandIn.Repaint();
 }
 
 bool NativeWindow::_ApplyTraits(const WindowTraits& traits)
@@ -430,7 +448,9 @@ bool NativeWindow::_ApplyTraits(const WindowTraits& traits)
     if (first) {
         setGeometry(rect);
         fRequestedRect = rect;
-    } else {
+    } else if (!(fStandingIn && fManagerBusy)) {
+        // (A manager busy with the window's last request gets this one once it has applied
+        // that: reports of the window's box then answer the one request it has.)
         _RequestGeometry(rect);
     }
 

@@ -65,6 +65,44 @@ BWindow* Plain(const Box& box, const char* title, uint32_t color)
     return window;
 }
 
+// Grows and shrinks the window 30 times while another client reads the area as fast as the X
+// server answers: every picture read must be the small or the large one.
+void GrowAndShrinkWatched(XClient& x, BWindow* window, BWindow* neighbour)
+{
+    const std::vector<uint32_t> small = Expected(kSmall);
+    const std::vector<uint32_t> large = Expected(kLarge);
+    ASSERT_TRUE(WaitFor([&] { return Read(x) == small; }));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0}, strays{0};
+    std::thread reader([&] {
+        XClient eye;
+        while (!stop) {
+            std::vector<uint32_t> picture = Read(eye);
+            reads++;
+            if (picture != small && picture != large)
+                strays++;
+        }
+    });
+    for (int i = 0; i < 30; i++) {
+        for (bool grow : {true, false}) {
+            const Box& box = grow ? kLarge : kSmall;
+            // From a thread of its own, as the dock's zoom does: size, then place.
+            ASSERT_TRUE(window->Lock());
+            window->ResizeTo(box.right - box.left, box.bottom - box.top);
+            window->MoveTo(box.left, box.top);
+            window->Unlock();
+            ASSERT_TRUE(AppHarness::Barrier(window));
+            ASSERT_TRUE(AppHarness::Barrier(neighbour));
+            EXPECT_EQ(Read(x), grow ? large : small) << i;
+        }
+    }
+    stop = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 60);
+    EXPECT_EQ(strays.load(), 0) << "of " << reads.load() << " reads";
+}
+
 }  // namespace
 
 TEST(WindowResizeFrames, GrowingAndShrinkingShowsOnlyTheOldOrTheNewPicture)
@@ -79,40 +117,7 @@ TEST(WindowResizeFrames, GrowingAndShrinkingShowsOnlyTheOldOrTheNewPicture)
         ASSERT_TRUE(AppHarness::Barrier(neighbour));
         BWindow* window = Plain(kSmall, "window", kWindow);
         ASSERT_TRUE(AppHarness::Barrier(window));
-        const std::vector<uint32_t> small = Expected(kSmall);
-        const std::vector<uint32_t> large = Expected(kLarge);
-        ASSERT_TRUE(WaitFor([&] { return Read(x) == small; }));
-
-        // Another client reads the area as fast as the X server answers.
-        std::atomic<bool> stop{false};
-        std::atomic<int> reads{0}, strays{0};
-        std::thread reader([&] {
-            XClient eye;
-            while (!stop) {
-                std::vector<uint32_t> picture = Read(eye);
-                reads++;
-                if (picture != small && picture != large)
-                    strays++;
-            }
-        });
-        for (int i = 0; i < 30; i++) {
-            for (bool grow : {true, false}) {
-                const Box& box = grow ? kLarge : kSmall;
-                // From a thread of its own, as the dock's zoom does: size, then place.
-                ASSERT_TRUE(window->Lock());
-                window->ResizeTo(box.right - box.left, box.bottom - box.top);
-                window->MoveTo(box.left, box.top);
-                window->Unlock();
-                ASSERT_TRUE(AppHarness::Barrier(window));
-                ASSERT_TRUE(AppHarness::Barrier(neighbour));
-                EXPECT_EQ(Read(x), grow ? large : small) << i;
-            }
-        }
-        stop = true;
-        reader.join();
-        EXPECT_GT(reads.load(), 60);
-        EXPECT_EQ(strays.load(), 0) << "of " << reads.load() << " reads";
-
+        GrowAndShrinkWatched(x, window, neighbour);
         for (BWindow* w : {window, neighbour}) {
             ASSERT_TRUE(w->Lock());
             w->Quit();
@@ -183,4 +188,38 @@ INSTANTIATE_TEST_SUITE_P(WindowResizeFrames, ResizeFramesUnderAManager,
     ::testing::Values(Manager{"Openbox", {"openbox", "--sm-disable"}, false},
         Manager{"Xfwm4", {"xfwm4", "--compositor=off", "--sm-client-disable"}, false},
         Manager{"Xfwm4Compositing", {"xfwm4", "--compositor=on", "--sm-client-disable"}, true}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Under a window manager that frames the window, a stand-in holds the window's new picture while
+// the manager moves and resizes it: no reader sees anything in between. (A compositor draws in
+// its own time, after the change: the screen read right after it may be the old picture.)
+class StrayFramesUnderAManager : public ::testing::TestWithParam<Manager> {};
+
+TEST_P(StrayFramesUnderAManager, GrowingAndShrinkingShowsOnlyTheOldOrTheNewPicture)
+{
+    TempHome home;
+    XServer server;
+    server.StartWindowManager(GetParam().argv);
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        x.SetDesktopBackground(kDesktop);
+        BWindow* neighbour = Plain(kNeighbourBox, "neighbour", kNeighbour);
+        ASSERT_TRUE(AppHarness::Barrier(neighbour));
+        BWindow* window = Plain(kSmall, "window", kWindow);
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        const xcb_window_t native = x.FindWindow("window");
+        ASSERT_TRUE(WaitFor([&] { return x.TopLevel(native) != native; }))
+            << "the manager never framed the window";
+        GrowAndShrinkWatched(x, window, neighbour);
+        for (BWindow* w : {window, neighbour}) {
+            ASSERT_TRUE(w->Lock());
+            w->Quit();
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowResizeFrames, StrayFramesUnderAManager,
+    ::testing::Values(Manager{"Openbox", {"openbox", "--sm-disable"}, false},
+        Manager{"Xfwm4", {"xfwm4", "--compositor=off", "--sm-client-disable"}, false}),
     [](const auto& test) { return std::string(test.param.name); });
