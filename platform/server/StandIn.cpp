@@ -73,8 +73,10 @@ bool StandIn::Show(xcb_window_t above, const QRect& box, const std::vector<xcb_r
     else
         xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
             fXId, 0, 0, uint32_t(shape->size()), shape->data());
-    // Drawn once shaped (X draws only what a window shows), under the same grab.
-    fPicture = picture;
+    // Drawn once shaped (X draws only what a window shows), under the same grab. A copy of its
+    // own: a copy sharing the window's backing store would make the store's next paint go to a
+    // buffer of its own instead of the one Qt puts on screen.
+    fPicture = picture.copy();
     Repaint();
     fShown = true;
     return true;

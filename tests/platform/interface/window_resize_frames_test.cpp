@@ -36,12 +36,12 @@ const Box kLarge{80, 80, 179, 179};
 const Box kNeighbourBox{160, 100, 219, 159};
 
 // The area as the X server should show it with the window at `box` above the neighbour.
-std::vector<uint32_t> Expected(const Box& box)
+std::vector<uint32_t> Expected(const Box& box, uint32_t color = kWindow)
 {
     std::vector<uint32_t> picture;
     for (int y = kTop; y < kTop + kHeight; y++)
         for (int x = kLeft; x < kLeft + kWidth; x++)
-            picture.push_back(box.Holds(x, y)   ? kWindow
+            picture.push_back(box.Holds(x, y)   ? color
                     : kNeighbourBox.Holds(x, y) ? kNeighbour
                                                 : kDesktop);
     return picture;
@@ -177,6 +177,17 @@ TEST_P(ResizeFramesUnderAManager, TheWindowEndsShowingItsLastPicture)
                     << "round " << round << ", " << run.size() << " changes, at " << wanted;
             }
         }
+        // Drawn anew at the size it has: the new colour shows (nothing of the changes keeps the
+        // window's later paints off the screen).
+        constexpr uint32_t kRepainted = 0xC000C0;
+        ASSERT_TRUE(window->Lock());
+        window->ChildAt(0)->SetViewColor(0xC0, 0, 0xC0, 255);
+        window->ChildAt(0)->Invalidate();
+        window->Unlock();
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        const std::vector<uint32_t> repainted =
+            Expected(runs.back().back() == &kSmall ? kSmall : kLarge, kRepainted);
+        EXPECT_TRUE(WaitFor([&] { return Read(x) == repainted; }));
         for (BWindow* w : {window, neighbour}) {
             ASSERT_TRUE(w->Lock());
             w->Quit();
