@@ -176,15 +176,36 @@ void XServer::Kill()
 void XServer::StartWindowManager(const std::vector<std::string>& argv)
 {
     fWindowManager = Spawn(argv);
-    if (!WaitFor([&] { return ManagesNewWindows(fDisplay); }, std::chrono::seconds(10)))
-        throw std::runtime_error("XServer: " + argv[0] + " did not start");
+    AwaitStart(argv[0], &fWindowManager, [&] { return ManagesNewWindows(fDisplay); });
 }
 
 void XServer::StartCompositor(const std::vector<std::string>& argv)
 {
     fCompositor = Spawn(argv);
-    if (!WaitFor([&] { return CompositorRuns(fDisplay); }, std::chrono::seconds(10)))
-        throw std::runtime_error("XServer: " + argv[0] + " did not start");
+    AwaitStart(argv[0], &fCompositor, [&] { return CompositorRuns(fDisplay); });
+}
+
+// Waits until `ready` holds; a program that ends meanwhile is reported at once with how it ended.
+// The wait is long: on a loaded machine a manager can take seconds to take over the screen.
+void XServer::AwaitStart(const std::string& name, pid_t* pid, const std::function<bool()>& ready)
+{
+    int status = 0;
+    bool ended = false;
+    const bool started = WaitFor(
+        [&] {
+            ended = waitpid(*pid, &status, WNOHANG) == *pid;
+            return ended || ready();
+        },
+        std::chrono::seconds(30));
+    if (ended) {
+        *pid = -1;
+        const std::string how = WIFEXITED(status)
+            ? "exited with status " + std::to_string(WEXITSTATUS(status))
+            : "was killed by signal " + std::to_string(WTERMSIG(status));
+        throw std::runtime_error("XServer: " + name + " " + how + " before it started");
+    }
+    if (!started)
+        throw std::runtime_error("XServer: " + name + " did not start within 30 s");
 }
 
 void XServer::StopCompositor()

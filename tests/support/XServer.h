@@ -3,6 +3,7 @@
 // for the object's lifetime.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -37,6 +38,7 @@ public:
 private:
     static pid_t Spawn(const std::vector<std::string>& argv, int keepFd = -1);
     static std::string StartWithDisplayFd(std::vector<std::string> argv, pid_t* pid);
+    static void AwaitStart(const std::string& name, pid_t* pid, const std::function<bool()>& ready);
 
     std::string fDisplay;
     std::string fHostDisplay;
