@@ -1,6 +1,7 @@
 // Starting, reconfiguring and stopping a headless mutter session (see MutterSession.h).
 #include "MutterSession.h"
 
+#include "QuietProgram.h"
 #include "WaitFor.h"
 #include "XClient.h"
 
@@ -127,25 +128,8 @@ MutterSession::MutterSession(const std::vector<std::string>& monitors) : fMonito
     const std::vector<std::string> argv = {"unshare", "--net", "--mount", "--propagation",
         "private", "--", "/bin/sh", "-c", command, privateTmp, envFile, top, topName};
 
-    fSession = fork();
-    if (fSession < 0)
-        throw std::runtime_error("MutterSession: fork failed");
-    if (fSession == 0) {
-        // A process group of its own, so that the compositor, XWayland and the bus stop together.
-        setpgid(0, 0);
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        for (int fd = 3; fd < 1024; fd++)
-            close(fd);
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    setpgid(fSession, fSession);
+    // A process group of its own, so that the compositor, XWayland and the bus stop together.
+    fSession = StartQuietly(argv, {.keep = {}, .ownGroup = true});
 
     struct stat info;
     if (!WaitFor([&] { return stat(envFile.c_str(), &info) == 0; }, std::chrono::seconds(20))) {

@@ -2,6 +2,7 @@
 #include "TempHome.h"
 
 #include "ProcChildren.h"
+#include "QuietProgram.h"
 #include "WaitFor.h"
 
 #include <algorithm>
@@ -52,20 +53,9 @@ std::string StartBus(const std::string& runtime, pid_t* pid)
     const std::string listen = "--address=unix:path=" + runtime + "/bus";
     const std::string printAddress = "--print-address=" + std::to_string(address[1]);
     const std::string printPid = "--print-pid=" + std::to_string(id[1]);
-    const pid_t launcher = fork();
-    if (launcher < 0)
-        throw std::runtime_error("TempHome: fork failed");
-    if (launcher == 0) {
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        for (int fd = 3; fd < 1024; fd++)
-            if (fd != address[1] && fd != id[1])
-                close(fd);
-        execlp("dbus-daemon", "dbus-daemon", "--session", "--fork", "--nopidfile", listen.c_str(),
-            printAddress.c_str(), printPid.c_str(), nullptr);
-        _exit(127);
-    }
+    const pid_t launcher = StartQuietly({"dbus-daemon", "--session", "--fork", "--nopidfile",
+                                            listen, printAddress, printPid},
+        {.keep = {address[1], id[1]}});
     close(address[1]);
     close(id[1]);
     const std::string bus = ReadLine(address[0]);

@@ -1,6 +1,7 @@
 // Starting and stopping private X servers and window managers for display tests.
 #include "XServer.h"
 
+#include "QuietProgram.h"
 #include "WaitFor.h"
 
 #include <cerrno>
@@ -82,28 +83,6 @@ bool CompositorRuns(const std::string& display)
 
 }  // namespace
 
-pid_t XServer::Spawn(const std::vector<std::string>& argv, int keepFd)
-{
-    pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("XServer: fork failed");
-    if (pid == 0) {
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        for (int fd = 3; fd < 1024; fd++)
-            if (fd != keepFd)
-                close(fd);
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
-}
-
 // Starts an X server with -displayfd and waits (up to 10 s) for the display number it writes.
 std::string XServer::StartWithDisplayFd(std::vector<std::string> argv, pid_t* pid)
 {
@@ -111,7 +90,7 @@ std::string XServer::StartWithDisplayFd(std::vector<std::string> argv, pid_t* pi
     if (pipe(fds) != 0)
         throw std::runtime_error("XServer: pipe failed");
     argv.insert(argv.begin() + 1, {"-displayfd", std::to_string(fds[1])});
-    *pid = Spawn(argv, fds[1]);
+    *pid = StartQuietly(argv, {.keep = {fds[1]}});
     close(fds[1]);
     std::string number;
     pollfd waiting = {fds[0], POLLIN, 0};
@@ -175,13 +154,13 @@ void XServer::Kill()
 
 void XServer::StartWindowManager(const std::vector<std::string>& argv)
 {
-    fWindowManager = Spawn(argv);
+    fWindowManager = StartQuietly(argv);
     AwaitStart(argv[0], &fWindowManager, [&] { return ManagesNewWindows(fDisplay); });
 }
 
 void XServer::StartCompositor(const std::vector<std::string>& argv)
 {
-    fCompositor = Spawn(argv);
+    fCompositor = StartQuietly(argv);
     AwaitStart(argv[0], &fCompositor, [&] { return CompositorRuns(fDisplay); });
 }
 
@@ -218,7 +197,7 @@ void XServer::StopCompositor()
 
 int XServer::RunTool(const std::vector<std::string>& argv)
 {
-    pid_t pid = Spawn(argv);
+    pid_t pid = StartQuietly(argv);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

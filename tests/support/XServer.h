@@ -36,7 +36,6 @@ public:
     void Kill();
 
 private:
-    static pid_t Spawn(const std::vector<std::string>& argv, int keepFd = -1);
     static std::string StartWithDisplayFd(std::vector<std::string> argv, pid_t* pid);
     static void AwaitStart(const std::string& name, pid_t* pid, const std::function<bool()>& ready);
 

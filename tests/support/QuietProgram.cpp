@@ -1,0 +1,34 @@
+// Starting a helper program for a test (see QuietProgram.h).
+#include "QuietProgram.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
+
+pid_t StartQuietly(const std::vector<std::string>& argv, const QuietOptions& options)
+{
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed for " + argv[0]);
+    if (pid == 0) {
+        if (options.ownGroup)
+            setpgid(0, 0);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        for (int fd = 3; fd < 1024; fd++)
+            if (std::find(options.keep.begin(), options.keep.end(), fd) == options.keep.end())
+                close(fd);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    // Both sides set the group, so that it is there whichever runs first.
+    if (options.ownGroup)
+        setpgid(pid, pid);
+    return pid;
+}
