@@ -139,7 +139,14 @@ void VuvezView::Pulse()
     BPoint point;
     uint32 buttons = 0;
     GetMouse(&point, &buttons, false);
-    printf("pt.x = %f, pt.y = %f\n", double(point.x), double(point.y));
+    // Formatted before the stream is taken: every icon writes this line on the same beat, and
+    // printf holds the stream's lock while it formats, so the others would sleep on it. A
+    // float's widest %f is 47 characters, so the line always fits.
+    char line[128];
+    const int length =
+        snprintf(line, sizeof line, "pt.x = %f, pt.y = %f\n", double(point.x), double(point.y));
+    if (length > 0)
+        fwrite(line, 1, size_t(length), stdout);
     if (!IsZoomed())
         return;
     const BRect bounds = Bounds();
