@@ -24,6 +24,9 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include <kernel/OS.h>
+#include <server/InputState.h>
+
 namespace {
 
 std::mutex gMutex;
@@ -148,6 +151,19 @@ void EndQuickly()
 
 QtMessageHandler gPreviousHandler = nullptr;
 
+// Starts `flusher` for the next flush of standard output: a little after the next pulse beat
+// (the windows that follow the beat's first pulse kBeatFollowDelay after it), so each beat's
+// trace lines go out together; twice a second while no window pulses.
+void ScheduleFlush(QTimer* flusher)
+{
+    constexpr bigtime_t kAfterFollowers = 8000, kWithoutPulses = 500000;
+    const bigtime_t now = system_time();
+    const bigtime_t beat = BPrivate::ClaimedBeat();
+    const bigtime_t at = beat > now ? beat + BPrivate::kBeatFollowDelay + kAfterFollowers
+                                    : now + kWithoutPulses;
+    flusher->start(int((at - now + 999) / 1000));
+}
+
 // Qt announces the loss of its X connection, then calls exit(1) (from its event loop, or from
 // Xlib's handler): the static destructors that exit runs would tear down Qt's own state (its
 // image readers among it) under window threads that still use it. The process ends here instead,
@@ -224,10 +240,15 @@ void Start()
     // Set after the application is made, whose constructor turns the merging on.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     // Standard output may be fully buffered (trace lines from every window): the loop hands
-    // it on four times a second, so no line waits longer than a pulse.
+    // it on once per pulse beat, just after the beat's lines are written.
     QTimer* flusher = new QTimer(gApp);
-    QObject::connect(flusher, &QTimer::timeout, [] { std::fflush(stdout); });
-    flusher->start(250);
+    flusher->setSingleShot(true);
+    flusher->setTimerType(Qt::PreciseTimer);
+    QObject::connect(flusher, &QTimer::timeout, [flusher] {
+        std::fflush(stdout);
+        ScheduleFlush(flusher);
+    });
+    ScheduleFlush(flusher);
     gMainThread = std::this_thread::get_id();
     gHasApp = true;
     static std::once_flag once;
