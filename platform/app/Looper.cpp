@@ -1,10 +1,11 @@
 // BLooper: the message loop on its own thread, the queue, dispatch by token, quitting.
 #include <app/Looper.h>
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include <app/LooperCore.h>
 #include <app/Message.h>
@@ -284,14 +285,35 @@ BLooper* BLooper::LooperForThread(thread_id thread)
 
 void BLooper::SetWakeUpTime(bigtime_t when)
 {
+    bool wake;
     {
         std::lock_guard<std::mutex> lock(fCore->queueMutex);
         fCore->wakeUpTime = when;
+        wake = fCore->Changed();
     }
-    fCore->queueChanged.notify_one();
+    if (wake)
+        fCore->Wake();
 }
 
 void BLooper::WakeUpTimeReached() {}
+
+void Core::Wake()
+{
+    syscall(SYS_futex, &changes, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+void Core::WaitForChange(uint32 seen, bigtime_t until)
+{
+    // Beyond ~146 years the clock's nanoseconds would overflow: that is "forever".
+    if (until == B_INFINITE_TIMEOUT || until >= B_INFINITE_TIMEOUT / 2000) {
+        syscall(SYS_futex, &changes, FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+        return;
+    }
+    // An absolute time on the monotonic clock, system_time()'s.
+    const timespec at{time_t(until / 1000000), long(until % 1000000 * 1000)};
+    syscall(SYS_futex, &changes, FUTEX_WAIT_BITSET_PRIVATE, seen, &at, nullptr,
+        FUTEX_BITSET_MATCH_ANY);
+}
 
 void BLooper::RegisterAsWindow(BWindow* window)
 {
@@ -373,19 +395,20 @@ void BLooper::Loop()
         {
             std::unique_lock<std::mutex> lock(core->queueMutex);
             for (;;) {
+                core->sleeping = false;
                 if (core->stopLoop || !core->queue.empty())
                     break;
-                bigtime_t when = core->wakeUpTime;
+                const bigtime_t when = core->wakeUpTime;
                 if (when != B_INFINITE_TIMEOUT && system_time() >= when) {
                     core->wakeUpTime = B_INFINITE_TIMEOUT;
                     wakeUp = true;
                     break;
                 }
-                if (when == B_INFINITE_TIMEOUT || when >= B_INFINITE_TIMEOUT / 2000)
-                    core->queueChanged.wait(lock);
-                else
-                    core->queueChanged.wait_until(lock,
-                        std::chrono::steady_clock::time_point(std::chrono::microseconds(when)));
+                const uint32 seen = core->changes.load(std::memory_order_relaxed);
+                core->sleeping = true;
+                lock.unlock();
+                core->WaitForChange(seen, when);
+                lock.lock();
             }
             if (core->stopLoop)
                 break;

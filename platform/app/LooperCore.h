@@ -2,7 +2,6 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -38,7 +37,6 @@ struct Core {
     std::vector<BHandler*> handlers;
 
     std::mutex queueMutex;
-    std::condition_variable queueChanged;
     std::deque<BMessage*> queue;
     bool accepting = true;
     bool stopLoop = false;
@@ -49,6 +47,23 @@ struct Core {
     std::atomic<bool> running{false};
     // Set by BLooper::RegisterAsWindow.
     BWindow* window = nullptr;
+
+    // The loop sleeps on `changes` (a futex) with queueMutex let go. A condition variable
+    // would hand the mutex back marked as contended, and each wake-up would then pay a system
+    // call to release it: a window that only pulses wakes twice a second for nothing else.
+    std::atomic<uint32> changes{0};
+    bool sleeping = false;  // the loop sleeps or is about to (queueMutex)
+    // With queueMutex held, after a change the loop must see: true when the loop is to be
+    // woken by Wake once the mutex is let go.
+    bool Changed()
+    {
+        changes.fetch_add(1, std::memory_order_relaxed);
+        return sleeping;
+    }
+    void Wake();
+    // Without queueMutex: sleeps until `changes` moves from `seen`, or until the system time
+    // `until` (B_INFINITE_TIMEOUT: no limit); it may return early.
+    void WaitForChange(uint32 seen, bigtime_t until);
 
     // On the main thread: dispatches one queued message of a looper the event loop serves.
     void ServeOneOnMain();

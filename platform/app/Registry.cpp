@@ -69,12 +69,17 @@ std::deque<BMessage*> UnregisterLooper(Core& core)
         }
         core.handlers.clear();
     }
-    std::lock_guard<std::mutex> lock(core.queueMutex);
-    core.accepting = false;
-    core.stopLoop = true;
     std::deque<BMessage*> left;
-    left.swap(core.queue);
-    core.queueChanged.notify_all();
+    bool wake;
+    {
+        std::lock_guard<std::mutex> lock(core.queueMutex);
+        core.accepting = false;
+        core.stopLoop = true;
+        left.swap(core.queue);
+        wake = core.Changed();
+    }
+    if (wake)
+        core.Wake();
     return left;
 }
 
@@ -149,6 +154,7 @@ void Core::ServeOneOnMain()
 
 status_t Enqueue(std::shared_ptr<Core> core, BMessage* message)
 {
+    bool wake;
     {
         std::lock_guard<std::mutex> lock(core->queueMutex);
         if (!core->accepting) {
@@ -156,8 +162,10 @@ status_t Enqueue(std::shared_ptr<Core> core, BMessage* message)
             return B_BAD_PORT_ID;
         }
         core->queue.push_back(message);
+        wake = core->Changed();
     }
-    core->queueChanged.notify_one();
+    if (wake)
+        core->Wake();
     if (core->onMainThread)
         EventLoop::Post([core] { core->ServeOneOnMain(); });
     return B_OK;
