@@ -185,6 +185,8 @@ void BView::_Attach(BWindow* window)
     fReportedWidth = fFrame.Width();
     fReportedHeight = fFrame.Height();
     fReportedPosition = fFrame.LeftTop();
+    if ((fFlags & B_PULSE_NEEDED) != 0)
+        window->_PulseNeeded();
     AttachedToWindow();
     for (BView* child : fChildren)
         child->_Attach(window);
@@ -418,8 +420,11 @@ void BView::ConvertFromScreen(BRect* rect) const
 void BView::SetFlags(uint32 flags)
 {
     fFlags = flags;
-    if (fWindow != NULL)
+    if (fWindow != NULL) {
         fWindow->_ViewFlagsChanged();
+        if ((flags & B_PULSE_NEEDED) != 0)
+            fWindow->_PulseNeeded();
+    }
 }
 
 uint32 BView::Flags() const

@@ -839,9 +839,12 @@ void BWindow::_Present() const
 }
 
 // The changes this thread made under the lock reach the display server together, so the X
-// server never shows half of them (a new look at the old size, say).
+// server never shows half of them (a new look at the old size, say). What another thread drew
+// meanwhile is presented now, as the window's own thread presents after each message.
 void BWindow::LockReleasing()
 {
+    if (fStarted && find_thread(NULL) != Thread())
+        _Present();
     fServer->Commit();
 }
 
@@ -883,12 +886,25 @@ bigtime_t BWindow::PulseRate() const
 
 void BWindow::_SchedulePulse()
 {
-    if (fState.pulseRate <= 0) {
+    bool needed = false;
+    ForEachView(fTopView, [this, &needed](BView* view) {
+        needed = needed || (view != fTopView && (view->Flags() & B_PULSE_NEEDED) != 0);
+    });
+    fPulsing = needed && fState.pulseRate > 0;
+    if (!fPulsing) {
         SetWakeUpTime(B_INFINITE_TIMEOUT);
         return;
     }
     fNextPulse = _NextBeat(system_time() + fState.pulseRate);
     SetWakeUpTime(fNextPulse);
+}
+
+// A view that needs the pulse came into the window or asked for it: a window without one does
+// not wake for pulses.
+void BWindow::_PulseNeeded()
+{
+    if (fStarted && !fPulsing)
+        _SchedulePulse();
 }
 
 // Beats lie on one grid of the system clock for every window of a rate, so windows that pulse
@@ -900,12 +916,17 @@ bigtime_t BWindow::_NextBeat(bigtime_t notBefore) const
 
 void BWindow::WakeUpTimeReached()
 {
-    if (fState.pulseRate <= 0)
+    if (!fPulsing)
         return;
     fPulseBeat = fNextPulse;
     fPulseAskedPointer = false;
-    _Pulse(fTopView);
+    const bool pulsed = _Pulse(fTopView);
     fPulseBeat = -1;
+    if (!pulsed) {
+        // Its last view that needed the pulse has gone or stopped asking.
+        fPulsing = false;
+        return;
+    }
     _Present();
     // Keep to the rate's grid; skip the beats a long message made us miss.
     const bigtime_t now = system_time();
@@ -919,12 +940,17 @@ void BWindow::WakeUpTimeReached()
     SetWakeUpTime(follows ? fNextPulse + BPrivate::kBeatFollowDelay : fNextPulse);
 }
 
-void BWindow::_Pulse(BView* view)
+// True when a view needed the pulse.
+bool BWindow::_Pulse(BView* view)
 {
-    if (view != fTopView && (view->Flags() & B_PULSE_NEEDED) != 0)
+    bool pulsed = false;
+    if (view != fTopView && (view->Flags() & B_PULSE_NEEDED) != 0) {
         view->Pulse();
+        pulsed = true;
+    }
     for (int32 i = 0; BView* child = view->ChildAt(i); i++)
-        _Pulse(child);
+        pulsed = _Pulse(child) || pulsed;
+    return pulsed;
 }
 
 // #pragma mark - messages

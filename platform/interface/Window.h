@@ -157,8 +157,9 @@ private:
     void _ViewRemoved(BView* view);
     void _SetFocus(BView* view);
     void _ViewFlagsChanged();
-    void _Pulse(BView* view);
+    bool _Pulse(BView* view);
     void _SchedulePulse();
+    void _PulseNeeded();
     bigtime_t _NextBeat(bigtime_t notBefore) const;
     bool _TakesTyping() const;
     bool _HasView(const BView* view) const;
@@ -191,6 +192,7 @@ private:
     std::atomic<int32> fShowLevel{1};
     bool fStarted = false;
     bigtime_t fNextPulse = 0;
+    bool fPulsing = false;  // a pulse is scheduled: the window has a view that needs it
     bool fTakesTyping = false;
     bool fReportedActive = false;  // what WindowActivated last told
 

@@ -230,6 +230,51 @@ TEST_F(WindowThread, ResizeMovesViewsAtOnceAndReportsOnTheWindowThread)
     });
 }
 
+// A window with no view that needs the pulse does not wake for it; it starts pulsing as soon
+// as one comes to need it, however that view gets there.
+TEST_F(WindowThread, PulsesStartWhenAViewComesToNeedThemAfterShow)
+{
+    struct Case {
+        const char* name;
+        void (*need)(BWindow* window, BView* holder, PulseView* view);
+    };
+    const Case cases[] = {
+        {"flag set on a view in the window",
+            [](BWindow*, BView* holder, PulseView* view) {
+                holder->AddChild(view);
+                view->SetFlags(B_PULSE_NEEDED);
+            }},
+        {"view added to the window",
+            [](BWindow* window, BView*, PulseView* view) {
+                view->SetFlags(B_PULSE_NEEDED);
+                window->AddChild(view);
+            }},
+        {"view added inside another view",
+            [](BWindow*, BView* holder, PulseView* view) {
+                view->SetFlags(B_PULSE_NEEDED);
+                holder->AddChild(view);
+            }},
+    };
+    Run([&] {
+        for (const Case& c : cases) {
+            BWindow* window = new BWindow(BRect(50, 50, 149, 149), "pulse", B_NO_BORDER_WINDOW_LOOK,
+                B_NORMAL_WINDOW_FEEL, 0);
+            BView* holder = new BView(BRect(0, 0, 49, 49), "holder", B_FOLLOW_NONE, B_WILL_DRAW);
+            window->AddChild(holder);
+            window->SetPulseRate(20000);
+            window->Show();
+            ASSERT_TRUE(AppHarness::Barrier(window)) << c.name;
+            PulseView* view = new PulseView(BRect(0, 0, 9, 9), B_WILL_DRAW);
+            ASSERT_TRUE(window->Lock());
+            c.need(window, holder, view);
+            window->Unlock();
+            EXPECT_TRUE(WaitFor([&] { return view->Times().size() >= 3; })) << c.name;
+            ASSERT_TRUE(window->Lock());
+            window->Quit();
+        }
+    });
+}
+
 TEST_F(WindowThread, PulsesReachOnlyViewsThatNeedThemAtTheRateSet)
 {
     Run([&] {
