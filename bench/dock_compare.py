@@ -5,7 +5,9 @@ Runs the real binary (and, where `plank` is on PATH, Plank with the same icons),
 other, each on a fresh Xvfb 1280x1024 with openbox and a session bus, in a temporary home with N shortcuts whose
 images are 151x151 PNGs with alpha, one file and colour per shortcut as in a real row. Prints one table: start-up until every window is mapped, CPU
 from exec until settled, peak memory at 10 s, threads, idle CPU of the dock and of the X server
-and the dock's wake-ups (by schedstat), and CPU while the pointer sweeps the row; medians over the repetitions, with ratios.
+and the dock's wake-ups (by schedstat, 10 s in every repetition), and CPU while the pointer sweeps
+the row; medians over the repetitions (peak memory, threads and the sweep: the first one), with
+ratios.
 
 Usage: bench/dock_compare.py [--binary build/vovureru ...] [--icons 1,20,100] [--reps 10]
 (several --binary options compare builds side by side, each with its ratio to Plank's)
@@ -275,13 +277,18 @@ def run(dock, command, icons, desktop, expected, full):
         time.sleep(max(0.0, 10 - (time.monotonic() - start)))
         result["peak"] = status_field(process.pid, "VmHWM") / 1024
         result["threads"] = status_field(process.pid, "Threads")
-        dock_before, x_before = scheduled(process.pid), scheduled(desktop.xvfb.pid)
-        time.sleep(10)
-        dock_ns, dock_slices = scheduled_between(dock_before, scheduled(process.pid))
-        x_ns, _ = scheduled_between(x_before, scheduled(desktop.xvfb.pid))
-        result["idle"] = dock_ns / 10 / 1e7
-        result["idle_x"] = x_ns / 10 / 1e7
-        result["wakeups"] = dock_slices / 10
+    else:
+        time.sleep(1)
+    # At rest in every repetition: one 10 s sample moves with whatever else the machine does.
+    dock_before, x_before = scheduled(process.pid), scheduled(desktop.xvfb.pid)
+    time.sleep(10)
+    dock_ns, dock_slices = scheduled_between(dock_before, scheduled(process.pid))
+    x_ns, _ = scheduled_between(x_before, scheduled(desktop.xvfb.pid))
+    result["idle"] = dock_ns / 10 / 1e7
+    result["idle_x"] = x_ns / 10 / 1e7
+    result["idle_both"] = (dock_ns + x_ns) / 10 / 1e7
+    result["wakeups"] = dock_slices / 10
+    if full:
         # The row: the dock's windows right of the bar (which ends before x = 80), clipped to
         # the screen; the pointer runs through their middle.
         row = [f for f in desktop.client_frames(process.pid) if f[0] + f[2] > 80]
@@ -332,7 +339,9 @@ def main():
             rows[(name, n)] = {
                 "mapped": median([r["mapped"] for r in results]) * 1000,
                 "settled_cpu": median([r["settled_cpu"] for r in results]) * 1000,
-                **{k: full[k] for k in ("peak", "threads", "idle", "idle_x", "wakeups", "sweep")},
+                **{k: median([r[k] for r in results])
+                   for k in ("idle", "idle_x", "idle_both", "wakeups")},
+                **{k: full[k] for k in ("peak", "threads", "sweep")},
             }
             print(f"# {name} {n} icons: {rows[(name, n)]}", file=sys.stderr)
     names = [d[0] for d in docks]
@@ -345,6 +354,7 @@ def main():
                ("threads", "threads", "%d"),
                ("idle CPU, the dock (% of a core)", "idle", "%.3f"),
                ("idle CPU, the X server (% of a core)", "idle_x", "%.3f"),
+               ("idle CPU, the dock and the X server (% of a core)", "idle_both", "%.3f"),
                ("idle, the dock's threads scheduled in (per s)", "wakeups", "%.0f"),
                ("CPU while the pointer sweeps the row (%)", "sweep", "%.2f")]
     for label, key, fmt in metrics:
