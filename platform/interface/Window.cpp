@@ -12,6 +12,7 @@
 #include <interface/DrawingOps.h>
 #include <interface/Picture.h>
 #include <interface/View.h>
+#include <server/EventLoop.h>
 #include <server/InputState.h>
 #include <server/NativeGeometry.h>
 #include <server/Painter.h>
@@ -150,6 +151,7 @@ void BWindow::_Init(BRect frame, const char* title, uint32 flags, uint32 workspa
 
 BWindow::~BWindow()
 {
+    _SetPulsing(false);
     Activate(false);
     fServer->Destroy();
     fTopView->_Detach();
@@ -890,13 +892,20 @@ void BWindow::_SchedulePulse()
     ForEachView(fTopView, [this, &needed](BView* view) {
         needed = needed || (view != fTopView && (view->Flags() & B_PULSE_NEEDED) != 0);
     });
-    fPulsing = needed && fState.pulseRate > 0;
+    _SetPulsing(needed && fState.pulseRate > 0);
     if (!fPulsing) {
         SetWakeUpTime(B_INFINITE_TIMEOUT);
         return;
     }
     fNextPulse = _NextBeat(system_time() + fState.pulseRate);
     SetWakeUpTime(fNextPulse);
+}
+
+void BWindow::_SetPulsing(bool pulsing)
+{
+    if (pulsing != fPulsing)
+        EventLoop::PulsingWindows(pulsing ? 1 : -1);
+    fPulsing = pulsing;
 }
 
 // A view that needs the pulse came into the window or asked for it: a window without one does
@@ -920,11 +929,12 @@ void BWindow::WakeUpTimeReached()
         return;
     fPulseBeat = fNextPulse;
     fPulseAskedPointer = false;
+    EventLoop::FlushForBeat(fPulseBeat);
     const bool pulsed = _Pulse(fTopView);
     fPulseBeat = -1;
     if (!pulsed) {
         // Its last view that needed the pulse has gone or stopped asking.
-        fPulsing = false;
+        _SetPulsing(false);
         return;
     }
     _Present();

@@ -160,6 +160,7 @@ private:
     bool _Pulse(BView* view);
     void _SchedulePulse();
     void _PulseNeeded();
+    void _SetPulsing(bool pulsing);
     bigtime_t _NextBeat(bigtime_t notBefore) const;
     bool _TakesTyping() const;
     bool _HasView(const BView* view) const;

@@ -24,9 +24,6 @@
 #include <QMetaObject>
 #include <QTimer>
 
-#include <kernel/OS.h>
-#include <server/InputState.h>
-
 namespace {
 
 std::mutex gMutex;
@@ -151,17 +148,15 @@ void EndQuickly()
 
 QtMessageHandler gPreviousHandler = nullptr;
 
-// Starts `flusher` for the next flush of standard output: a little after the next pulse beat
-// (the windows that follow the beat's first pulse kBeatFollowDelay after it), so each beat's
-// trace lines go out together; twice a second while no window pulses.
-void ScheduleFlush(QTimer* flusher)
+// The main loop's flush of standard output: twice a second while no window pulses.
+QTimer* gFlusher = nullptr;  // main thread
+std::atomic<int> gPulsing{0};
+std::atomic<long long> gFlushedBeat{-1};
+
+void StartFlusher()
 {
-    constexpr bigtime_t kAfterFollowers = 8000, kWithoutPulses = 500000;
-    const bigtime_t now = system_time();
-    const bigtime_t beat = BPrivate::ClaimedBeat();
-    const bigtime_t at = beat > now ? beat + BPrivate::kBeatFollowDelay + kAfterFollowers
-                                    : now + kWithoutPulses;
-    flusher->start(int((at - now + 999) / 1000));
+    if (gFlusher != nullptr && !gFlusher->isActive() && gPulsing.load() == 0)
+        gFlusher->start(500);
 }
 
 // Qt announces the loss of its X connection, then calls exit(1) (from its event loop, or from
@@ -239,16 +234,14 @@ void Start()
     // thread was busy, and a view would miss the moves between (its B_INSIDE_VIEW among them).
     // Set after the application is made, whose constructor turns the merging on.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
-    // Standard output may be fully buffered (trace lines from every window): the loop hands
-    // it on once per pulse beat, just after the beat's lines are written.
-    QTimer* flusher = new QTimer(gApp);
-    flusher->setSingleShot(true);
-    flusher->setTimerType(Qt::PreciseTimer);
-    QObject::connect(flusher, &QTimer::timeout, [flusher] {
+    // See PulsingWindows: the loop flushes only while no window pulses.
+    gFlusher = new QTimer(gApp);
+    gFlusher->setSingleShot(true);
+    QObject::connect(gFlusher, &QTimer::timeout, [] {
         std::fflush(stdout);
-        ScheduleFlush(flusher);
+        StartFlusher();
     });
-    ScheduleFlush(flusher);
+    StartFlusher();
     gMainThread = std::this_thread::get_id();
     gHasApp = true;
     static std::once_flag once;
@@ -260,6 +253,24 @@ void Start()
     for (auto& function : gEarly)
         PostLocked(std::move(function));
     gEarly.clear();
+}
+
+void PulsingWindows(int change)
+{
+    // The last window to stop hands the flush back to the main loop.
+    if (gPulsing.fetch_add(change) + change == 0)
+        Post([] { StartFlusher(); });
+}
+
+void FlushForBeat(long long beat)
+{
+    long long flushed = gFlushedBeat.load();
+    while (flushed < beat) {
+        if (gFlushedBeat.compare_exchange_weak(flushed, beat)) {
+            std::fflush(stdout);
+            return;
+        }
+    }
 }
 
 bool IsStarted()
@@ -297,6 +308,7 @@ void Stop()
         gApp = nullptr;
         gHasApp = false;
         gStopped = true;
+        gFlusher = nullptr;  // the application's child
         waiting.swap(gWaiting);
         // Functions still waiting for the loop go with it: their wake-up goes with the
         // application, and left queued they would keep the next application's from waking

@@ -39,6 +39,14 @@ bool RunAndWait(std::function<void()> function);
 // waits for the main thread never deadlocks with it (before Run, say, at start-up).
 void ServeWaiting();
 
+// Standard output may be fully buffered (trace lines from every window). While windows pulse,
+// the first window to pulse on a beat hands it on (the lines of the beat before); the main loop
+// does it twice a second only while none pulses, so nothing at rest wakes the main thread.
+// A window starts (+1) or stops (-1) pulsing, any thread.
+void PulsingWindows(int change);
+// At the start of a pulse on `beat` (a time on the pulse grid), any thread.
+void FlushForBeat(long long beat);
+
 // Aborts with a message naming `where` when called off the main thread: every entry point
 // that touches Qt objects calls it.
 void AssertMainThread(const char* where);

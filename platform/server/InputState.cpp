@@ -17,11 +17,6 @@ namespace {
 
 std::atomic<uint32> sModifiers{0};
 
-// The newest beat a window claimed. Windows of one rate share beats, so it is all there is to
-// keep; windows of another rate on beats of their own only make a window ask for itself (as it
-// does when the first one is late).
-std::atomic<bigtime_t> sClaimedBeat{-1};
-
 // The pointer's own connection, opened on first use and kept until the application ends; the
 // lock is held through each query, so closing never pulls it from under one.
 std::mutex sQueryLock;
@@ -197,19 +192,18 @@ bool BeatPointer(bigtime_t beat, BPoint* screenWhere, uint32* buttons)
     }
 }
 
+// Windows of one rate share beats, so the newest claimed beat is all there is to keep; windows
+// of another rate on beats of their own only make a window ask for itself (as it does when the
+// first one is late).
 bool ClaimBeat(bigtime_t beat)
 {
-    bigtime_t seen = sClaimedBeat.load();
+    static std::atomic<bigtime_t> claimed{-1};
+    bigtime_t seen = claimed.load();
     while (seen < beat) {
-        if (sClaimedBeat.compare_exchange_weak(seen, beat))
+        if (claimed.compare_exchange_weak(seen, beat))
             return true;
     }
     return false;
-}
-
-bigtime_t ClaimedBeat()
-{
-    return sClaimedBeat.load();
 }
 
 void CloseQueryConnection()

@@ -26,8 +26,6 @@ bool BeatPointer(bigtime_t beat, BPoint* screenWhere, uint32* buttons);
 // True for the first window that claims `beat` (any thread): it wakes on the beat and asks for
 // the pointer; the others wake kBeatFollowDelay later and find the answer there.
 bool ClaimBeat(bigtime_t beat);
-// The newest beat claimed (-1 before any): while windows pulse, the beat that comes next.
-bigtime_t ClaimedBeat();
 inline constexpr bigtime_t kBeatFollowDelay = 2000;
 // Closes the pointer's connection as the application ends; the next query opens one to
 // $DISPLAY anew.

@@ -111,6 +111,28 @@ TEST_F(DockRun, TheNextStartShowsTheSameRow)
     EXPECT_EQ(first[1], (XBox{412, 632, 101, 101}));  // 411.5 rounds up on screen
 }
 
+// Standard output is buffered; what the dock prints still reaches a reader while it runs: the
+// pulses hand it on while icons pulse, the main loop while none does.
+TEST_F(DockRun, WhatItPrintsReachesAReaderWhileItRuns)
+{
+    const std::string image = dockfiles::MakeImage(home.Path() + "/a.png", 48, 48);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> shortcuts;
+        std::string line;  // printed once the dock has started
+    };
+    const Case cases[] = {
+        {"no icon, nothing pulses", {}, "found : 0 icons\n"},
+        {"an icon that pulses", {{"/bin", image}}, "pt.x = "},
+    };
+    for (const Case& c : cases) {
+        dockfiles::WriteSettings(dockfiles::Settings(100, 150, true, c.shortcuts));
+        DockProcess dock(server.Display());
+        EXPECT_TRUE(dock.WaitForOutput(c.line, 10)) << c.name << ": " << dock.Output();
+        EXPECT_FALSE(dock.WaitForExit(0)) << c.name;
+    }
+}
+
 TEST(DockCommandLine, HelpAndVersionPrintAndEndWithoutADisplay)
 {
     TempHome home;
