@@ -8,10 +8,6 @@
 
 pid_t StartQuietly(const std::vector<std::string>& argv, const QuietOptions& options)
 {
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
     const pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed for " + argv[0]);
@@ -24,6 +20,10 @@ pid_t StartQuietly(const std::vector<std::string>& argv, const QuietOptions& opt
         for (int fd = 3; fd < 1024; fd++)
             if (std::find(options.keep.begin(), options.keep.end(), fd) == options.keep.end())
                 close(fd);
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
         execvp(args[0], args.data());
         _exit(127);
     }
