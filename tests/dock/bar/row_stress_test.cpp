@@ -86,6 +86,13 @@ TEST_F(DockTest, ManyThreadsDrivingTheRowNeitherDeadlockNorCorruptIt)
 
         // Once everything has settled, the row is whole: as many windows as listed, laid out
         // side by side.
+        // What the threads sent is handled first: each icon's messages (a move or a removal
+        // posts a row change to the bar), then the bar's. A removed icon's messenger fails at
+        // once.
+        for (const BMessenger& view : views) {
+            BMessage reply;
+            view.SendMessage(B_FOUR_CHAR('t', 'B', 'a', 'r'), &reply);
+        }
         BackWindow* barWindow = app->backWindow;
         ASSERT_TRUE(dock::Barrier(barWindow));
         dock::Locked(barWindow, [&] { barWindow->MoveAndResizeAllAtGoodPlace(); });
