@@ -189,15 +189,19 @@ void NativeWindow::_Change(const WindowTraits& traits, bool paint)
     }
     _ReadVisual();
     _InOneStep([&] {
-        // The window asks the manager for its new box and is painted (not on screen: the
-        // stand-in shows the picture), then the stand-in takes its place.
+        const bool hidden = fStandingIn;
         fStandingIn = true;
+        // The window's own shape is emptied (_ApplyShape) before it moves, is painted (shown
+        // by the stand-in) and asks the manager for its new box.
+        _ApplyShape();
         if (!_ApplyTraits(traits) && paint)
             _Paint();
         if (!_ShowStandIn()) {
             _Reveal();
             return;
         }
+        if (!hidden)
+            _ShapeFrame(false);
         _AwaitManager();
     });
 }
@@ -228,39 +232,18 @@ void NativeWindow::_ReadVisual()
     free(geometry);
 }
 
-// The stand-in takes the window's pixels as the window itself would show them: the picture just
-// painted into the backing store, or laid over the desktop's background at the window's box.
-// Then it shows them, and the window and its frame show nothing.
+// The stand-in takes the picture just painted into the backing store, which is the window's
+// pixels as the window itself shows them.
 bool NativeWindow::_ShowStandIn()
 {
-    xcb_connection_t* c = X11::Connection();
     const QRect rect = _RootRect(fTraits);
-    const xcb_window_t frame = _TopLevel();
-    if (c == nullptr || fVisual == 0 || frame == fXId || frame == 0)
+    const QImage* store = _StoreImage();
+    if (_BlendsOverBackdrop() || store == nullptr || store->size() != rect.size() || fVisual == 0)
         return false;
-    const xcb_pixmap_t canvas = fStandIn.Canvas(rect.size(), fVisual, fDepth);
-    if (canvas == 0)
-        return false;
-    if (_BlendsOverBackdrop()) {
-        if (!fBackdrop.Paint(canvas, false, rect.x(), rect.y(), _FramedPicture(), true))
-            return false;
-    } else {
-        const QImage* store = _StoreImage();
-        if (store == nullptr || store->size() != rect.size())
-            return false;
-        const xcb_gcontext_t gc = xcb_generate_id(c);
-        xcb_create_gc(c, gc, canvas, 0, nullptr);
-        X11::PutPixels(canvas, gc, fDepth, store->width(), store->height(),
-            int(store->bytesPerLine()), store->constBits());
-        xcb_free_gc(c, gc);
-    }
     bool shaped = false;
     const std::vector<xcb_rectangle_t> rects = _ShapeRects(&shaped);
-    if (!fStandIn.Show(frame, rect, shaped ? &rects : nullptr))
+    if (!fStandIn.Show(_TopLevel(), rect, shaped ? &rects : nullptr, *store, fVisual, fDepth))
         return false;
-    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
-        fXId, 0, 0, 0, nullptr);
-    _ShapeFrame(false);
     DisplayServer::SetStandInId(this, fStandIn.XId());
     return true;
 }
@@ -352,8 +335,18 @@ void NativeWindow::_Reveal()
     _ShapeFrame(true);
     // The picture the stand-in showed, put whole: Qt cuts what it puts to the size it last
     // heard of, and X's report of the new size may not have reached it yet.
-    if (!isExposed() || !fStandIn.PutOn(fXId, _RootRect(fTraits)))
+    xcb_connection_t* c = X11::Connection();
+    const QImage* store = _StoreImage();
+    if (c != nullptr && isExposed() && store != nullptr && !_BlendsOverBackdrop()
+        && store->size() == _RootRect(fTraits).size() && fDepth != 0) {
+        const xcb_gcontext_t gc = xcb_generate_id(c);
+        xcb_create_gc(c, gc, fXId, 0, nullptr);
+        X11::PutPixels(fXId, gc, fDepth, store->width(), store->height(),
+            int(store->bytesPerLine()), store->constBits());
+        xcb_free_gc(c, gc);
+    } else {
         _Paint();
+    }
     fStandIn.Hide();
 }
 
@@ -414,13 +407,10 @@ bool NativeWindow::FrameFits(const FrameBuffer& frame, const WindowTraits& trait
 
 void NativeWindow::RepaintWhereUncovered(int32 x, int32 y, int32 width, int32 height)
 {
-    // A window standing in shows nothing of its own.
-    if (fStandingIn) {
-        if (_RootRect(fTraits).intersects(QRect(x, y, width, height)))
-            fStandIn.Repaint();
-    } else if (isVisible() && geometry().intersects(QRect(x, y, width, height))) {
+    if (isVisible() && geometry().intersects(QRect(x, y, width, height)))
         _Paint();
-    }
+    if (fStandingIn && _RootRect(fTraits).intersects(QRect(x, y, width, height)))
+        fStandIn.Repaint();
 }
 
 bool NativeWindow::_ApplyTraits(const WindowTraits& traits)
@@ -546,7 +536,7 @@ void NativeWindow::Reparented(bool ontoRoot, int32 x, int32 y)
 void NativeWindow::BackdropChanged()
 {
     if (_BlendsOverBackdrop())
-        _PaintShown();
+        _Paint();
 }
 
 void NativeWindow::FollowScreenOrigin()
@@ -724,9 +714,12 @@ void NativeWindow::_ApplyShape()
         return;
     bool shaped = false;
     std::vector<xcb_rectangle_t> rects = _ShapeRects(&shaped);
-    // The stand-in shows the window meanwhile; the window was emptied as it came.
-    if (fStandingIn)
+    if (fStandingIn) {
+        // The stand-in shows the window meanwhile.
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+            fXId, 0, 0, 0, nullptr);
         return;
+    }
     if (!shaped) {
         xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, fXId, 0, 0, XCB_NONE);
         return;
@@ -838,21 +831,10 @@ void NativeWindow::_AnswerPointer()
 void NativeWindow::ShowFrame(FrameBuffer&& frame)
 {
     _TakeFrame(std::move(frame));
-    _PaintShown();
-}
-
-void NativeWindow::_PaintShown()
-{
-    if (!fStandingIn) {
-        _Paint();
-        return;
-    }
+    _Paint();
     // A new picture while the window waits for the manager: the stand-in shows it.
-    _InOneStep([&] {
-        _Paint();
-        if (!_ShowStandIn())
-            _Reveal();
-    });
+    if (fStandingIn && !_ShowStandIn())
+        _EndStandIn();
 }
 
 void NativeWindow::_TakeFrame(FrameBuffer&& frame)
@@ -879,23 +861,20 @@ bool NativeWindow::_BlendsOverBackdrop() const
         && Backdrop::Known(fChildOfRoot);
 }
 
-QImage NativeWindow::_FramedPicture()
+bool NativeWindow::_PaintOverBackdrop()
 {
     const PixelBox box = NativePixels(fTraits.frame, fTraits.look);
     const Decoration d = DecorationOf(fTraits.look);
     QImage image(box.width, box.height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(d.left, d.top, fContent);
-    _DrawDecoration(painter);
-    return image;
-}
-
-bool NativeWindow::_PaintOverBackdrop()
-{
+    {
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(d.left, d.top, fContent);
+        _DrawDecoration(painter);
+    }
     const QRect root = _RootRect(fTraits);
-    return fBackdrop.Paint(fXId, fChildOfRoot, root.x(), root.y(), _FramedPicture(), sServerHeld);
+    return fBackdrop.Paint(fXId, fChildOfRoot, root.x(), root.y(), image, sServerHeld);
 }
 
 // The backing store's image where its pixels are 32-bit words with the colour in the low 24
@@ -933,11 +912,7 @@ void NativeWindow::_Paint()
     const Decoration d = DecorationOf(fTraits.look);
     const QSize size(box.width, box.height);
     const QRect all(QPoint(0, 0), size);
-    // A window standing in shows nothing: the stand-in takes the picture from the store, or
-    // lays it over the desktop's background itself.
-    if (fStandingIn && _BlendsOverBackdrop())
-        return;
-    if (!fStandingIn && _BlendsOverBackdrop() && _PaintOverBackdrop()) {
+    if (_BlendsOverBackdrop() && _PaintOverBackdrop()) {
         fPaintedWhole = c != nullptr;
         fPaintSequence = sequence;
         return;
@@ -971,8 +946,6 @@ void NativeWindow::_Paint()
         _DrawDecoration(painter);
     }
     fStore->endPaint();
-    if (fStandingIn)
-        return;
     fStore->flush(all);
     fPaintedWhole = c != nullptr;
     fPaintSequence = sequence;
