@@ -189,10 +189,9 @@ void NativeWindow::_Change(const WindowTraits& traits, bool paint)
     }
     _ReadVisual();
     _InOneStep([&] {
-        const bool hidden = fStandingIn;
-        fStandingIn = true;
         // The window's own shape is emptied (_ApplyShape) before it moves, is painted (shown
         // by the stand-in) and asks the manager for its new box.
+        fStandingIn = true;
         _ApplyShape();
         if (!_ApplyTraits(traits) && paint)
             _Paint();
@@ -200,8 +199,6 @@ void NativeWindow::_Change(const WindowTraits& traits, bool paint)
             _Reveal();
             return;
         }
-        if (!hidden)
-            _ShapeFrame(false);
         _AwaitManager();
     });
 }
@@ -232,18 +229,39 @@ void NativeWindow::_ReadVisual()
     free(geometry);
 }
 
-// The stand-in takes the picture just painted into the backing store, which is the window's
-// pixels as the window itself shows them.
+// The stand-in takes the window's pixels as the window itself would show them: the picture just
+// painted into the backing store, or laid over the desktop's background at the window's box.
+// Then it shows them, and the window and its frame show nothing.
 bool NativeWindow::_ShowStandIn()
 {
+    xcb_connection_t* c = X11::Connection();
     const QRect rect = _RootRect(fTraits);
-    const QImage* store = _StoreImage();
-    if (_BlendsOverBackdrop() || store == nullptr || store->size() != rect.size() || fVisual == 0)
+    const xcb_window_t frame = _TopLevel();
+    if (c == nullptr || fVisual == 0 || frame == fXId || frame == 0)
         return false;
+    const xcb_pixmap_t canvas = fStandIn.Canvas(rect.size(), fVisual, fDepth);
+    if (canvas == 0)
+        return false;
+    if (_BlendsOverBackdrop()) {
+        if (!fBackdrop.Paint(canvas, false, rect.x(), rect.y(), _FramedPicture(), true))
+            return false;
+    } else {
+        const QImage* store = _StoreImage();
+        if (store == nullptr || store->size() != rect.size())
+            return false;
+        const xcb_gcontext_t gc = xcb_generate_id(c);
+        xcb_create_gc(c, gc, canvas, 0, nullptr);
+        X11::PutPixels(canvas, gc, fDepth, store->width(), store->height(),
+            int(store->bytesPerLine()), store->constBits());
+        xcb_free_gc(c, gc);
+    }
     bool shaped = false;
     const std::vector<xcb_rectangle_t> rects = _ShapeRects(&shaped);
-    if (!fStandIn.Show(_TopLevel(), rect, shaped ? &rects : nullptr, *store, fVisual, fDepth))
+    if (!fStandIn.Show(frame, rect, shaped ? &rects : nullptr))
         return false;
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+        fXId, 0, 0, 0, nullptr);
+    _ShapeFrame(false);
     DisplayServer::SetStandInId(this, fStandIn.XId());
     return true;
 }
@@ -335,18 +353,8 @@ void NativeWindow::_Reveal()
     _ShapeFrame(true);
     // The picture the stand-in showed, put whole: Qt cuts what it puts to the size it last
     // heard of, and X's report of the new size may not have reached it yet.
-    xcb_connection_t* c = X11::Connection();
-    const QImage* store = _StoreImage();
-    if (c != nullptr && isExposed() && store != nullptr && !_BlendsOverBackdrop()
-        && store->size() == _RootRect(fTraits).size() && fDepth != 0) {
-        const xcb_gcontext_t gc = xcb_generate_id(c);
-        xcb_create_gc(c, gc, fXId, 0, nullptr);
-        X11::PutPixels(fXId, gc, fDepth, store->width(), store->height(),
-            int(store->bytesPerLine()), store->constBits());
-        xcb_free_gc(c, gc);
-    } else {
+    if (!isExposed() || !fStandIn.PutOn(fXId, _RootRect(fTraits)))
         _Paint();
-    }
     fStandIn.Hide();
 }
 
@@ -407,10 +415,13 @@ bool NativeWindow::FrameFits(const FrameBuffer& frame, const WindowTraits& trait
 
 void NativeWindow::RepaintWhereUncovered(int32 x, int32 y, int32 width, int32 height)
 {
-    if (isVisible() && geometry().intersects(QRect(x, y, width, height)))
+    // A window standing in shows nothing of its own.
+    if (fStandingIn) {
+        if (_RootRect(fTraits).intersects(QRect(x, y, width, height)))
+            fStandIn.Repaint();
+    } else if (isVisible() && geometry().intersects(QRect(x, y, width, height))) {
         _Paint();
-    if (fStandingIn && _RootRect(fTraits).intersects(QRect(x, y, width, height)))
-        fStandIn.Repaint();
+    }
 }
 
 bool NativeWindow::_ApplyTraits(const WindowTraits& traits)
@@ -536,7 +547,7 @@ void NativeWindow::Reparented(bool ontoRoot, int32 x, int32 y)
 void NativeWindow::BackdropChanged()
 {
     if (_BlendsOverBackdrop())
-        _Paint();
+        _PaintShown();
 }
 
 void NativeWindow::FollowScreenOrigin()
@@ -831,10 +842,21 @@ void NativeWindow::_AnswerPointer()
 void NativeWindow::ShowFrame(FrameBuffer&& frame)
 {
     _TakeFrame(std::move(frame));
-    _Paint();
+    _PaintShown();
+}
+
+void NativeWindow::_PaintShown()
+{
+    if (!fStandingIn) {
+        _Paint();
+        return;
+    }
     // A new picture while the window waits for the manager: the stand-in shows it.
-    if (fStandingIn && !_ShowStandIn())
-        _EndStandIn();
+    _InOneStep([&] {
+        _Paint();
+        if (!_ShowStandIn())
+            _Reveal();
+    });
 }
 
 void NativeWindow::_TakeFrame(FrameBuffer&& frame)
@@ -861,20 +883,23 @@ bool NativeWindow::_BlendsOverBackdrop() const
         && Backdrop::Known(fChildOfRoot);
 }
 
-bool NativeWindow::_PaintOverBackdrop()
+QImage NativeWindow::_FramedPicture()
 {
     const PixelBox box = NativePixels(fTraits.frame, fTraits.look);
     const Decoration d = DecorationOf(fTraits.look);
     QImage image(box.width, box.height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(d.left, d.top, fContent);
-        _DrawDecoration(painter);
-    }
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(d.left, d.top, fContent);
+    _DrawDecoration(painter);
+    return image;
+}
+
+bool NativeWindow::_PaintOverBackdrop()
+{
     const QRect root = _RootRect(fTraits);
-    return fBackdrop.Paint(fXId, fChildOfRoot, root.x(), root.y(), image, sServerHeld);
+    return fBackdrop.Paint(fXId, fChildOfRoot, root.x(), root.y(), _FramedPicture(), sServerHeld);
 }
 
 // The backing store's image where its pixels are 32-bit words with the colour in the low 24

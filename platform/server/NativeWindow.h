@@ -129,11 +129,15 @@ private:
         uint32 modifiers) const;
     std::vector<xcb_rectangle_t> _ShapeRects(bool* shaped) const;
     void _Paint();
+    // Paints the newest frame where it shows: on the window, or on the stand-in in one step.
+    void _PaintShown();
     QImage* _StoreImage() const;
     // Without a compositor a frame with partly transparent pixels is laid over the desktop's
     // background, as a compositor would show it.
     bool _BlendsOverBackdrop() const;
     bool _PaintOverBackdrop();
+    // The frame with its decoration, premultiplied, as laid over the background.
+    QImage _FramedPicture();
     void _DrawDecoration(class QPainter& painter);
     int32 _TabWidth() const;
     void _SendMouse(uint32 what, class QMouseEvent* event, int32 clicks = 0);

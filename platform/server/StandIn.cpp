@@ -1,5 +1,7 @@
 // The stand-in window: made on Qt's connection, shown and emptied under the X server grab of the
-// change it covers; its input and exposures reach its window through the display server.
+// change it covers; its input and exposures reach its window through the display server. Its
+// picture waits in a pixmap on the server: shown, repainted and handed back to the window by a
+// copy there.
 #include <server/StandIn.h>
 
 #include <xcb/shape.h>
@@ -16,23 +18,27 @@ StandIn::~StandIn()
 void StandIn::_Destroy()
 {
     xcb_connection_t* c = X11::Connection();
-    if (c != nullptr && fXId != 0) {
-        xcb_destroy_window(c, fXId);
+    if (c != nullptr) {
+        if (fXId != 0)
+            xcb_destroy_window(c, fXId);
         if (fColormap != 0)
             xcb_free_colormap(c, fColormap);
+        if (fCanvas != 0)
+            xcb_free_pixmap(c, fCanvas);
     }
     fXId = 0;
     fColormap = 0;
+    fCanvas = 0;
+    fCanvasSize = QSize();
+    fBox = QRect();
     fShown = false;
 }
 
-bool StandIn::Show(xcb_window_t above, const QRect& box, const std::vector<xcb_rectangle_t>* shape,
-    const QImage& picture, xcb_visualid_t visual, uint8_t depth)
+xcb_pixmap_t StandIn::Canvas(const QSize& size, xcb_visualid_t visual, uint8_t depth)
 {
     xcb_connection_t* c = X11::Connection();
-    if (c == nullptr || above == 0 || box.isEmpty() || picture.size() != box.size()
-        || picture.depth() != 32 || (depth != 24 && depth != 32))
-        return false;
+    if (c == nullptr || size.isEmpty() || (depth != 24 && depth != 32))
+        return 0;
     if (fXId != 0 && (visual != fVisual || depth != fDepth))
         _Destroy();
     if (fXId == 0) {
@@ -55,13 +61,32 @@ bool StandIn::Show(xcb_window_t above, const QRect& box, const std::vector<xcb_r
             values[4] = fColormap;
             mask |= XCB_CW_COLORMAP;
         }
-        xcb_create_window(c, depth, fXId, X11::Root(), int16_t(box.x()), int16_t(box.y()),
-            uint16_t(box.width()), uint16_t(box.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
-            mask, values);
+        xcb_create_window(c, depth, fXId, X11::Root(), -1, -1, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, visual, mask, values);
         xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
             fXId, 0, 0, 0, nullptr);
         xcb_map_window(c, fXId);
     }
+    if (fCanvas != 0 && fCanvasSize != size) {
+        xcb_free_pixmap(c, fCanvas);
+        fCanvas = 0;
+    }
+    if (fCanvas == 0) {
+        fCanvas = xcb_generate_id(c);
+        xcb_create_pixmap(c, depth, fCanvas, X11::Root(), uint16_t(size.width()),
+            uint16_t(size.height()));
+        fCanvasSize = size;
+    }
+    // Drawn anew for the next showing: where it was shown is not where it will be.
+    fBox = QRect();
+    return fCanvas;
+}
+
+bool StandIn::Show(xcb_window_t above, const QRect& box, const std::vector<xcb_rectangle_t>* shape)
+{
+    xcb_connection_t* c = X11::Connection();
+    if (c == nullptr || fCanvas == 0 || above == 0 || box.size() != fCanvasSize)
+        return false;
     const uint32_t values[] = {uint32_t(box.x()), uint32_t(box.y()), uint32_t(box.width()),
         uint32_t(box.height()), above, XCB_STACK_MODE_ABOVE};
     xcb_configure_window(c, fXId,
@@ -73,25 +98,36 @@ bool StandIn::Show(xcb_window_t above, const QRect& box, const std::vector<xcb_r
     else
         xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
             fXId, 0, 0, uint32_t(shape->size()), shape->data());
-    // Drawn once shaped (X draws only what a window shows), under the same grab. A copy of its
-    // own: a copy sharing the window's backing store would make the store's next paint go to a
-    // buffer of its own instead of the one Qt puts on screen.
-    fPicture = picture.copy();
-    Repaint();
+    // Drawn once shaped: X draws only what a window shows.
+    _Copy(fXId);
+    fBox = box;
     fShown = true;
     return true;
 }
 
-void StandIn::Repaint()
+void StandIn::_Copy(xcb_window_t window) const
 {
     xcb_connection_t* c = X11::Connection();
-    if (c == nullptr || fXId == 0 || fPicture.isNull())
-        return;
     const xcb_gcontext_t gc = xcb_generate_id(c);
-    xcb_create_gc(c, gc, fXId, 0, nullptr);
-    X11::PutPixels(fXId, gc, fDepth, fPicture.width(), fPicture.height(),
-        int(fPicture.bytesPerLine()), fPicture.constBits());
+    xcb_create_gc(c, gc, window, 0, nullptr);
+    xcb_copy_area(c, fCanvas, window, gc, 0, 0, 0, 0, uint16_t(fCanvasSize.width()),
+        uint16_t(fCanvasSize.height()));
     xcb_free_gc(c, gc);
+}
+
+void StandIn::Repaint()
+{
+    if (fShown && X11::Connection() != nullptr)
+        _Copy(fXId);
+}
+
+bool StandIn::PutOn(xcb_window_t window, const QRect& box) const
+{
+    if (X11::Connection() == nullptr || fCanvas == 0 || window == 0 || fBox.isEmpty()
+        || box != fBox)
+        return false;
+    _Copy(window);
+    return true;
 }
 
 void StandIn::Hide()

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include <QImage>
 #include <QRect>
+#include <QSize>
 
 #include <xcb/xcb.h>
 
@@ -19,28 +19,35 @@ public:
     StandIn(const StandIn&) = delete;
     StandIn& operator=(const StandIn&) = delete;
 
-    // Shows `picture` (the window's own pixels: words for a window of `depth` 24 or 32 with
-    // `visual`) at `box` on the root, cut to `shape` (null: unshaped), stacked right above
-    // `above`; it takes the pointer there as the window would. Made on first use, and anew
-    // when the visual changes. False when it cannot be shown.
-    bool Show(xcb_window_t above, const QRect& box, const std::vector<xcb_rectangle_t>* shape,
-        const QImage& picture, xcb_visualid_t visual, uint8_t depth);
+    // The picture to show, drawn into before Show: a pixmap of `size` for a window of `depth`
+    // with `visual` (made anew when either changes, and the stand-in's window with it). 0 when
+    // it cannot be made.
+    xcb_pixmap_t Canvas(const QSize& size, xcb_visualid_t visual, uint8_t depth);
+    // Shows the canvas at `box` (of its size) on the root, cut to `shape` (null: unshaped),
+    // stacked right above `above`; it takes the pointer there as the window would. False when
+    // it cannot be shown.
+    bool Show(xcb_window_t above, const QRect& box, const std::vector<xcb_rectangle_t>* shape);
     // Shows nothing: its shape is emptied and it goes off the screen; it stays mapped, so that
     // no compositor sees a window come and go (and fades it).
     void Hide();
     // Puts the picture on it again (X asked, another window had covered it).
     void Repaint();
+    // Puts the picture on `window` (the window it stands for), when it was shown last at `box`.
+    bool PutOn(xcb_window_t window, const QRect& box) const;
     bool Shown() const { return fShown; }
     xcb_window_t XId() const { return fXId; }
 
 private:
     void _Destroy();
+    void _Copy(xcb_window_t window) const;
 
     xcb_window_t fXId = 0;
     xcb_colormap_t fColormap = 0;
     xcb_visualid_t fVisual = 0;
     uint8_t fDepth = 0;
-    QImage fPicture;
+    xcb_pixmap_t fCanvas = 0;
+    QSize fCanvasSize;
+    QRect fBox;  // where the canvas was shown last
     bool fShown = false;
 };
 

@@ -3,6 +3,8 @@
 // neighbour. Another X client reads the area all the time; every image it reads must be one of
 // the two pictures.
 #include <atomic>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,16 +37,50 @@ const Box kSmall{100, 100, 159, 159};
 const Box kLarge{80, 80, 179, 179};
 const Box kNeighbourBox{160, 100, 219, 159};
 
-// The area as the X server should show it with the window at `box` above the neighbour.
-std::vector<uint32_t> Expected(const Box& box, uint32_t color = kWindow)
+// What the half transparent window paints: green at half strength.
+constexpr uint32_t kTranslucent = 0x8000FF00;
+
+// 0xAARRGGBB (straight alpha) laid over an opaque 0xRRGGBB.
+uint32_t Over(uint32_t pixel, uint32_t below)
+{
+    const uint32_t a = pixel >> 24;
+    uint32_t result = 0;
+    for (int shift : {16, 8, 0}) {
+        const uint32_t s = (pixel >> shift) & 0xFF, d = (below >> shift) & 0xFF;
+        result |= ((s * a + d * (255 - a) + 127) / 255) << shift;
+    }
+    return result;
+}
+
+// The area as the X server should show it with the window at `box` above the neighbour. A half
+// transparent window is laid over the desktop's background.
+std::vector<uint32_t> Expected(const Box& box, uint32_t color = kWindow, bool translucent = false)
 {
     std::vector<uint32_t> picture;
     for (int y = kTop; y < kTop + kHeight; y++)
-        for (int x = kLeft; x < kLeft + kWidth; x++)
-            picture.push_back(box.Holds(x, y)   ? color
-                    : kNeighbourBox.Holds(x, y) ? kNeighbour
-                                                : kDesktop);
+        for (int x = kLeft; x < kLeft + kWidth; x++) {
+            const uint32_t below = kNeighbourBox.Holds(x, y) ? kNeighbour : kDesktop;
+            if (!box.Holds(x, y))
+                picture.push_back(below);
+            else if (translucent)
+                picture.push_back(Over(kTranslucent, kDesktop));
+            else
+                picture.push_back(color);
+        }
     return picture;
+}
+
+// Whether a picture read is `expected` (blending may round either way by a step or two).
+bool Shows(const std::vector<uint32_t>& picture, const std::vector<uint32_t>& expected)
+{
+    if (picture.size() != expected.size())
+        return false;
+    for (size_t i = 0; i < picture.size(); i++)
+        for (int shift : {16, 8, 0})
+            if (std::abs(int((picture[i] >> shift) & 0xFF) - int((expected[i] >> shift) & 0xFF))
+                > 2)
+                return false;
+    return true;
 }
 
 std::vector<uint32_t> Read(XClient& x)
@@ -52,26 +88,48 @@ std::vector<uint32_t> Read(XClient& x)
     return x.Pixels(kLeft, kTop, kWidth, kHeight);
 }
 
-BWindow* Plain(const Box& box, const char* title, uint32_t color)
+// Paints the whole window half transparent.
+class TranslucentView : public BView {
+public:
+    explicit TranslucentView(BRect frame) : BView(frame, "paint", B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
+    {
+        SetViewColor(B_TRANSPARENT_COLOR);
+    }
+    void Draw(BRect) override
+    {
+        SetDrawingMode(B_OP_ALPHA);
+        SetHighColor(uint8(kTranslucent >> 16), uint8(kTranslucent >> 8), uint8(kTranslucent),
+            uint8(kTranslucent >> 24));
+        FillRect(Bounds());
+    }
+};
+
+BWindow* Plain(const Box& box, const char* title, uint32_t color, bool translucent = false)
 {
     BWindow* window = new BWindow(BRect(box.left, box.top, box.right, box.bottom), title,
         B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
-    // The window colour differs from the view's: a fill before the view has drawn would show.
-    window->SetWindowColor({255, 0, 0, 255});
-    BView* view = new BView(window->Bounds(), "paint", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
-    view->SetViewColor(uint8(color >> 16), uint8(color >> 8), uint8(color), 255);
-    window->AddChild(view);
+    if (translucent) {
+        window->SetWindowColor(B_TRANSPARENT_32_BIT);
+        window->AddChild(new TranslucentView(window->Bounds()));
+    } else {
+        // The window colour differs from the view's: a fill before the view has drawn would
+        // show.
+        window->SetWindowColor({255, 0, 0, 255});
+        BView* view = new BView(window->Bounds(), "paint", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+        view->SetViewColor(uint8(color >> 16), uint8(color >> 8), uint8(color), 255);
+        window->AddChild(view);
+    }
     window->Show();
     return window;
 }
 
 // Grows and shrinks the window 30 times while another client reads the area as fast as the X
 // server answers: every picture read must be the small or the large one.
-void GrowAndShrinkWatched(XClient& x, BWindow* window, BWindow* neighbour)
+void GrowAndShrinkWatched(XClient& x, BWindow* window, BWindow* neighbour, bool translucent = false)
 {
-    const std::vector<uint32_t> small = Expected(kSmall);
-    const std::vector<uint32_t> large = Expected(kLarge);
-    ASSERT_TRUE(WaitFor([&] { return Read(x) == small; }));
+    const std::vector<uint32_t> small = Expected(kSmall, kWindow, translucent);
+    const std::vector<uint32_t> large = Expected(kLarge, kWindow, translucent);
+    ASSERT_TRUE(WaitFor([&] { return Shows(Read(x), small); }));
 
     std::atomic<bool> stop{false};
     std::atomic<int> reads{0}, strays{0};
@@ -80,7 +138,7 @@ void GrowAndShrinkWatched(XClient& x, BWindow* window, BWindow* neighbour)
         while (!stop) {
             std::vector<uint32_t> picture = Read(eye);
             reads++;
-            if (picture != small && picture != large)
+            if (!Shows(picture, small) && !Shows(picture, large))
                 strays++;
         }
     });
@@ -94,13 +152,53 @@ void GrowAndShrinkWatched(XClient& x, BWindow* window, BWindow* neighbour)
             window->Unlock();
             ASSERT_TRUE(AppHarness::Barrier(window));
             ASSERT_TRUE(AppHarness::Barrier(neighbour));
-            EXPECT_EQ(Read(x), grow ? large : small) << i;
+            EXPECT_TRUE(Shows(Read(x), grow ? large : small)) << i;
         }
     }
     stop = true;
     reader.join();
     EXPECT_GT(reads.load(), 60);
     EXPECT_EQ(strays.load(), 0) << "of " << reads.load() << " reads";
+}
+
+// Under a window manager that frames the window, the manager applies each change in its own
+// time.
+struct Manager {
+    const char* name;
+    std::vector<std::string> argv;
+    bool composites;           // started as a compositor: it owns the compositing selection first
+    bool translucent = false;  // the window is half transparent
+};
+
+// Runs `steps` with the window (at kSmall) and its neighbour shown on the desktop's background
+// under `manager`, once the manager has framed the window.
+void UnderAManager(const Manager& manager,
+    const std::function<void(XClient& x, BWindow* window, BWindow* neighbour, xcb_window_t native)>&
+        steps)
+{
+    TempHome home;
+    XServer server;
+    if (manager.composites)
+        server.StartCompositor(manager.argv);
+    else
+        server.StartWindowManager(manager.argv);
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        x.SetDesktopBackground(kDesktop);
+        BWindow* neighbour = Plain(kNeighbourBox, "neighbour", kNeighbour);
+        ASSERT_TRUE(AppHarness::Barrier(neighbour));
+        BWindow* window = Plain(kSmall, "window", kWindow, manager.translucent);
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        const xcb_window_t native = x.FindWindow("window");
+        ASSERT_TRUE(WaitFor([&] { return x.TopLevel(native) != native; }))
+            << "the manager never framed the window";
+        steps(x, window, neighbour, native);
+        for (BWindow* w : {window, neighbour}) {
+            ASSERT_TRUE(w->Lock());
+            w->Quit();
+        }
+    });
 }
 
 }  // namespace
@@ -125,37 +223,15 @@ TEST(WindowResizeFrames, GrowingAndShrinkingShowsOnlyTheOldOrTheNewPicture)
     });
 }
 
-// Under a window manager that frames the window, the manager applies each change in its own
-// time, and however its answers fall between the window's changes (grown, shrunk, grown again
-// at once), the window ends where it was last put, showing the whole of its last picture and
+// However the manager's answers fall between the window's changes (grown, shrunk, grown again at
+// once), the window ends where it was last put, showing the whole of its last picture and
 // nothing of an earlier one.
-struct Manager {
-    const char* name;
-    std::vector<std::string> argv;
-    bool composites;  // started as a compositor: it owns the compositing selection first
-};
 
 class ResizeFramesUnderAManager : public ::testing::TestWithParam<Manager> {};
 
 TEST_P(ResizeFramesUnderAManager, TheWindowEndsShowingItsLastPicture)
 {
-    TempHome home;
-    XServer server;
-    if (GetParam().composites)
-        server.StartCompositor(GetParam().argv);
-    else
-        server.StartWindowManager(GetParam().argv);
-    AppHarness app;
-    app.Run([&] {
-        XClient x;
-        x.SetDesktopBackground(kDesktop);
-        BWindow* neighbour = Plain(kNeighbourBox, "neighbour", kNeighbour);
-        ASSERT_TRUE(AppHarness::Barrier(neighbour));
-        BWindow* window = Plain(kSmall, "window", kWindow);
-        ASSERT_TRUE(AppHarness::Barrier(window));
-        const xcb_window_t native = x.FindWindow("window");
-        ASSERT_TRUE(WaitFor([&] { return x.TopLevel(native) != native; }))
-            << "the manager never framed the window";
+    UnderAManager(GetParam(), [](XClient& x, BWindow* window, BWindow*, xcb_window_t native) {
         const std::vector<std::vector<const Box*>> runs = {{&kLarge}, {&kSmall}, {&kLarge, &kSmall},
             {&kSmall, &kLarge, &kSmall, &kLarge}, {&kSmall, &kLarge, &kSmall}};
         for (int round = 0; round < 10; round++) {
@@ -188,10 +264,6 @@ TEST_P(ResizeFramesUnderAManager, TheWindowEndsShowingItsLastPicture)
         const std::vector<uint32_t> repainted =
             Expected(runs.back().back() == &kSmall ? kSmall : kLarge, kRepainted);
         EXPECT_TRUE(WaitFor([&] { return Read(x) == repainted; }));
-        for (BWindow* w : {window, neighbour}) {
-            ASSERT_TRUE(w->Lock());
-            w->Quit();
-        }
     });
 }
 
@@ -202,35 +274,21 @@ INSTANTIATE_TEST_SUITE_P(WindowResizeFrames, ResizeFramesUnderAManager,
     [](const auto& test) { return std::string(test.param.name); });
 
 // Under a window manager that frames the window, a stand-in holds the window's new picture while
-// the manager moves and resizes it: no reader sees anything in between. (A compositor draws in
-// its own time, after the change: the screen read right after it may be the old picture.)
+// the manager moves and resizes it: no reader sees anything in between, whether the window's
+// pixels are shown as they are or laid over the desktop's background. (A compositor draws in its
+// own time, after the change: the screen read right after it may be the old picture.)
 class StrayFramesUnderAManager : public ::testing::TestWithParam<Manager> {};
 
 TEST_P(StrayFramesUnderAManager, GrowingAndShrinkingShowsOnlyTheOldOrTheNewPicture)
 {
-    TempHome home;
-    XServer server;
-    server.StartWindowManager(GetParam().argv);
-    AppHarness app;
-    app.Run([&] {
-        XClient x;
-        x.SetDesktopBackground(kDesktop);
-        BWindow* neighbour = Plain(kNeighbourBox, "neighbour", kNeighbour);
-        ASSERT_TRUE(AppHarness::Barrier(neighbour));
-        BWindow* window = Plain(kSmall, "window", kWindow);
-        ASSERT_TRUE(AppHarness::Barrier(window));
-        const xcb_window_t native = x.FindWindow("window");
-        ASSERT_TRUE(WaitFor([&] { return x.TopLevel(native) != native; }))
-            << "the manager never framed the window";
-        GrowAndShrinkWatched(x, window, neighbour);
-        for (BWindow* w : {window, neighbour}) {
-            ASSERT_TRUE(w->Lock());
-            w->Quit();
-        }
+    const Manager& manager = GetParam();
+    UnderAManager(manager, [&](XClient& x, BWindow* window, BWindow* neighbour, xcb_window_t) {
+        GrowAndShrinkWatched(x, window, neighbour, manager.translucent);
     });
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowResizeFrames, StrayFramesUnderAManager,
     ::testing::Values(Manager{"Openbox", {"openbox", "--sm-disable"}, false},
-        Manager{"Xfwm4", {"xfwm4", "--compositor=off", "--sm-client-disable"}, false}),
+        Manager{"Xfwm4", {"xfwm4", "--compositor=off", "--sm-client-disable"}, false},
+        Manager{"OpenboxTranslucent", {"openbox", "--sm-disable"}, false, true}),
     [](const auto& test) { return std::string(test.param.name); });
