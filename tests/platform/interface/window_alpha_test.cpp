@@ -13,6 +13,7 @@
 #include <interface/Window.h>
 
 #include "support/AppHarness.h"
+#include "support/Blend.h"
 #include "support/DisplayTest.h"
 #include "support/XClient.h"
 
@@ -66,18 +67,6 @@ bool Near(uint32_t pixel, uint32_t expected)
         if (std::abs(int((pixel >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > 2)
             return false;
     return true;
-}
-
-// 0xAARRGGBB (straight alpha) laid over an opaque 0xRRGGBB.
-uint32_t Over(uint32_t pixel, uint32_t desktop)
-{
-    const uint32_t a = pixel >> 24;
-    uint32_t result = 0;
-    for (int shift : {16, 8, 0}) {
-        const uint32_t s = (pixel >> shift) & 0xFF, d = (desktop >> shift) & 0xFF;
-        result |= ((s * a + d * (255 - a) + 127) / 255) << shift;
-    }
-    return result;
 }
 
 struct Band {

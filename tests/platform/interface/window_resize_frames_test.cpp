@@ -16,6 +16,7 @@
 #include <interface/Window.h>
 
 #include "support/AppHarness.h"
+#include "support/Blend.h"
 #include "support/TempHome.h"
 #include "support/XClient.h"
 #include "support/XServer.h"
@@ -39,18 +40,6 @@ const Box kNeighbourBox{160, 100, 219, 159};
 
 // What the half transparent window paints: green at half strength.
 constexpr uint32_t kTranslucent = 0x8000FF00;
-
-// 0xAARRGGBB (straight alpha) laid over an opaque 0xRRGGBB.
-uint32_t Over(uint32_t pixel, uint32_t below)
-{
-    const uint32_t a = pixel >> 24;
-    uint32_t result = 0;
-    for (int shift : {16, 8, 0}) {
-        const uint32_t s = (pixel >> shift) & 0xFF, d = (below >> shift) & 0xFF;
-        result |= ((s * a + d * (255 - a) + 127) / 255) << shift;
-    }
-    return result;
-}
 
 // The area as the X server should show it with the window at `box` above the neighbour. A half
 // transparent window is laid over the desktop's background.
