@@ -88,16 +88,13 @@ struct ActivationHeard {
     bool operator==(const ActivationHeard&) const = default;
 };
 
-class ActivationWindow : public BWindow {
+// What one window or view heard, from whichever thread it was told on.
+class ActivationLog {
 public:
-    ActivationWindow(BRect frame, const char* title)
-        : BWindow(frame, title, B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0)
-    {
-    }
-    void WindowActivated(bool active) override
+    void Heard(bool told, bool active)
     {
         std::lock_guard<std::mutex> guard(fLock);
-        fHeard.push_back({active, IsActive()});
+        fHeard.push_back({told, active});
     }
     // What was heard since the last call.
     std::vector<ActivationHeard> Take()
@@ -111,23 +108,19 @@ private:
     std::vector<ActivationHeard> fHeard;
 };
 
-class ActivationView : public BView {
+class ActivationWindow : public BWindow, public ActivationLog {
+public:
+    ActivationWindow(BRect frame, const char* title)
+        : BWindow(frame, title, B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0)
+    {
+    }
+    void WindowActivated(bool active) override { Heard(active, IsActive()); }
+};
+
+class ActivationView : public BView, public ActivationLog {
 public:
     explicit ActivationView(BRect frame) : BView(frame, "activation", B_FOLLOW_NONE, 0) {}
-    void WindowActivated(bool active) override
-    {
-        std::lock_guard<std::mutex> guard(fLock);
-        fHeard.push_back({active, Window()->IsActive()});
-    }
-    std::vector<ActivationHeard> Take()
-    {
-        std::lock_guard<std::mutex> guard(fLock);
-        return std::exchange(fHeard, {});
-    }
-
-private:
-    std::mutex fLock;
-    std::vector<ActivationHeard> fHeard;
+    void WindowActivated(bool active) override { Heard(active, Window()->IsActive()); }
 };
 
 }  // namespace
