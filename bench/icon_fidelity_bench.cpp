@@ -5,11 +5,15 @@
 // (an unshaped icon's transparent pixels cannot show the desktop there).
 // With --shots FOLDER it also saves a row of theme icons at rest and with the middle one grown,
 // without and with the compositor, as FOLDER/row-{plain,composited}.png (rest above, grown below).
-// Usage: icon_fidelity_bench [--compositor "COMMAND"] [--shots FOLDER]
-//        (xcompmgr unless told, e.g. "xfwm4 --compositor=on"; "none" skips it)
+// Usage: icon_fidelity_bench [--compositor "COMMAND"] [--shots FOLDER] [--mutter]
+//        (xcompmgr unless told, e.g. "xfwm4 --compositor=on"; "none" skips it; --mutter: under
+//        GNOME's compositor and its XWayland instead, read through mutter's screen cast)
 #include <support/DockFiles.h>
 #include <support/DockProcess.h>
 #include <support/IconsScreen.h>
+#include <support/MutterSession.h>
+#include <support/QuietProgram.h>
+#include <support/ScreenCast.h>
 #include <support/TempHome.h>
 #include <support/XClient.h>
 #include <support/XServer.h>
@@ -21,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -44,8 +49,7 @@ const Case kCases[] = {
 };
 
 // The image as the dock decodes it, resized to size x size by Lanczos and laid over the desktop.
-std::vector<uint32_t> Reference(XServer& server, const std::string& folder, const char* path,
-    int size)
+std::vector<uint32_t> Reference(const std::string& folder, const char* path, int size)
 {
     QImageReader reader(QString::fromUtf8(path));
     reader.setAutoTransform(true);
@@ -54,7 +58,7 @@ std::vector<uint32_t> Reference(XServer& server, const std::string& folder, cons
     const std::string result = folder + "/reference.png";
     decoded.save(QString::fromStdString(source));
     const std::string geometry = std::to_string(size) + "x" + std::to_string(size) + "!";
-    if (server.RunTool({"convert", source, "-filter", "Lanczos", "-resize", geometry, "-background",
+    if (RunQuietly({"convert", source, "-filter", "Lanczos", "-resize", geometry, "-background",
             kDesktopName, "-flatten", result})
         != 0)
         return {};
@@ -89,18 +93,38 @@ double Psnr(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
 }
 
 // A private X server with a desktop background of the colour (a root pixmap, published as
-// desktops publish it), and a compositor when asked.
+// desktops publish it), and a compositor when asked; or a mutter session with a desktop window
+// of the colour (XWayland shows no root), whose screen is read through its screen cast.
 struct Desktop {
-    Desktop(bool composited, const std::vector<std::string>& compositor)
+    Desktop(bool composited, const std::vector<std::string>& compositor, bool mutter)
     {
-        if (composited)
-            server.StartCompositor(compositor);
-        x.SetDesktopBackground(kDesktop);
+        if (mutter) {
+            session.emplace(std::vector<std::string>{"1024x768"});
+        } else {
+            server.emplace();
+            if (composited)
+                server->StartCompositor(compositor);
+        }
+        x.emplace();
+        if (mutter)
+            x->CreateDesktopWindow(kDesktop);
+        else
+            x->SetDesktopBackground(kDesktop);
+    }
+    std::string Display() const { return server ? server->Display() : session->Display(); }
+    // The area once it has settled, as the screen shows it.
+    std::vector<uint32_t> Shown(int left, int top, int width, int height)
+    {
+        if (!session)
+            return x->SettledPixels(left, top, width, height);
+        ScreenCast cast(*session, left, top, width, height);
+        return cast.Settled();
     }
 
     TempHome home;
-    XServer server;
-    XClient x;
+    std::optional<MutterSession> session;
+    std::optional<XServer> server;
+    std::optional<XClient> x;
 };
 
 struct Row {
@@ -109,14 +133,14 @@ struct Row {
     bool shaped = false;
 };
 
-Row Measure(XServer& server, TempHome& home, const Case& c, bool composited)
+Row Measure(Desktop& desktop, const Case& c, bool composited)
 {
     Row row{c.name};
-    XClient x;
+    XClient& x = *desktop.x;
     x.MovePointer(kAwayX, kAwayY);
     // One icon: it stands where the middle one of three would, with no neighbour over it.
     dockfiles::WriteSettings(dockfiles::Settings(100, 150, true, {{"/bin", c.path}}));
-    DockProcess dock(server.Display());
+    DockProcess dock(desktop.Display());
     // The icon window (101 pixels square at rest, unlike the bar, which has the same title),
     // found once it is up; grown, it spreads 25 pixels each way.
     xcb_window_t icon = 0;
@@ -165,14 +189,14 @@ Row Measure(XServer& server, TempHome& home, const Case& c, bool composited)
         const XBox content = icons::ContentBox(grown ? zoomed : rest);
         const XBox window = grown ? icons::FloatingBox(zoomed) : restBox;
         const std::vector<uint32_t> shown =
-            x.SettledPixels(content.x, content.y, content.width, content.height);
+            desktop.Shown(content.x, content.y, content.width, content.height);
         std::vector<bool> inside;
         if (!composited && row.shaped) {
             inside = icons::ShapeCoverage(x, icon, content.x - window.x, content.y - window.y,
                 content.width, content.height);
         }
         const std::vector<uint32_t> reference =
-            Reference(server, home.Path(), c.path, content.width);
+            Reference(desktop.home.Path(), c.path, content.width);
         const double psnr = Psnr(shown, reference, inside);
         (grown ? row.grown : row.rest) = psnr;
     }
@@ -200,15 +224,14 @@ QImage Shot(XClient& x, int left, int top, int width, int height)
 // The row at rest and with its middle icon grown, one above the other.
 void SaveRow(const std::string& path, bool composited, const std::vector<std::string>& compositor)
 {
-    Desktop desktop(composited, compositor);
-    XServer& server = desktop.server;
-    XClient& x = desktop.x;
+    Desktop desktop(composited, compositor, false);
+    XClient& x = *desktop.x;
     x.MovePointer(kAwayX, kAwayY);
     std::vector<std::pair<std::string, std::string>> icons;
     for (const char* image : kRow)
         icons.emplace_back("/bin", image);
     dockfiles::WriteSettings(dockfiles::Settings(100, 150, true, icons));
-    DockProcess dock(server.Display());
+    DockProcess dock(desktop.Display());
     // Five icons of 100 centred on 1024 pixels: the middle one spans 461..561.
     const XBox middle = icons::ContentBox(BRect(461, 632, 561, 732));
     if (icons::WaitForWindowAt(x, middle) == 0)
@@ -243,22 +266,28 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> compositor = {"xcompmgr"};
     std::string shots;
-    for (int i = 1; i + 1 < argc; i++) {
-        if (strcmp(argv[i], "--compositor") == 0)
+    bool mutter = false;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--mutter") == 0) {
+            mutter = true;
+            compositor = {"mutter"};
+        } else if (i + 1 < argc && strcmp(argv[i], "--compositor") == 0) {
             compositor = Words(argv[i + 1]);
-        else if (strcmp(argv[i], "--shots") == 0)
+        } else if (i + 1 < argc && strcmp(argv[i], "--shots") == 0) {
             shots = argv[i + 1];
+        }
     }
     const char* binary = getenv("VOVURERU_DOCK_BINARY");
     printf("icon_fidelity_bench: PSNR in dB against Lanczos over %s (dock: %s)\n", kDesktopName,
         binary != nullptr ? binary : "this build");
     printf("%-34s %-12s %9s %9s  %s\n", "image", "compositor", "at rest", "grown", "measured over");
     for (bool composited : {false, true}) {
-        if (composited && compositor[0] == "none")
+        // mutter always composites.
+        if ((composited && compositor[0] == "none") || (!composited && mutter))
             continue;
         for (const Case& c : kCases) {
-            Desktop desktop(composited, compositor);
-            const Row row = Measure(desktop.server, desktop.home, c, composited);
+            Desktop desktop(composited, compositor, mutter);
+            const Row row = Measure(desktop, c, composited);
             printf("%-34s %-12s %9.2f %9.2f  %s\n", row.name.c_str(),
                 composited ? compositor[0].c_str() : "none", row.rest, row.grown,
                 composited       ? "the whole icon"
@@ -266,7 +295,7 @@ int main(int argc, char** argv)
                                  : "the whole icon (unshaped)");
         }
     }
-    if (!shots.empty()) {
+    if (!shots.empty() && !mutter) {
         SaveRow(shots + "/row-plain.png", false, compositor);
         if (compositor[0] != "none")
             SaveRow(shots + "/row-composited.png", true, compositor);

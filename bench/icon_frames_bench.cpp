@@ -1,16 +1,20 @@
-// What the X server shows while an icon grows and shrinks: the icon's area (with its neighbours'
+// What the screen shows while an icon grows and shrinks: the icon's area (with its neighbours'
 // edges and the tab) read with XGetImage every millisecond through 100 grows and 100 shrinks of
 // the real dock, counting the frames that are neither the picture before nor the one after.
 // Usage: icon_frames_bench [--compositor "COMMAND"] [--wm "COMMAND"] [--rounds N]
-//        [--desktop window|pixmap|colour] [--strays FOLDER]
+//        [--desktop window|pixmap|colour] [--strays FOLDER] [--mutter]
 //        (the desktop: a plain window of another program, or the root's background as a
-//        published pixmap or as a colour alone; --compositor: e.g. xcompmgr, or "xfwm4 --compositor=on", a window manager that
-//        composites; --wm: a window manager that does not, e.g. openbox; with --strays the two
-//        pictures and every distinct stray one are saved there as PNGs)
+//        published pixmap or as a colour alone; --compositor: e.g. xcompmgr, or
+//        "xfwm4 --compositor=on", a window manager that composites; --wm: a window manager that
+//        does not, e.g. openbox; --mutter: GNOME's compositor with its XWayland, where every
+//        frame it composites is read through its screen cast instead, over a desktop window;
+//        with --strays the two pictures and every distinct stray one are saved there as PNGs)
 #include <support/AppHarness.h>
 #include <support/DockFiles.h>
 #include <support/DockProcess.h>
 #include <support/IconsScreen.h>
+#include <support/MutterSession.h>
+#include <support/ScreenCast.h>
 #include <support/TempHome.h>
 #include <support/XClient.h>
 #include <support/XServer.h>
@@ -23,6 +27,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -47,15 +52,47 @@ struct Area {
     int x, y, width, height;
 };
 
-Picture Grab(XClient& x, const Area& area)
-{
-    return x.Pixels(area.x, area.y, area.width, area.height);
-}
+// Where the pictures come from: XGetImage of the root, every millisecond; or, under mutter, whose
+// XWayland has no root pixels to read, every frame that mutter's screen cast sends.
+class Screen {
+public:
+    Screen(XClient& x, const Area& area, ScreenCast* cast) : fX(x), fArea(area), fCast(cast) {}
 
-Picture Settle(XClient& x, const Area& area)
-{
-    return x.SettledPixels(area.x, area.y, area.width, area.height);
-}
+    Picture Now()
+    {
+        return fCast != nullptr ? fCast->Latest(&fNumber)
+                                : fX.Pixels(fArea.x, fArea.y, fArea.width, fArea.height);
+    }
+    Picture Settled()
+    {
+        return fCast != nullptr ? fCast->Settled()
+                                : fX.SettledPixels(fArea.x, fArea.y, fArea.width, fArea.height);
+    }
+    // From now on: sampling starts afresh.
+    void Start()
+    {
+        fNext = std::chrono::steady_clock::now();
+        if (fCast != nullptr)
+            fCast->Latest(&fNumber);
+    }
+    // The next sample, a millisecond after the last; or the next frame, if one comes soon.
+    bool Next(Picture* picture)
+    {
+        if (fCast != nullptr)
+            return fCast->Next(&fNumber, picture, std::chrono::milliseconds(5));
+        fNext += std::chrono::milliseconds(1);
+        std::this_thread::sleep_until(fNext);
+        *picture = Now();
+        return true;
+    }
+
+private:
+    XClient& fX;
+    const Area fArea;
+    ScreenCast* fCast;
+    uint64_t fNumber = 0;
+    std::chrono::steady_clock::time_point fNext;
+};
 
 void Hover(XClient& x)
 {
@@ -80,46 +117,48 @@ struct Tally {
     double totalMs = 0;  // until the new picture was first seen
 };
 
-// One change: samples every millisecond from the pointer's move until the new picture has been
-// seen and 30 ms more have passed.
-void Round(XClient& x, const Area& area, const Picture& from, const Picture& to, bool grow,
+// One change: samples from the pointer's move until the new picture has been seen and 30 ms more
+// have passed.
+void Round(XClient& x, Screen& screen, const Picture& from, const Picture& to, bool grow,
     Tally* tally, std::map<Picture, int>* strays)
 {
     // Into the starting state first, untimed.
-    if (!WaitFor([&] { return Grab(x, area) == from; }, std::chrono::seconds(3))) {
+    if (!WaitFor([&] { return screen.Now() == from; }, std::chrono::seconds(3))) {
         grow ? Leave(x) : Hover(x);
-        if (!WaitFor([&] { return Grab(x, area) == from; }, std::chrono::seconds(3))) {
+        if (!WaitFor([&] { return screen.Now() == from; }, std::chrono::seconds(3))) {
             tally->timeouts++;
             return;
         }
     }
     const auto start = std::chrono::steady_clock::now();
+    screen.Start();
     grow ? Hover(x) : Leave(x);
-    auto next = start;
     std::chrono::steady_clock::time_point seen{};
     int stray = 0;
+    Picture picture;
     while (true) {
+        const bool sampled = screen.Next(&picture);
         const auto now = std::chrono::steady_clock::now();
         if (now - start > std::chrono::seconds(3)) {
             tally->timeouts++;
             break;
         }
-        Picture picture = Grab(x, area);
-        tally->samples++;
-        if (picture == to) {
-            if (seen == std::chrono::steady_clock::time_point{}) {
-                seen = now;
-                tally->totalMs += std::chrono::duration<double, std::milli>(now - start).count();
+        if (sampled) {
+            tally->samples++;
+            if (picture == to) {
+                if (seen == std::chrono::steady_clock::time_point{}) {
+                    seen = now;
+                    tally->totalMs +=
+                        std::chrono::duration<double, std::milli>(now - start).count();
+                }
+            } else if (picture != from) {
+                stray++;
+                (*strays)[picture]++;
             }
-        } else if (picture != from) {
-            stray++;
-            (*strays)[picture]++;
         }
         if (seen != std::chrono::steady_clock::time_point{}
             && now - seen > std::chrono::milliseconds(30))
             break;
-        next += std::chrono::milliseconds(1);
-        std::this_thread::sleep_until(next);
     }
     tally->rounds++;
     tally->strayFrames += stray;
@@ -157,8 +196,13 @@ int main(int argc, char** argv)
     std::vector<std::string> compositor, manager;
     int rounds = 100;
     std::string strayFolder, desktop = "window";
-    for (int i = 1; i + 1 < argc; i++) {
-        if (strcmp(argv[i], "--compositor") == 0 || strcmp(argv[i], "--wm") == 0) {
+    bool mutter = false;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--mutter") == 0) {
+            mutter = true;
+        } else if (i + 1 == argc) {
+            break;
+        } else if (strcmp(argv[i], "--compositor") == 0 || strcmp(argv[i], "--wm") == 0) {
             std::vector<std::string>& command = strcmp(argv[i], "--wm") == 0 ? manager : compositor;
             std::istringstream words(argv[++i]);
             for (std::string word; words >> word;)
@@ -172,29 +216,41 @@ int main(int argc, char** argv)
         }
     }
     TempHome home;
-    XServer server;
-    if (!compositor.empty())
-        server.StartCompositor(compositor);
-    if (!manager.empty())
-        server.StartWindowManager(manager);
+    std::optional<XServer> server;
+    std::optional<MutterSession> session;
+    if (mutter) {
+        session.emplace(std::vector<std::string>{"1024x768"});
+    } else {
+        server.emplace();
+        if (!compositor.empty())
+            server->StartCompositor(compositor);
+        if (!manager.empty())
+            server->StartWindowManager(manager);
+    }
     XClient x;
-    if (desktop == "window")
+    if (mutter)
+        x.CreateDesktopWindow(0x3A6EA5);
+    else if (desktop == "window")
         x.CreatePlainWindow(0, 0, 1024, 768, 0x3A6EA5);
     else
         x.SetDesktopBackground(0x3A6EA5, desktop == "pixmap");
     x.MovePointer(kAwayX, kAwayY);
     dockfiles::WriteSettings(dockfiles::Settings(100, 150, true,
         {{"/bin", kSide}, {"/bin", kMiddle}, {"/bin", kSide}}));
-    DockProcess dock(server.Display());
+    DockProcess dock(server ? server->Display() : session->Display());
     if (icons::WaitForWindowAt(x, icons::ContentBox(kRest)) == 0) {
         fprintf(stderr, "icon_frames_bench: the icon did not appear\n");
         return 1;
     }
     const XBox zoomed = icons::FloatingBox(kZoomed);
     const Area area{zoomed.x - 4, zoomed.y - 4, zoomed.width + 8, zoomed.height + 8};
-    const Picture rest = Settle(x, area);
+    std::optional<ScreenCast> cast;
+    if (mutter)
+        cast.emplace(*session, area.x, area.y, area.width, area.height);
+    Screen screen(x, area, cast ? &*cast : nullptr);
+    const Picture rest = screen.Settled();
     Hover(x);
-    const Picture grown = Settle(x, area);
+    const Picture grown = screen.Settled();
     Leave(x);
     if (rest == grown) {
         fprintf(stderr, "icon_frames_bench: the icon did not grow\n");
@@ -203,14 +259,15 @@ int main(int argc, char** argv)
     Tally grows, shrinks;
     std::map<Picture, int> strays;
     for (int i = 0; i < rounds; i++) {
-        Round(x, area, rest, grown, true, &grows, &strays);
-        Round(x, area, grown, rest, false, &shrinks, &strays);
+        Round(x, screen, rest, grown, true, &grows, &strays);
+        Round(x, screen, grown, rest, false, &shrinks, &strays);
     }
-    printf("icon_frames_bench (%s), %dx%d pixels sampled every ms\n",
-        !compositor.empty()    ? compositor[0].c_str()
-            : !manager.empty() ? manager[0].c_str()
-                               : "no window manager",
-        area.width, area.height);
+    printf("icon_frames_bench (%s), %dx%d pixels %s\n",
+        mutter                    ? "mutter"
+            : !compositor.empty() ? compositor[0].c_str()
+            : !manager.empty()    ? manager[0].c_str()
+                                  : "no window manager",
+        area.width, area.height, mutter ? "in every frame of its screen cast" : "sampled every ms");
     printf("%-8s %7s %9s %14s %13s %9s %12s\n", "change", "rounds", "samples", "stray frames",
         "rounds hit", "timeouts", "shown after");
     for (auto [name, t] : {std::pair{"grow", grows}, std::pair{"shrink", shrinks}})

@@ -197,6 +197,14 @@ std::string MutterSession::_DisplayConfig(const std::string& call)
         + "--method org.gnome.Mutter.DisplayConfig." + call + " 2>/dev/null");
 }
 
+pid_t MutterSession::Start(const std::vector<std::string>& argv, const std::vector<int>& keep)
+{
+    std::vector<std::string> inside = {"nsenter", "--target", std::to_string(fSession), "--net",
+        "--mount", "--", "env", "DBUS_SESSION_BUS_ADDRESS=" + fBus};
+    inside.insert(inside.end(), argv.begin(), argv.end());
+    return StartQuietly(inside, {.keep = keep, .ownGroup = true});
+}
+
 void MutterSession::SetPrimary(size_t index)
 {
     // mutter may start the session's first program before it owns its display configuration's

@@ -31,6 +31,10 @@ public:
     // placement unchanged, and returns once XWayland's RandR reports it.
     void SetPrimary(size_t index);
 
+    // Starts a program inside the session (its namespaces and bus) in a process group of its
+    // own, quietly, keeping the descriptors `keep`; returns its pid.
+    pid_t Start(const std::vector<std::string>& argv, const std::vector<int>& keep = {});
+
     const std::string& Display() const { return fDisplay; }
 
 private:

@@ -2,8 +2,10 @@
 #include "QuietProgram.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/wait.h>
 #include <unistd.h>
 
 pid_t StartQuietly(const std::vector<std::string>& argv, const QuietOptions& options)
@@ -31,4 +33,13 @@ pid_t StartQuietly(const std::vector<std::string>& argv, const QuietOptions& opt
     if (options.ownGroup)
         setpgid(pid, pid);
     return pid;
+}
+
+int RunQuietly(const std::vector<std::string>& argv)
+{
+    const pid_t pid = StartQuietly(argv);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -13,3 +13,6 @@ struct QuietOptions {
 // Forks and execs argv[0] (found on PATH) with its output and errors sent to /dev/null; returns
 // its pid (the child exits 127 when the program cannot run). Throws when fork fails.
 pid_t StartQuietly(const std::vector<std::string>& argv, const QuietOptions& options = {});
+// Runs argv as StartQuietly does and returns its exit status once it has ended (-1 when a
+// signal ended it).
+int RunQuietly(const std::vector<std::string>& argv);

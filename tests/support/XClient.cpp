@@ -291,6 +291,18 @@ xcb_window_t XClient::TopLevel(xcb_window_t window)
 
 xcb_window_t XClient::CreatePlainWindow(int x, int y, int width, int height, uint32_t color)
 {
+    return _CreateWindow(x, y, width, height, color, nullptr);
+}
+
+xcb_window_t XClient::CreateDesktopWindow(uint32_t color)
+{
+    return _CreateWindow(0, 0, fScreen->width_in_pixels, fScreen->height_in_pixels, color,
+        "_NET_WM_WINDOW_TYPE_DESKTOP");
+}
+
+xcb_window_t XClient::_CreateWindow(int x, int y, int width, int height, uint32_t color,
+    const char* type)
+{
     xcb_window_t window = xcb_generate_id(fConnection);
     // The screen is TrueColor at depth 24: a pixel value is its colour.
     uint32_t values[] = {color};
@@ -300,6 +312,11 @@ xcb_window_t XClient::CreatePlainWindow(int x, int y, int width, int height, uin
     const char* title = "foreign";
     xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
         XCB_ATOM_STRING, 8, uint32_t(strlen(title)), title);
+    if (type != nullptr) {
+        const xcb_atom_t atom = Atom(type);
+        xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window, Atom("_NET_WM_WINDOW_TYPE"),
+            XCB_ATOM_ATOM, 32, 1, &atom);
+    }
     xcb_map_window(fConnection, window);
     Sync();
     return window;

@@ -79,6 +79,10 @@ public:
     // A plain mapped window of another program, for focus tests, or as a desktop of a known
     // colour (0xRRGGBB) under our windows.
     xcb_window_t CreatePlainWindow(int x, int y, int width, int height, uint32_t color = 0xFFFFFF);
+    // The desktop's background as a desktop program shows it where the root shows nothing
+    // (XWayland under mutter): a window of the screen's size and colour typed as the desktop,
+    // which the manager keeps below every other.
+    xcb_window_t CreateDesktopWindow(uint32_t color);
     // The desktop's background as desktops set it: a pixmap of the colour (0xRRGGBB) on the
     // root, published in _XROOTPMAP_ID and ESETROOT_PMAP_ID when `publish`, else the root's
     // background colour alone (as xsetroot -solid sets it). The pixmap lives as long as this
@@ -101,6 +105,9 @@ public:
 
 private:
     void Collect(xcb_window_t window, std::vector<xcb_window_t>* out);
+    // A mapped input-output window titled "foreign", of the manager's type `type` when given.
+    xcb_window_t _CreateWindow(int x, int y, int width, int height, uint32_t color,
+        const char* type);
 
     xcb_connection_t* fConnection;
     xcb_window_t fRoot;

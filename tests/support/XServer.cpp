@@ -197,9 +197,5 @@ void XServer::StopCompositor()
 
 int XServer::RunTool(const std::vector<std::string>& argv)
 {
-    pid_t pid = StartQuietly(argv);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunQuietly(argv);
 }
