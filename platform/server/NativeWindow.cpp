@@ -162,6 +162,7 @@ void NativeWindow::_SetXId(uint32 xid)
     fChildOfRoot = true;
     fInParent = QPoint();
     fFrame = 0;
+    fReportedSize = QSize();
     fXId = xid;
     DisplayServer::SetNativeId(this, xid);
 }
@@ -297,8 +298,10 @@ void NativeWindow::Configured(uint32 window, bool inParent, int32 x, int32 y, in
 {
     const bool fresh = int32(sequence - fAwaitedSequence) >= 0;
     if (window == fXId && fXId != 0) {
-        if (inParent)
+        if (inParent) {
             fInParent = QPoint(x, y);
+            _ReshapeAfterManager(QSize(width, height));
+        }
         fSizeReported = fresh && QSize(width, height) == fRequestedRect.size();
     } else if (window == fWatchedFrame && window != 0) {
         fFrameReported = fresh && QRect(x, y, width, height) == fRequestedRect;
@@ -325,6 +328,24 @@ void NativeWindow::Configured(uint32 window, bool inParent, int32 x, int32 y, in
     X11::SendRootMessage(fXId, X11::Atom("_NET_REQUEST_FRAME_EXTENTS"), 0);
     xcb_flush(X11::Connection());
     fAsked = true;
+}
+
+// A window manager that leaves the window on the root applies its change of size itself, and
+// may have read the new shape while the window still had its old size and cut the shape to that
+// (mutter does, and keeps the cut until the shape changes): once X reports the window at its
+// new size, the shape is set again. (Without a manager that repeats a shape X has already.)
+void NativeWindow::_ReshapeAfterManager(const QSize& size)
+{
+    const bool resized = size != fReportedSize;
+    fReportedSize = size;
+    bool shaped = false;
+    if (!resized || !fChildOfRoot || fStandingIn)
+        return;
+    _ShapeRects(&shaped);
+    if (shaped && size == _RootRect(fTraits).size()) {
+        _ApplyShape();
+        xcb_flush(X11::Connection());
+    }
 }
 
 void NativeWindow::ManagerAnswered()

@@ -104,6 +104,7 @@ private:
     bool _ShowStandIn();
     void _AwaitManager();
     void _EndStandIn();
+    void _ReshapeAfterManager(const QSize& size);
     // Under the server grab: the window shows itself again, the stand-in nothing.
     void _Reveal();
     // The manager's frame shows what the window's shape shows (true) or nothing.
@@ -180,6 +181,7 @@ private:
     xcb_visualid_t fVisual = 0;
     uint8_t fDepth = 0;
     uint32 fXId = 0;
+    QSize fReportedSize;  // the X window's, as X last reported it
     bool fPaintedWhole = false;
     uint32 fPaintSequence = 0;  // a request sent just before the last whole paint
     // The tab's title and its width in the tab's font, measured once per title.

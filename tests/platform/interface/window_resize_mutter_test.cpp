@@ -1,0 +1,98 @@
+// Under GNOME's compositor (mutter, with its XWayland) a shaped frameless window that grows shows
+// all of its new picture once mutter has applied the change (mutter read the new shape, which
+// goes out before the new size, while the window was still small, and kept it cut to the old
+// size). What mutter composites is read through its screen cast.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <app/Application.h>
+#include <interface/Picture.h>
+#include <interface/View.h>
+#include <interface/Window.h>
+
+#include "support/AppHarness.h"
+#include "support/MutterSession.h"
+#include "support/ScreenCast.h"
+#include "support/TempHome.h"
+#include "support/WaitFor.h"
+#include "support/XClient.h"
+
+namespace {
+
+constexpr uint32_t kDesktop = 0x0000C0;
+constexpr uint32_t kWindow = 0x00C000;
+// The area watched holds both sizes of the window.
+constexpr int kLeft = 70, kTop = 70, kWidth = 120, kHeight = 120;
+
+struct Box {
+    int left, top, right, bottom;  // inclusive root pixels
+};
+
+const Box kSmall{100, 100, 139, 139};
+const Box kLarge{80, 80, 179, 179};
+
+// The area with the window at `box` over the desktop.
+std::vector<uint32_t> Expected(const Box& box)
+{
+    std::vector<uint32_t> picture;
+    for (int y = kTop; y < kTop + kHeight; y++)
+        for (int x = kLeft; x < kLeft + kWidth; x++)
+            picture.push_back(x >= box.left && x <= box.right && y >= box.top && y <= box.bottom
+                    ? kWindow
+                    : kDesktop);
+    return picture;
+}
+
+// A frameless window of the dock's kind painted in one colour, clipped to a picture that covers
+// it at any size up to kLarge (the shape is cut to the window's size as it changes).
+BWindow* ShapedWindow()
+{
+    BWindow* window = new BWindow(BRect(kSmall.left, kSmall.top, kSmall.right, kSmall.bottom),
+        "shaped", B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL, 0);
+    BView* view = new BView(window->Bounds(), "paint", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    view->SetViewColor(uint8(kWindow >> 16), uint8(kWindow >> 8), uint8(kWindow), 255);
+    window->AddChild(view);
+    BPicture picture;
+    view->BeginPicture(&picture);
+    view->FillRect(BRect(0, 0, kLarge.right - kLarge.left, kLarge.bottom - kLarge.top));
+    view->EndPicture();
+    window->ClipWindowToPicture(&picture, B_ORIGIN, 0);
+    window->Show();
+    return window;
+}
+
+}  // namespace
+
+TEST(WindowResizeUnderMutter, AShapedWindowThatGrowsShowsItsWholeNewPicture)
+{
+    TempHome home;
+    MutterSession session({"1024x768"});
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        x.CreateDesktopWindow(kDesktop);
+        ScreenCast cast(session, kLeft, kTop, kWidth, kHeight);
+        BWindow* window = ShapedWindow();
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        const std::vector<uint32_t> small = Expected(kSmall);
+        const std::vector<uint32_t> large = Expected(kLarge);
+        ASSERT_TRUE(WaitFor([&] { return cast.Latest() == small; }));
+        // The cut came in some grows, not all: ten of them.
+        for (int round = 0; round < 10; round++) {
+            for (const Box* box : {&kLarge, &kSmall}) {
+                ASSERT_TRUE(window->Lock());
+                window->ResizeTo(box->right - box->left, box->bottom - box->top);
+                window->MoveTo(box->left, box->top);
+                window->Unlock();
+                ASSERT_TRUE(AppHarness::Barrier(window));
+                const std::vector<uint32_t>& wanted = box == &kLarge ? large : small;
+                ASSERT_TRUE(WaitFor([&] { return cast.Latest() == wanted; }))
+                    << "round " << round << (box == &kLarge ? ", grown" : ", shrunk");
+            }
+        }
+        ASSERT_TRUE(window->Lock());
+        window->Quit();
+    });
+}
