@@ -9,7 +9,11 @@ and the dock's wake-ups (by schedstat, 10 s in every repetition), and CPU while 
 the row; medians over the repetitions (peak memory, threads and the sweep: the first one), with
 ratios.
 
-Usage: bench/dock_compare.py [--binary build/vovureru ...] [--icons 1,20,100] [--reps 10]
+With --bare, build/bench/bare_windows runs beside them: it makes the windows the dock makes for
+N icons, with the same hints, every property set before the map, maps them all at once and does
+nothing else, so its start-up is what the window manager alone costs for the dock's windows.
+
+Usage: bench/dock_compare.py [--binary build/vovureru ...] [--icons 1,20,100] [--reps 10] [--bare]
 (several --binary options compare builds side by side, each with its ratio to Plank's)
 """
 import argparse
@@ -318,9 +322,15 @@ def main():
     parser.add_argument("--binary", action="append")
     parser.add_argument("--icons", default="1,20,100")
     parser.add_argument("--reps", type=int, default=10)
+    parser.add_argument("--bare", action="store_true")
     args = parser.parse_args()
     binaries = args.binary or [os.path.join(top, "build", "vovureru")]
     docks = [(b if len(binaries) > 1 else "vovureru", [b], lambda n: n + 1) for b in binaries]
+    if args.bare:
+        bare = os.path.join(top, "build", "bench", "bare_windows")
+        if not os.access(bare, os.X_OK):
+            sys.exit(f"{bare} is missing: build the bench folder first")
+        docks.append(("bare windows", [bare, "{icons}"], lambda n: n + 1))
     plank = shutil.which("plank") is not None
     if plank:
         docks.append(("plank", ["plank"], lambda n: 1))
@@ -332,7 +342,8 @@ def main():
             for rep in range(args.reps):
                 desktop = Desktop(n)
                 try:
-                    results.append(run(name, command, n, desktop, expected(n), rep == 0))
+                    results.append(run(name, [part.replace("{icons}", str(n)) for part in command],
+                                       n, desktop, expected(n), rep == 0))
                 finally:
                     desktop.close()
             full = results[0]
