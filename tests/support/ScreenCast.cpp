@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
@@ -28,9 +30,13 @@ ScreenCast::ScreenCast(MutterSession& session, int x, int y, int width, int heig
         throw std::runtime_error("ScreenCast: no pipe");
     fPipe = ends[0];
     fcntl(fPipe, F_SETFD, FD_CLOEXEC);
-    const std::string recorder = std::string(VOVURERU_SOURCE_DIR) + "/tests/support/screen-cast";
-    fRecorder = session.Start({recorder, std::to_string(ends[1]), std::to_string(x),
-                                  std::to_string(y), std::to_string(width), std::to_string(height)},
+    // Given as text: inside the session /tmp is the session's own, where a checkout in /tmp (a
+    // clean clone's) cannot be seen. Debian's Python, which has the D-Bus and GLib modules.
+    std::ifstream file(std::string(VOVURERU_SOURCE_DIR) + "/tests/support/screen-cast");
+    const std::string recorder((std::istreambuf_iterator<char>(file)), {});
+    fRecorder = session.Start({"/usr/bin/python3", "-c", recorder, std::to_string(ends[1]),
+                                  std::to_string(x), std::to_string(y), std::to_string(width),
+                                  std::to_string(height)},
         {ends[1]});
     close(ends[1]);
     fReader = std::thread([this] { _Read(); });
