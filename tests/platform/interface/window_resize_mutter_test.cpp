@@ -69,11 +69,13 @@ TEST(WindowResizeUnderMutter, AShapedWindowThatGrowsShowsItsWholeNewPicture)
 {
     TempHome home;
     MutterSession session({"1024x768"});
+    // Made here, not on the application's thread: if it throws, the test fails and the session
+    // still ends.
+    ScreenCast cast(session, kLeft, kTop, kWidth, kHeight);
     AppHarness app;
     app.Run([&] {
         XClient x;
         x.CreateDesktopWindow(kDesktop);
-        ScreenCast cast(session, kLeft, kTop, kWidth, kHeight);
         BWindow* window = ShapedWindow();
         ASSERT_TRUE(AppHarness::Barrier(window));
         const std::vector<uint32_t> small = Expected(kSmall);
