@@ -155,10 +155,10 @@ void NativeWindow::_SetXId(uint32 xid)
     // Qt makes top-level windows on the root.
     fBackdrop.WindowGone();
     fStandingIn = false;
-    fManagerBusy = false;
     fStandIn.Hide();
-    fStandInWait++;
-    fWatchedFrame = 0;
+    fStandIn.wait.busy = false;
+    fStandIn.wait.count++;
+    fStandIn.wait.watchedFrame = 0;
     fChildOfRoot = true;
     fInParent = QPoint();
     fFrame = 0;
@@ -271,24 +271,19 @@ bool NativeWindow::_ShowStandIn()
 // 100 ms in any case (a manager that keeps the window elsewhere).
 void NativeWindow::_AwaitManager()
 {
+    StandIn::Wait& w = fStandIn.wait;
     const xcb_window_t frame = _TopLevel();
-    if (frame != fWatchedFrame) {
+    if (frame != w.watchedFrame) {
         // The frame's moves, which the manager makes in steps of its own, are followed.
         const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(X11::Connection(), frame, XCB_CW_EVENT_MASK, &mask);
-        fWatchedFrame = frame;
+        w.watchedFrame = frame;
     }
-    if (!fManagerBusy) {
-        fManagerBusy = true;
-        fAsked = false;
-        // Reports X sent before it handled the request tell of an earlier box.
-        fAwaitedSequence = xcb_no_operation(X11::Connection()).sequence;
-        fSizeReported = false;
-        fFrameReported = false;
-    }
-    const uint32 wait = ++fStandInWait;
+    if (!w.busy)
+        w.Begin(xcb_no_operation(X11::Connection()).sequence);
+    const uint32 wait = ++w.count;
     QTimer::singleShot(kManagerWaitMs, this, [this, wait] {
-        if (wait == fStandInWait)
+        if (wait == fStandIn.wait.count)
             _EndStandIn();
     });
 }
@@ -296,23 +291,24 @@ void NativeWindow::_AwaitManager()
 void NativeWindow::Configured(uint32 window, bool inParent, int32 x, int32 y, int32 width,
     int32 height, uint32 sequence)
 {
-    const bool fresh = int32(sequence - fAwaitedSequence) >= 0;
+    StandIn::Wait& w = fStandIn.wait;
+    const bool fresh = w.Fresh(sequence);
     if (window == fXId && fXId != 0) {
         if (inParent) {
             fInParent = QPoint(x, y);
             _ReshapeAfterManager(QSize(width, height));
         }
-        fSizeReported = fresh && QSize(width, height) == fRequestedRect.size();
-    } else if (window == fWatchedFrame && window != 0) {
-        fFrameReported = fresh && QRect(x, y, width, height) == fRequestedRect;
+        w.sizeReported = fresh && QSize(width, height) == fRequestedRect.size();
+    } else if (window == w.watchedFrame && window != 0) {
+        w.frameReported = fresh && QRect(x, y, width, height) == fRequestedRect;
     } else {
         return;
     }
-    if (!fStandingIn || !fManagerBusy || fAsked || !fSizeReported || !fFrameReported)
+    if (!fStandingIn || !w.Applied())
         return;
     if (fRequestedRect != _RootRect(fTraits)) {
         // The window changed again meanwhile: the manager gets the newest box now.
-        fManagerBusy = false;
+        w.busy = false;
         _RequestGeometry(_RootRect(fTraits));
         _AwaitManager();
         xcb_flush(X11::Connection());
@@ -327,7 +323,7 @@ void NativeWindow::Configured(uint32 window, bool inParent, int32 x, int32 y, in
     // what it is sent in turn).
     X11::SendRootMessage(fXId, X11::Atom("_NET_REQUEST_FRAME_EXTENTS"), 0);
     xcb_flush(X11::Connection());
-    fAsked = true;
+    w.asked = true;
 }
 
 // A window manager that leaves the window on the root applies its change of size itself, and
@@ -350,7 +346,7 @@ void NativeWindow::_ReshapeAfterManager(const QSize& size)
 
 void NativeWindow::ManagerAnswered()
 {
-    if (fStandingIn && fAsked)
+    if (fStandingIn && fStandIn.wait.asked)
         _EndStandIn();
 }
 
@@ -358,14 +354,14 @@ void NativeWindow::_EndStandIn()
 {
     if (!fStandingIn)
         return;
-    fStandInWait++;
+    fStandIn.wait.count++;
     _InOneStep([&] { _Reveal(); });
 }
 
 void NativeWindow::_Reveal()
 {
     fStandingIn = false;
-    fManagerBusy = false;
+    fStandIn.wait.busy = false;
     // A box held back for a manager that did not apply the one before.
     if (fRequestedRect != _RootRect(fTraits))
         _RequestGeometry(_RootRect(fTraits));
@@ -480,7 +476,7 @@ bool NativeWindow::_ApplyTraits(const WindowTraits& traits)
     if (first) {
         setGeometry(rect);
         fRequestedRect = rect;
-    } else if (!(fStandingIn && fManagerBusy)) {
+    } else if (!(fStandingIn && fStandIn.wait.busy)) {
         // (A manager busy with the window's last request gets this one once it has applied
         // that: reports of the window's box then answer the one request it has.)
         _RequestGeometry(rect);

@@ -166,16 +166,8 @@ private:
     xcb_query_pointer_cookie_t fPointerQuery{};
     BackdropPainter fBackdrop;
     StandIn fStandIn;
-    bool fStandingIn = false;   // the stand-in shows the window's picture, the window nothing
-    bool fAsked = false;        // the manager, once X reported the window where it goes
-    bool fManagerBusy = false;  // with a request for the window's box, not reported applied yet
-    uint32 fStandInWait = 0;    // counts the waits, so that an earlier one's end is ignored
-    QPoint fInParent;           // where X placed the window in its parent
-    uint32 fWatchedFrame = 0;   // the manager's frame, whose moves are followed
-    // X reported the window's size and the frame's box as wanted, since it handled the change.
-    uint32 fAwaitedSequence = 0;
-    bool fSizeReported = false;
-    bool fFrameReported = false;
+    bool fStandingIn = false;  // the stand-in shows the window's picture, the window nothing
+    QPoint fInParent;          // where X placed the window in its parent
     // The X window's visual and depth, read once per X window for its stand-in.
     uint32 fVisualOf = 0;
     xcb_visualid_t fVisual = 0;

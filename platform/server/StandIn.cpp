@@ -121,6 +121,15 @@ void StandIn::Repaint()
         _Copy(fXId);
 }
 
+void StandIn::Wait::Begin(uint32_t sequence)
+{
+    busy = true;
+    asked = false;
+    fSequence = sequence;
+    sizeReported = false;
+    frameReported = false;
+}
+
 bool StandIn::PutOn(xcb_window_t window, const QRect& box) const
 {
     if (X11::Connection() == nullptr || fCanvas == 0 || window == 0 || fBox.isEmpty()

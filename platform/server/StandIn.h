@@ -37,6 +37,27 @@ public:
     bool Shown() const { return fShown; }
     xcb_window_t XId() const { return fXId; }
 
+    // The window manager's progress with the window's newest box while the stand-in shows it.
+    struct Wait {
+        // Asked the manager for the box; reports X sent before it handled request `sequence`
+        // tell of an earlier one.
+        void Begin(uint32_t sequence);
+        bool Fresh(uint32_t sequence) const { return int32_t(sequence - fSequence) >= 0; }
+        // X reported the window's size and the frame's box as asked, and the manager was not
+        // asked its question yet.
+        bool Applied() const { return busy && !asked && sizeReported && frameReported; }
+
+        bool busy = false;              // with a request for the box, not reported applied yet
+        bool asked = false;             // the manager, once X reported the window where it goes
+        bool sizeReported = false;      // since X handled the request
+        bool frameReported = false;     // likewise
+        uint32_t count = 0;             // counts the waits, so that an earlier one's end is ignored
+        xcb_window_t watchedFrame = 0;  // the manager's frame, whose moves are followed
+
+    private:
+        uint32_t fSequence = 0;
+    } wait;
+
 private:
     void _Destroy();
     void _Copy(xcb_window_t window) const;
