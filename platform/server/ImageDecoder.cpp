@@ -66,12 +66,17 @@ uint32 BigEndian32(const uchar* p)
     return (uint32(p[0]) << 24) | (uint32(p[1]) << 16) | (uint32(p[2]) << 8) | uint32(p[3]);
 }
 
+bool IsPng(const QByteArray& data)
+{
+    static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+    return data.size() >= 8 && std::memcmp(data.constData(), kSignature, 8) == 0;
+}
+
 // libpng reports a broken file by writing to stderr itself, past Qt's message handler, so a PNG
 // is checked first: every chunk whole, its checksum right, up to the closing IEND.
 bool IsSoundPng(const QByteArray& data)
 {
-    static const char kSignature[] = "\x89PNG\r\n\x1a\n";
-    if (data.size() < 8 || std::memcmp(data.constData(), kSignature, 8) != 0)
+    if (!IsPng(data))
         return true;  // not a PNG: nothing to check
     const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
     size_t size = size_t(data.size());
@@ -193,6 +198,12 @@ QImage Read(const char* path)
     tDecoding = true;
     QBuffer buffer(&data);
     QImageReader reader(&buffer);
+    // Left to find the format, the reader asks every image plugin whether it reads the bytes
+    // before it tries the readers built in: a tenth of the dock's start-up, one PNG per icon.
+    if (IsPng(data)) {
+        reader.setFormat("png");
+        reader.setAutoDetectImageFormat(false);
+    }
     reader.setAutoTransform(true);
     // The reader's own guard (in MiB) stands for the check below with formats that state no size.
     reader.setAllocationLimit(int(kMaxPixels * 4 >> 20));
