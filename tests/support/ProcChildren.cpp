@@ -6,15 +6,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
 namespace {
 
-// The whole stat line, or "" when the process has gone.
-std::string StatOf(const char* pid)
+// The whole of /proc/PID/`file`, or "" when the process has gone (or the file cannot be read).
+std::string ReadProc(const char* pid, const char* file)
 {
-    const int fd = open((std::string("/proc/") + pid + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open((std::string("/proc/") + pid + "/" + file).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return "";
     std::string text;
@@ -26,30 +27,57 @@ std::string StatOf(const char* pid)
     return n < 0 ? "" : text;
 }
 
+std::string StatOf(const char* pid)
+{
+    return ReadProc(pid, "stat");
+}
+
+// Calls `each` with the name of every process /proc lists.
+template <typename Each>
+void ForEachProcess(Each each)
+{
+    DIR* proc = opendir("/proc");
+    while (struct dirent* item = proc != nullptr ? readdir(proc) : nullptr)
+        if (atoi(item->d_name) > 0)
+            each(item->d_name);
+    if (proc != nullptr)
+        closedir(proc);
+}
+
 }  // namespace
 
 std::vector<ProcChild> ProcChildren(pid_t parent)
 {
     std::vector<ProcChild> found;
-    DIR* proc = opendir("/proc");
-    while (struct dirent* item = proc != nullptr ? readdir(proc) : nullptr) {
-        const pid_t pid = atoi(item->d_name);
-        if (pid <= 0)
-            continue;
-        const std::string text = StatOf(item->d_name);
+    ForEachProcess([&](const char* pid) {
+        const std::string text = StatOf(pid);
         // The command name may hold anything, parentheses included.
         const size_t open = text.find('('), close = text.rfind(')');
         if (open == std::string::npos || close == std::string::npos || close < open)
-            continue;
+            return;
         std::istringstream rest(text.substr(close + 1));
         char state = 0;
         pid_t itsParent = 0;
         rest >> state >> itsParent;
         if (itsParent == parent)
-            found.push_back({pid, state, text.substr(open + 1, close - open - 1)});
-    }
-    if (proc != nullptr)
-        closedir(proc);
+            found.push_back({atoi(pid), state, text.substr(open + 1, close - open - 1)});
+    });
+    return found;
+}
+
+std::vector<pid_t> ProcWithEnvironment(const std::string& entry)
+{
+    std::vector<pid_t> own = {getpid()};
+    for (const ProcChild& child : ProcChildren())
+        own.push_back(child.pid);
+    std::vector<pid_t> found;
+    ForEachProcess([&](const char* pid) {
+        // Entries are NUL-terminated: one is found whole by its NULs on both sides.
+        const std::string environment = '\0' + ReadProc(pid, "environ");
+        if (environment.find('\0' + entry + '\0') != std::string::npos
+            && std::find(own.begin(), own.end(), atoi(pid)) == own.end())
+            found.push_back(atoi(pid));
+    });
     return found;
 }
 

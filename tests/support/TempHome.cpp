@@ -84,17 +84,19 @@ TempHome::TempHome()
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     // Without a bus named here, libdbus (asked by Qt's accessibility bridge, xfwm4's settings)
     // starts one per X server, which outlives the test.
-    setenv("DBUS_SESSION_BUS_ADDRESS", StartBus(runtime, &fBus).c_str(), 1);
+    fAddress = StartBus(runtime, &fBus);
+    setenv("DBUS_SESSION_BUS_ADDRESS", fAddress.c_str(), 1);
 }
 
 TempHome::~TempHome()
 {
     // Not our child: it is asked to end and goes on its own, as do the services it started
     // (xfwm4's settings daemon saves into the home as the bus goes). Both are waited for: what
-    // writes or tidies in the home while it is removed stops the removal halfway.
-    std::vector<pid_t> processes = {fBus};
-    for (const ProcChild& service : ProcChildren(fBus))
-        processes.push_back(service.pid);
+    // writes or tidies in the home while it is removed stops the removal halfway, or writes into
+    // it after. The bus starts its services through a process that leaves them to init, so they
+    // are found by the bus they were given.
+    std::vector<pid_t> processes = ProcWithEnvironment("DBUS_SESSION_BUS_ADDRESS=" + fAddress);
+    processes.push_back(fBus);
     kill(fBus, SIGTERM);
     auto ended = [&] { return std::all_of(processes.begin(), processes.end(), ProcEnded); };
     if (!WaitFor(ended, std::chrono::seconds(5)))

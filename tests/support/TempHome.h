@@ -20,4 +20,5 @@ public:
 private:
     std::string fPath;
     pid_t fBus = -1;
+    std::string fAddress;  // the bus's, as its clients are given it
 };
