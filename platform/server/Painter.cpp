@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <pixman.h>
 
@@ -18,32 +19,70 @@ FrameBuffer::FrameBuffer(int32 width, int32 height, uint32 fill)
     Resize(width, height, fill);
 }
 
+FrameBuffer::FrameBuffer(const FrameBuffer& other)
+    : fWidth(other.fWidth), fHeight(other.fHeight), fPixels(other.fPixels)
+{
+    if (fPixels != nullptr)
+        fPixels->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+FrameBuffer::FrameBuffer(FrameBuffer&& other) noexcept
+    : fWidth(other.fWidth), fHeight(other.fHeight), fPixels(std::exchange(other.fPixels, nullptr))
+{
+    other.fWidth = other.fHeight = 0;
+}
+
+FrameBuffer& FrameBuffer::operator=(FrameBuffer other) noexcept
+{
+    std::swap(fWidth, other.fWidth);
+    std::swap(fHeight, other.fHeight);
+    std::swap(fPixels, other.fPixels);
+    return *this;
+}
+
+FrameBuffer::~FrameBuffer()
+{
+    _LetGo();
+}
+
+void FrameBuffer::_LetGo()
+{
+    if (fPixels != nullptr && fPixels->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete fPixels;
+    fPixels = nullptr;
+}
+
 void FrameBuffer::Resize(int32 width, int32 height, uint32 fill)
 {
     width = std::max(width, int32(0));
     height = std::max(height, int32(0));
-    if (fPixels && width == fWidth && height == fHeight)
+    if (fPixels != nullptr && width == fWidth && height == fHeight)
         return;
-    auto pixels = std::make_shared<std::vector<uint32>>(size_t(width) * size_t(height), fill);
+    auto* pixels = new Pixels{std::vector<uint32>(size_t(width) * size_t(height), fill)};
     int32 keepWidth = std::min(width, fWidth);
     for (int32 y = 0; y < std::min(height, fHeight); y++) {
-        const uint32* from = fPixels->data() + size_t(y) * size_t(fWidth);
-        std::copy(from, from + keepWidth, pixels->data() + size_t(y) * size_t(width));
+        const uint32* from = fPixels->words.data() + size_t(y) * size_t(fWidth);
+        std::copy(from, from + keepWidth, pixels->words.data() + size_t(y) * size_t(width));
     }
-    fPixels = std::move(pixels);
+    _LetGo();
+    fPixels = pixels;
     fWidth = width;
     fHeight = height;
 }
 
-// Writing detaches from the copies: only this thread holds this object, and a copy held
-// elsewhere (the server's) is only read, so copying from it here is safe.
+// Writing detaches from the copies. Only this thread holds this object; a copy held elsewhere
+// (the server's) is only read, so copying from it here is safe, and once the count says it was
+// let go, its reads are done.
 uint32* FrameBuffer::Bits()
 {
-    if (!fPixels)
-        fPixels = std::make_shared<std::vector<uint32>>();
-    else if (fPixels.use_count() > 1)
-        fPixels = std::make_shared<std::vector<uint32>>(*fPixels);
-    return fPixels->data();
+    if (fPixels == nullptr) {
+        fPixels = new Pixels;
+    } else if (fPixels->holders.load(std::memory_order_acquire) > 1) {
+        auto* own = new Pixels{fPixels->words};
+        _LetGo();
+        fPixels = own;
+    }
+    return fPixels->words.data();
 }
 
 void FrameBuffer::Fill(uint32 pixel)

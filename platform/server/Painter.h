@@ -1,7 +1,7 @@
 // Software painter: draws operations into a window's frame buffer and renders pictures to shape masks.
 #pragma once
 
-#include <memory>
+#include <atomic>
 #include <vector>
 
 #include <support/SupportDefs.h>
@@ -24,6 +24,10 @@ class FrameBuffer {
 public:
     FrameBuffer() = default;
     FrameBuffer(int32 width, int32 height, uint32 fill = 0xFFFFFFFF);
+    FrameBuffer(const FrameBuffer& other);
+    FrameBuffer(FrameBuffer&& other) noexcept;
+    FrameBuffer& operator=(FrameBuffer other) noexcept;
+    ~FrameBuffer();
 
     // Keeps the pixels that stay inside the new size; new pixels get `fill`. Negative sizes are 0.
     void Resize(int32 width, int32 height, uint32 fill = 0xFFFFFFFF);
@@ -33,13 +37,25 @@ public:
     int32 Height() const { return fHeight; }
     int32 BytesPerRow() const { return fWidth * 4; }
     uint32* Bits();
-    const uint32* Bits() const { return fPixels ? fPixels->data() : nullptr; }
-    uint32 At(int32 x, int32 y) const { return (*fPixels)[size_t(y) * size_t(fWidth) + size_t(x)]; }
+    const uint32* Bits() const { return fPixels ? fPixels->words.data() : nullptr; }
+    uint32 At(int32 x, int32 y) const
+    {
+        return fPixels->words[size_t(y) * size_t(fWidth) + size_t(x)];
+    }
 
 private:
+    // The pixels and how many copies hold them. A copy on another thread reads them and lets
+    // them go; the count is let go with release and read with acquire before a write in place,
+    // so that those reads come before the write.
+    struct Pixels {
+        std::vector<uint32> words;
+        std::atomic<int32> holders{1};
+    };
+    void _LetGo();
+
     int32 fWidth = 0;
     int32 fHeight = 0;
-    std::shared_ptr<std::vector<uint32>> fPixels;
+    Pixels* fPixels = nullptr;
 };
 
 // Inclusive pixel rectangle in window coordinates; empty when right < left or bottom < top.

@@ -1,10 +1,12 @@
 // The painter's shapes, drawing modes, bitmaps and clipping, pixel by pixel on a real frame buffer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include <interface/DrawingOps.h>
@@ -278,6 +280,34 @@ TEST(PainterShapes, FrameBufferResizeKeepsTheOverlap)
     EXPECT_EQ(buffer.At(4, 0), 0xFF123456u);
     buffer.Resize(-3, 5);
     EXPECT_EQ(buffer.Width(), 0);
+}
+
+// Copies share their pixels until one is written. A copy that another thread reads and lets go
+// is read before the pixels are written in place (ThreadSanitizer checks the order: only the
+// count of holders orders the two threads here).
+TEST(PainterShapes, FrameBufferCopiesShareUntilWrittenAndAreReadBeforeAWriteInPlace)
+{
+    FrameBuffer buffer(4, 3, kWhite);
+    const FrameBuffer kept = buffer;
+    EXPECT_EQ(kept.Bits(), std::as_const(buffer).Bits());
+    buffer.Fill(kBlack);
+    EXPECT_EQ(kept.At(1, 1), kWhite);
+    EXPECT_EQ(buffer.At(1, 1), kBlack);
+
+    const uint32* pixels = std::as_const(buffer).Bits();
+    std::atomic<bool> letGo = false;
+    uint32 seen = 0;
+    std::thread reader([copy = FrameBuffer(buffer), &letGo, &seen]() mutable {
+        seen = copy.At(1, 1);
+        copy = FrameBuffer();
+        letGo.store(true, std::memory_order_relaxed);
+    });
+    while (!letGo.load(std::memory_order_relaxed))
+        std::this_thread::yield();
+    buffer.Fill(kWhite);
+    EXPECT_EQ(std::as_const(buffer).Bits(), pixels);  // in place: no copy holds them now
+    reader.join();
+    EXPECT_EQ(seen, kBlack);
 }
 
 namespace {
