@@ -334,11 +334,9 @@ void NativeWindow::_ReshapeAfterManager(const QSize& size)
 {
     const bool resized = size != fReportedSize;
     fReportedSize = size;
-    bool shaped = false;
     if (!resized || !fChildOfRoot || fStandingIn)
         return;
-    _ShapeRects(&shaped);
-    if (shaped && size == _RootRect(fTraits).size()) {
+    if (_Shaped() && size == _RootRect(fTraits).size()) {
         _ApplyShape();
         xcb_flush(X11::Connection());
     }
@@ -707,13 +705,18 @@ int32 NativeWindow::_TabWidth() const
 }
 
 // The visible parts of the native window, in its own pixels; empty when it is not shaped at all.
+bool NativeWindow::_Shaped() const
+{
+    return fTraits.shape != nullptr || DecorationOf(fTraits.look).tabHeight > 0;
+}
+
 std::vector<xcb_rectangle_t> NativeWindow::_ShapeRects(bool* shaped) const
 {
     const Decoration d = DecorationOf(fTraits.look);
     const PixelBox box = NativePixels(fTraits.frame, fTraits.look);
     const PixelBox content = ContentPixels(fTraits.frame);
     std::vector<xcb_rectangle_t> rects;
-    *shaped = fTraits.shape != nullptr || d.tabHeight > 0;
+    *shaped = _Shaped();
     if (!*shaped)
         return rects;
     if (d.tabHeight > 0)

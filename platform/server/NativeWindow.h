@@ -128,6 +128,8 @@ private:
     void _SendPointer(int32 rootX, int32 rootY, uint32 buttons, bool left);
     BMessage _PointerMessage(uint32 what, int32 rootX, int32 rootY, uint32 buttons,
         uint32 modifiers) const;
+    // Whether the window has a shape of its own (a picture, or a tab above the frame).
+    bool _Shaped() const;
     std::vector<xcb_rectangle_t> _ShapeRects(bool* shaped) const;
     void _Paint();
     // Paints the newest frame where it shows: on the window, or on the stand-in in one step.
