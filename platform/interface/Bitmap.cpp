@@ -179,20 +179,28 @@ BBitmap::BBitmap(const BBitmap* source, bool acceptsViews, bool needsContiguous)
         fInitStatus = B_BAD_VALUE;
         return;
     }
-    Allocate(source->fBounds,
-        (acceptsViews ? uint32(B_BITMAP_ACCEPTS_VIEWS) : 0)
-            | (needsContiguous ? uint32(B_BITMAP_IS_CONTIGUOUS) : 0),
-        source->fColorSpace, source->fBytesPerRow);
+    const uint32 flags = (acceptsViews ? uint32(B_BITMAP_ACCEPTS_VIEWS) : 0)
+        | (needsContiguous ? uint32(B_BITMAP_IS_CONTIGUOUS) : 0);
+    BPrivate::SharedPixels shared = BPrivate::SharedPixelsOf(*source);
+    if (shared.bits != nullptr) {
+        // A copy of a bitmap that reads another's image reads it too.
+        if (_SetGeometry(source->fBounds, flags, source->fColorSpace, source->fBytesPerRow)) {
+            fShared = std::move(shared);
+            fInitStatus = B_OK;
+        }
+        return;
+    }
+    Allocate(source->fBounds, flags, source->fColorSpace, source->fBytesPerRow, false);
     if (fInitStatus == B_OK)
-        std::memcpy(fBits, source->fBits, size_t(fBitsLength));
+        std::memcpy(fBits.load(std::memory_order_relaxed), source->Bits(), size_t(fBitsLength));
 }
 
 BBitmap::~BBitmap()
 {
-    std::free(fBits);
+    std::free(fBits.load(std::memory_order_relaxed));
 }
 
-void BBitmap::Allocate(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow)
+bool BBitmap::_SetGeometry(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow)
 {
     fBounds = bounds;
     fColorSpace = space;
@@ -202,32 +210,58 @@ void BBitmap::Allocate(BRect bounds, uint32 flags, color_space space, int32 byte
     const int64 rows = pixel_count(bounds.bottom - bounds.top);
     if (pixelSize == 0 || columns == 0 || rows == 0 || columns > kMaxBitsLength / pixelSize) {
         fInitStatus = B_BAD_VALUE;
-        return;
+        return false;
     }
     const int64 stride = bytesPerRow == B_ANY_BYTES_PER_ROW
         ? natural_bytes_per_row(columns, pixelSize)
         : bytesPerRow;
     if (stride < columns * pixelSize) {
         fInitStatus = B_BAD_VALUE;
-        return;
+        return false;
     }
     if (stride > kMaxBitsLength / rows) {
         fInitStatus = B_NO_MEMORY;
-        return;
+        return false;
     }
-    const size_t length = size_t(stride * rows);
-    fBits = static_cast<uint8*>(std::malloc(length));
-    if (fBits == nullptr) {
+    fBitsLength = int32(stride * rows);
+    fBytesPerRow = int32(stride);
+    return true;
+}
+
+void BBitmap::Allocate(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow, bool clear)
+{
+    if (!_SetGeometry(bounds, flags, space, bytesPerRow))
+        return;
+    auto* bits = static_cast<uint8*>(std::malloc(size_t(fBitsLength)));
+    if (bits == nullptr) {
+        fBitsLength = 0;
+        fBytesPerRow = 0;
         fInitStatus = B_NO_MEMORY;
         return;
     }
-    int fill = 0;
-    if (flags & B_BITMAP_CLEAR_TO_WHITE)
-        fill = space == B_CMAP8 ? system_colors()->index_map[0x7fff] : 0xff;
-    std::memset(fBits, fill, length);
-    fBitsLength = int32(length);
-    fBytesPerRow = int32(stride);
+    if (clear) {
+        int fill = 0;
+        if (flags & B_BITMAP_CLEAR_TO_WHITE)
+            fill = space == B_CMAP8 ? system_colors()->index_map[0x7fff] : 0xff;
+        std::memset(bits, fill, size_t(fBitsLength));
+    }
+    fBits.store(bits, std::memory_order_relaxed);
     fInitStatus = B_OK;
+}
+
+uint8* BBitmap::_OwnBits() const
+{
+    std::lock_guard<std::mutex> hold(fShareLock);
+    uint8* bits = fBits.load(std::memory_order_relaxed);
+    if (bits != nullptr || fShared.bits == nullptr)
+        return bits;
+    bits = static_cast<uint8*>(std::malloc(size_t(fBitsLength)));
+    if (bits == nullptr)
+        return nullptr;  // still shared: a later call may find the memory
+    std::memcpy(bits, fShared.bits, size_t(fBitsLength));
+    fBits.store(bits, std::memory_order_release);
+    fShared = BPrivate::SharedPixels();
+    return bits;
 }
 
 status_t BBitmap::InitCheck() const
@@ -242,7 +276,10 @@ bool BBitmap::IsValid() const
 
 void* BBitmap::Bits() const
 {
-    return fBits;
+    if (fInitStatus != B_OK)
+        return nullptr;
+    uint8* bits = fBits.load(std::memory_order_acquire);
+    return bits != nullptr ? bits : _OwnBits();
 }
 
 int32 BBitmap::BitsLength() const
@@ -276,7 +313,8 @@ void BBitmap::SetBits(const void* data, int32 length, int32 offset, color_space 
         || offset >= fBitsLength)
         return;
     if (colorSpace == fColorSpace) {
-        std::memcpy(fBits + offset, data, size_t(std::min(length, fBitsLength - offset)));
+        if (auto* bits = static_cast<uint8*>(Bits()))
+            std::memcpy(bits + offset, data, size_t(std::min(length, fBitsLength - offset)));
         return;
     }
     ImportBits(data, length, B_ANY_BYTES_PER_ROW, offset, colorSpace);
@@ -295,6 +333,9 @@ status_t BBitmap::ImportBits(const void* data, int32 length, int32 bpr, int32 of
     if (data == nullptr || srcPixel == 0 || length < 0 || offset < 0
         || srcStride < columns * srcPixel)
         return B_BAD_VALUE;
+    auto* bits = static_cast<uint8*>(Bits());
+    if (bits == nullptr)
+        return B_NO_MEMORY;
 
     const color_map* map = system_colors();
     const uint8* src = static_cast<const uint8*>(data);
@@ -306,7 +347,7 @@ status_t BBitmap::ImportBits(const void* data, int32 length, int32 bpr, int32 of
         const int64 at = (k / columns) * srcStride + (k % columns) * srcPixel;
         if (at + srcPixel > length)
             break;
-        uint8* dst = fBits + row * fBytesPerRow + column * dstPixel;
+        uint8* dst = bits + row * fBytesPerRow + column * dstPixel;
         write_pixel(dst, read_pixel(src + at, colorSpace, map), fColorSpace, map);
         if (++column >= columns) {
             column = 0;
@@ -315,3 +356,29 @@ status_t BBitmap::ImportBits(const void* data, int32 length, int32 bpr, int32 of
     }
     return B_OK;
 }
+
+namespace BPrivate {
+
+BBitmap* NewSharingBitmap(BRect bounds, SharedPixels pixels)
+{
+    if (pixels.bits == nullptr)
+        return nullptr;
+    auto* bitmap = new BBitmap;
+    if (!bitmap->_SetGeometry(bounds, 0, B_RGBA32, B_ANY_BYTES_PER_ROW)) {
+        delete bitmap;
+        return nullptr;
+    }
+    bitmap->fShared = std::move(pixels);
+    bitmap->fInitStatus = B_OK;
+    return bitmap;
+}
+
+SharedPixels SharedPixelsOf(const BBitmap& bitmap)
+{
+    if (bitmap.fInitStatus != B_OK || bitmap.fBits.load(std::memory_order_acquire) != nullptr)
+        return SharedPixels();
+    std::lock_guard<std::mutex> hold(bitmap.fShareLock);
+    return bitmap.fShared;
+}
+
+}  // namespace BPrivate

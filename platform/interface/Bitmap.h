@@ -1,6 +1,10 @@
 // BBitmap: a plain pixel buffer with bounds, a colour space and a row stride.
 #pragma once
 
+#include <atomic>
+#include <memory>
+#include <mutex>
+
 #include <interface/GraphicsDefs.h>
 #include <interface/Rect.h>
 #include <support/SupportDefs.h>
@@ -18,6 +22,25 @@ enum {
 
 // bytesPerRow: the natural stride (each row padded to four bytes).
 #define B_ANY_BYTES_PER_ROW -1
+
+class BBitmap;
+
+namespace BPrivate {
+
+// Pixels a bitmap reads from an image someone else holds (a decoded file), and the reference
+// that keeps them: never written through, so many bitmaps may read one image.
+struct SharedPixels {
+    std::shared_ptr<const void> owner;
+    const uint8* bits = nullptr;
+};
+
+// A B_RGBA32 bitmap of `bounds` that reads `pixels` (rows at the natural stride) until it is
+// first written: its first Bits() copies them into pixels of its own. Null if it cannot be made.
+BBitmap* NewSharingBitmap(BRect bounds, SharedPixels pixels);
+// The pixels `bitmap` still reads from another's image; none once it has its own.
+SharedPixels SharedPixelsOf(const BBitmap& bitmap);
+
+}  // namespace BPrivate
 
 // Bytes one pixel of `space` takes, or 0 for spaces a bitmap cannot hold (B_GRAY1 among them).
 int32 bytes_per_pixel_for(color_space space);
@@ -41,6 +64,7 @@ public:
     bool IsValid() const;
 
     // Null, 0 and 0 when InitCheck() failed; Bounds() and ColorSpace() keep what was asked for.
+    // A bitmap still sharing its pixels copies them here (null if that copy cannot be made).
     void* Bits() const;
     int32 BitsLength() const;
     int32 BytesPerRow() const;
@@ -58,12 +82,25 @@ public:
         color_space colorSpace);
 
 private:
-    void Allocate(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow);
+    friend BBitmap* BPrivate::NewSharingBitmap(BRect, BPrivate::SharedPixels);
+    friend BPrivate::SharedPixels BPrivate::SharedPixelsOf(const BBitmap&);
+
+    BBitmap() = default;
+    // The bounds, space, stride and length; false (and fInitStatus set) for what cannot be held.
+    bool _SetGeometry(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow);
+    // The geometry and pixels of its own, cleared unless the caller writes every byte itself.
+    void Allocate(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow,
+        bool clear = true);
+    uint8* _OwnBits() const;
 
     BRect fBounds;
     color_space fColorSpace = B_NO_COLOR_SPACE;
     uint32 fFlags = 0;
-    uint8* fBits = nullptr;
+    // Null while the pixels are shared; set once, from then on the bitmap's own.
+    mutable std::atomic<uint8*> fBits = nullptr;
+    // Guards the move from the shared pixels to the bitmap's own.
+    mutable std::mutex fShareLock;
+    mutable BPrivate::SharedPixels fShared;
     int32 fBitsLength = 0;
     int32 fBytesPerRow = 0;
     status_t fInitStatus = B_NO_INIT;

@@ -13,14 +13,15 @@
 namespace BPrivate {
 
 // Pixels of a bitmap as 32-bit words 0xAARRGGBB (straight alpha), either borrowed from a live
-// BBitmap for immediate drawing or owned, for a picture that outlives the bitmap it recorded.
+// BBitmap for immediate drawing or held by `storage`, for a picture that outlives the bitmap it
+// recorded (a copy, or the decoded image the bitmap read).
 struct ImagePixels {
     int32 width = 0;
     int32 height = 0;
     int32 wordsPerRow = 0;
     const uint32* pixels = nullptr;
     bool hasAlpha = true;  // B_RGB32 and the like: every pixel reads opaque
-    std::shared_ptr<const std::vector<uint32>> storage;
+    std::shared_ptr<const void> storage;
 
     uint32 At(int32 x, int32 y) const
     {

@@ -29,12 +29,20 @@ ImagePixels PixelsOf(const BBitmap* bitmap)
     int32 width = bounds.IntegerWidth() + 1;
     int32 height = bounds.IntegerHeight() + 1;
     color_space space = bitmap->ColorSpace();
-    const void* bits = bitmap->Bits();
     int32 bytesPerRow = bitmap->BytesPerRow();
 
     image.width = width;
     image.height = height;
     image.hasAlpha = space != B_RGB32;
+    BPrivate::SharedPixels shared = BPrivate::SharedPixelsOf(*bitmap);
+    if (shared.bits != nullptr) {
+        // Read where the bitmap reads them, held as long as the picture that records them.
+        image.pixels = reinterpret_cast<const uint32*>(shared.bits);
+        image.wordsPerRow = bitmap->BytesPerRow() / 4;
+        image.storage = std::move(shared.owner);
+        return image;
+    }
+    const void* bits = bitmap->Bits();
     if (space == B_RGBA32 || space == B_RGB32) {
         image.pixels = static_cast<const uint32*>(bits);
         image.wordsPerRow = bytesPerRow / 4;
@@ -44,13 +52,13 @@ ImagePixels PixelsOf(const BBitmap* bitmap)
     if (converted.InitCheck() != B_OK
         || converted.ImportBits(bits, bitmap->BitsLength(), bytesPerRow, 0, space) != B_OK)
         return ImagePixels();
-    auto storage = std::make_shared<std::vector<uint32>>(size_t(width) * size_t(height));
+    auto storage = std::make_shared_for_overwrite<uint32[]>(size_t(width) * size_t(height));
     for (int32 y = 0; y < height; y++)
-        std::memcpy(storage->data() + size_t(y) * size_t(width),
+        std::memcpy(storage.get() + size_t(y) * size_t(width),
             static_cast<const uint8*>(converted.Bits())
                 + size_t(y) * size_t(converted.BytesPerRow()),
             size_t(width) * 4);
-    image.pixels = storage->data();
+    image.pixels = storage.get();
     image.wordsPerRow = width;
     image.storage = std::move(storage);
     return image;
@@ -107,13 +115,13 @@ void Submit(BPrivate::ViewState& state, DrawOp&& op, PaintFunction paint)
     }
     if (op.kind == OpKind::DrawBitmap && op.image.storage == nullptr) {
         // The picture outlives the bitmap: keep a copy of its pixels.
-        auto storage =
-            std::make_shared<std::vector<uint32>>(size_t(op.image.width) * size_t(op.image.height));
+        auto storage = std::make_shared_for_overwrite<uint32[]>(size_t(op.image.width)
+            * size_t(op.image.height));
         for (int32 y = 0; y < op.image.height; y++)
-            std::memcpy(storage->data() + size_t(y) * size_t(op.image.width),
+            std::memcpy(storage.get() + size_t(y) * size_t(op.image.width),
                 op.image.pixels + size_t(y) * size_t(op.image.wordsPerRow),
                 size_t(op.image.width) * 4);
-        op.image.pixels = storage->data();
+        op.image.pixels = storage.get();
         op.image.wordsPerRow = op.image.width;
         op.image.storage = std::move(storage);
     }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 #include <fcntl.h>
@@ -229,16 +230,12 @@ BBitmap* DecodeImageFile(const char* path)
     QImage image = Read(path);
     if (image.isNull())
         return nullptr;
-    auto* bitmap = new BBitmap(BRect(0, 0, image.width() - 1, image.height() - 1), B_RGBA32);
-    if (bitmap->InitCheck() != B_OK) {
-        delete bitmap;
-        return nullptr;
-    }
-    auto* bits = static_cast<uint8*>(bitmap->Bits());
-    for (int y = 0; y < image.height(); y++)
-        std::memcpy(bits + size_t(y) * size_t(bitmap->BytesPerRow()), image.constScanLine(y),
-            size_t(image.width()) * 4);
-    return bitmap;
+    // The bitmap reads the decoded image (32-bit rows are exactly 4 x width bytes, the natural
+    // stride) until it is written: most are only drawn, and those a caller changes copy then.
+    const BRect bounds(0, 0, image.width() - 1, image.height() - 1);
+    auto held = std::make_shared<const QImage>(std::move(image));
+    const uchar* bits = held->constBits();
+    return NewSharingBitmap(bounds, SharedPixels{std::move(held), bits});
 }
 
 }  // namespace BPrivate

@@ -465,7 +465,8 @@ TEST(PainterShapes, ScaledBitmapsFollowTheirPixelsModeAndClip)
 {
     const uint32 kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGrey = 0xFF404040;
     const ImagePixels image = ImageOf(2, 2, {kRed, kRed, kRed, kRed});
-    auto words = std::const_pointer_cast<std::vector<uint32>>(image.storage);
+    auto words = std::const_pointer_cast<std::vector<uint32>>(
+        std::static_pointer_cast<const std::vector<uint32>>(image.storage));
     auto allOf = [](const FrameBuffer& buffer, int32 size, uint32 word) {
         for (int32 y = 0; y < size; y++)
             for (int32 x = 0; x < size; x++)

@@ -193,3 +193,39 @@ TEST(PictureRecord, BitmapsOfOtherColourSpacesKeepTheirTransparency)
         }
     }
 }
+
+// A bitmap that was only read (not blended first) is recorded with the pixels it reads from its
+// file's decoded image: the picture still holds them once the bitmap is gone and the decoder has
+// forgotten that image for newer ones.
+TEST(PictureRecord, AnUnwrittenBitmapsPixelsStayWithThePicture)
+{
+    TempHome home;
+    auto save = [&home](const std::string& name, QRgb colour, int size) {
+        QImage image(size, size, QImage::Format_ARGB32);
+        image.fill(colour);
+        image.setPixel(0, 0, qRgba(0, 0, 0, 0));
+        std::string path = home.Path() + "/" + name + ".png";
+        EXPECT_TRUE(image.save(QString::fromStdString(path)));
+        return path;
+    };
+    const std::string path = save("icon", qRgba(10, 120, 230, 255), 40);
+    BPicture picture;
+    {
+        std::unique_ptr<BBitmap> image(BTranslationUtils::GetBitmap(path.c_str()));
+        ASSERT_NE(image, nullptr);
+        BView view(BRect(0, 0, 39, 39), "", B_FOLLOW_NONE, 0);
+        view.BeginPicture(&picture);
+        view.DrawBitmapAsync(image.get(), BRect(0, 0, 39, 39));
+        view.EndPicture();
+    }
+    // More than the decoder keeps, each of other pixels.
+    for (int i = 0; i < 12; i++) {
+        std::unique_ptr<BBitmap> other(BTranslationUtils::GetBitmap(
+            save("other" + std::to_string(i), qRgba(200, i, 40, 255), 256).c_str()));
+        ASSERT_NE(other, nullptr);
+    }
+    const BPrivate::ImagePixels& recorded = PictureDataOf(picture).ops.at(0).image;
+    ASSERT_EQ(recorded.width, 40);
+    EXPECT_EQ(recorded.At(0, 0), 0x00000000u);
+    EXPECT_EQ(recorded.At(39, 39), 0xFF0A78E6u);
+}

@@ -313,3 +313,60 @@ TEST(GetBitmap, DecodesWhatTheFileHoldsNow)
     WriteText(path, "not an image");
     EXPECT_EQ(BTranslationUtils::GetBitmap(path.c_str()), nullptr);
 }
+
+// Bitmaps of one file may read one decoded image until they are written: a write, through
+// whichever bitmap or copy, changes that bitmap alone, also when the others were made before it.
+TEST(GetBitmap, EachBitmapOfAFileIsWrittenAlone)
+{
+    TempHome home;
+    std::string path = home.Path() + "/image.png";
+    ASSERT_TRUE(TestImage().save(QString::fromStdString(path), "png"));
+    std::unique_ptr<BBitmap> first(BTranslationUtils::GetBitmap(path.c_str()));
+    std::unique_ptr<BBitmap> second(BTranslationUtils::GetBitmap(path.c_str()));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    BBitmap copy(second.get());
+    ASSERT_EQ(copy.InitCheck(), B_OK);
+
+    struct Case {
+        const char* name;
+        BBitmap* written;
+    } cases[] = {{"first", first.get()}, {"copy", &copy}, {"second", second.get()}};
+    std::vector<const BBitmap*> untouched = {first.get(), second.get(), &copy};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(c.written->Bits(), 0x11, size_t(c.written->BitsLength()));
+        untouched.erase(std::find(untouched.begin(), untouched.end(), c.written));
+        EXPECT_EQ(PixelAt(*c.written, 4, 8).r, 0x11);
+        for (const BBitmap* other : untouched) {
+            EXPECT_EQ(PixelAt(*other, 4, 8).r, 255);
+            EXPECT_EQ(PixelAt(*other, 23, 0).a, 128);
+        }
+        std::unique_ptr<BBitmap> fresh(BTranslationUtils::GetBitmap(path.c_str()));
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(PixelAt(*fresh, 4, 8).r, 255);
+    }
+}
+
+// The first writer of a bitmap that still reads the decoded image makes its pixels its own: on
+// many threads at once, every one gets the same pixels, the file's.
+TEST(GetBitmap, ABitmapAskedForItsPixelsOnManyThreadsHasOneSetOfThem)
+{
+    TempHome home;
+    std::string path = home.Path() + "/image.png";
+    ASSERT_TRUE(TestImage().save(QString::fromStdString(path), "png"));
+    for (int round = 0; round < 20; round++) {
+        std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(path.c_str()));
+        ASSERT_NE(bitmap, nullptr);
+        std::vector<void*> seen(8);
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < seen.size(); t++)
+            threads.emplace_back([&, t] { seen[t] = bitmap->Bits(); });
+        for (std::thread& thread : threads)
+            thread.join();
+        ASSERT_NE(seen[0], nullptr);
+        for (void* bits : seen)
+            EXPECT_EQ(bits, seen[0]);
+        EXPECT_EQ(PixelAt(*bitmap, 23, 0).a, 128);
+    }
+}
