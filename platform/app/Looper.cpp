@@ -421,9 +421,6 @@ void BLooper::Loop()
         } else {
             DispatchOne();
         }
-        std::lock_guard<std::mutex> lock(core->queueMutex);
-        if (core->stopLoop)
-            break;
     }
     // Quit() asked for it: the looper goes with the lock held, so no one is inside it.
     core->lock.Lock();

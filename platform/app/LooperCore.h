@@ -30,9 +30,10 @@ struct Core {
     const int32 token;
     BLocker lock;
 
-    // The looper while it exists; written under the registry's mutex, read there or by the
-    // looper's own thread.
-    BLooper* looper = nullptr;
+    // The looper while it exists; written under the registry's mutex, read there, by the
+    // looper's own thread, or (whether it still exists) by anyone: every lock of the looper
+    // asks, and all the windows that pulse lock theirs on the same beat.
+    std::atomic<BLooper*> looper{nullptr};
     // Handlers added to the looper (itself first); the looper's lock guards it.
     std::vector<BHandler*> handlers;
 

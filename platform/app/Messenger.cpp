@@ -92,7 +92,7 @@ BHandler* BMessenger::Target(BLooper** looper) const
 {
     std::shared_ptr<Core> core = fLooperToken >= 0 ? CoreOfLooper(fLooperToken) : nullptr;
     if (looper != nullptr)
-        *looper = core != nullptr ? core->looper : nullptr;
+        *looper = core != nullptr ? core->looper.load() : nullptr;
     if (core == nullptr || fHandlerToken == kPreferredHandler)
         return nullptr;
     return HandlerInCore(fHandlerToken, *core);

@@ -94,7 +94,8 @@ BLooper* LooperOfHandler(int32 handlerToken)
 {
     std::lock_guard<std::mutex> lock(gMutex);
     auto it = gHandlers.find(handlerToken);
-    return it == gHandlers.end() || it->second.core == nullptr ? nullptr : it->second.core->looper;
+    return it == gHandlers.end() || it->second.core == nullptr ? nullptr
+                                                               : it->second.core->looper.load();
 }
 
 void Core::Detach(BHandler* handler)
@@ -121,11 +122,11 @@ BHandler* HandlerInCore(int32 handlerToken, const Core& core)
 
 bool IsAlive(const Core& core, int32 handlerToken)
 {
+    if (handlerToken < 0)
+        return core.looper != nullptr;
     std::lock_guard<std::mutex> lock(gMutex);
     if (core.looper == nullptr)
         return false;
-    if (handlerToken < 0)
-        return true;
     auto it = gHandlers.find(handlerToken);
     return it != gHandlers.end() && it->second.core.get() == &core;
 }

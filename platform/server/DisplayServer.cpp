@@ -3,6 +3,7 @@
 #include <server/DisplayServer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -30,8 +31,9 @@ namespace {
 std::mutex sScreenLock;
 bool sScreenKnown = false;
 BRect sScreenFrame;
-int32 sOriginX = 0;
-int32 sOriginY = 0;
+// The origin, x high and y low, read without the lock: every window that pulses reads it on the
+// same beat, and taking a lock each would pass its line from one processor to the next.
+std::atomic<uint64> sOrigin{0};
 color_space sScreenSpace = B_RGB32;
 
 std::vector<ServerWindow*> sWindows;                 // main thread
@@ -65,14 +67,14 @@ bool ReadScreen(bool* originChanged = nullptr)
     QRect g = screen->geometry();
     BRect frame(0, 0, g.width() - 1, g.height() - 1);
     color_space space = SpaceForDepth(screen->depth());
+    const uint64 origin = (uint64(uint32(g.x())) << 32) | uint32(g.y());
     std::lock_guard<std::mutex> guard(sScreenLock);
-    const bool moved = !sScreenKnown || g.x() != sOriginX || g.y() != sOriginY;
+    const bool moved = !sScreenKnown || origin != sOrigin.load();
     bool changed = moved || frame != sScreenFrame || space != sScreenSpace;
     sScreenKnown = true;
     sScreenFrame = frame;
     sScreenSpace = space;
-    sOriginX = g.x();
-    sOriginY = g.y();
+    sOrigin.store(origin);
     if (originChanged != nullptr)
         *originChanged = moved;
     return changed;
@@ -356,9 +358,9 @@ bool MainScreen(BRect* frame, color_space* space)
 
 void ScreenOrigin(int32* x, int32* y)
 {
-    std::lock_guard<std::mutex> guard(sScreenLock);
-    *x = sOriginX;
-    *y = sOriginY;
+    const uint64 origin = sOrigin.load();
+    *x = int32(uint32(origin >> 32));
+    *y = int32(uint32(origin));
 }
 
 namespace DisplayServer {

@@ -34,6 +34,12 @@ status_t BLocker::LockWithTimeout(bigtime_t timeout)
     if (thread_was_killed())
         return B_INTERRUPTED;
 
+    // Free: taken without the clock, which only a wait needs.
+    if (fOwner == -1) {
+        fOwner = me;
+        fCount = 1;
+        return B_OK;
+    }
     // Beyond ~146 years the clock's nanoseconds would overflow: that is "forever".
     const bool forever = timeout >= B_INFINITE_TIMEOUT / 2000;
     const auto deadline = std::chrono::steady_clock::now()
