@@ -266,6 +266,16 @@ public:
                 window->Configured(notify->window, !sent, notify->x, notify->y, notify->width,
                     notify->height, event->full_sequence);
         }
+        if (kind == XCB_UNMAP_NOTIFY) {
+            auto* notify = reinterpret_cast<xcb_unmap_notify_event_t*>(event);
+            for (const auto& [xid, window] : sNativeIds)
+                window->FrameUnmapped(notify->window);
+        }
+        if (kind == XCB_MAP_NOTIFY) {
+            auto* notify = reinterpret_cast<xcb_map_notify_event_t*>(event);
+            for (const auto& [xid, window] : sNativeIds)
+                window->FrameMapped(notify->window);
+        }
         if (kind == XCB_REPARENT_NOTIFY) {
             auto* notify = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
             if (NativeWindow* window = Find(sNativeIds, notify->window))

@@ -159,6 +159,7 @@ void NativeWindow::_SetXId(uint32 xid)
     fStandIn.wait.busy = false;
     fStandIn.wait.count++;
     fStandIn.wait.watchedFrame = 0;
+    fReshapeWhenMapped = false;
     fChildOfRoot = true;
     fInParent = QPoint();
     fFrame = 0;
@@ -181,6 +182,15 @@ void NativeWindow::ApplyWithFrame(const WindowTraits& traits, FrameBuffer&& fram
 void NativeWindow::_Change(const WindowTraits& traits, bool paint)
 {
     if (!_ChangesThroughManager(traits)) {
+        if (fStandingIn && !traits.visible) {
+            // The stand-in goes with the window, in the same step: shown again first, the
+            // window would show twice over for a moment where a compositor draws both.
+            _InOneStep([&] {
+                _DropStandIn();
+                _ApplyTraits(traits);
+            });
+            return;
+        }
         _EndStandIn();
         _InOneStep([&] {
             if (!_ApplyTraits(traits) && paint)
@@ -301,6 +311,10 @@ void NativeWindow::Configured(uint32 window, bool inParent, int32 x, int32 y, in
         w.sizeReported = fresh && QSize(width, height) == fRequestedRect.size();
     } else if (window == w.watchedFrame && window != 0) {
         w.frameReported = fresh && QRect(x, y, width, height) == fRequestedRect;
+        // The manager restacks its frame (raised, or another window above it): the stand-in
+        // stays right above it.
+        if (fStandingIn)
+            fStandIn.StackAbove(window);
     } else {
         return;
     }
@@ -342,10 +356,48 @@ void NativeWindow::_ReshapeAfterManager(const QSize& size)
     }
 }
 
+// Where a compositor draws, the stand-in stays: the window and its stand-in are two windows to
+// the compositor, which draws what it has learnt of each on its own schedule, and xfwm4's drew
+// a switch from one to the other half done now and then (both, the picture twice over; or
+// neither). The manager gets the window's newest box now.
 void NativeWindow::ManagerAnswered()
 {
-    if (fStandingIn && fStandIn.wait.asked)
-        _EndStandIn();
+    StandIn::Wait& w = fStandIn.wait;
+    if (!fStandingIn || !w.asked)
+        return;
+    w.busy = false;
+    w.asked = false;
+    w.count++;
+    if (fRequestedRect != _RootRect(fTraits)) {
+        _RequestGeometry(_RootRect(fTraits));
+        _AwaitManager();
+        xcb_flush(X11::Connection());
+    }
+}
+
+// Hidden by the manager (another desktop, the desktop shown): so is the picture, and the frame
+// shows the window again once mapped. A compositor may not follow the shapes of a window while
+// it is unmapped (picom kept the frame's empty one and showed nothing after the map): they are
+// set again once it is mapped.
+void NativeWindow::FrameUnmapped(uint32 window)
+{
+    if (!fStandingIn || window == 0 || window != fStandIn.wait.watchedFrame)
+        return;
+    _EndStandIn();
+    fReshapeWhenMapped = true;
+}
+
+void NativeWindow::FrameMapped(uint32 window)
+{
+    if (!fReshapeWhenMapped || window == 0 || window != fStandIn.wait.watchedFrame)
+        return;
+    fReshapeWhenMapped = false;
+    if (fStandingIn)
+        return;
+    _InOneStep([&] {
+        _ApplyShape();
+        _ShapeFrame(true);
+    });
 }
 
 void NativeWindow::_EndStandIn()
@@ -354,6 +406,14 @@ void NativeWindow::_EndStandIn()
         return;
     fStandIn.wait.count++;
     _InOneStep([&] { _Reveal(); });
+}
+
+void NativeWindow::_DropStandIn()
+{
+    fStandingIn = false;
+    fStandIn.wait.busy = false;
+    fStandIn.wait.count++;
+    fStandIn.Hide();
 }
 
 void NativeWindow::_Reveal()
@@ -506,6 +566,9 @@ bool NativeWindow::_ApplyTraits(const WindowTraits& traits)
     if (reshape)
         _ApplyShape();
     const bool shown = isVisible() && !old.visible;
+    // A frame the manager kept from before (emptied for a stand-in) shows the window again.
+    if (shown && !IsManagerDecorated(traits.look) && fInParent == QPoint(0, 0))
+        _ShapeFrame(true);
     _PlaceUnderlay();
     if (isVisible()
         && (shown || sizeChanged || decorationChanged || old.frame != traits.frame
@@ -554,6 +617,13 @@ void NativeWindow::Reparented(bool ontoRoot, int32 x, int32 y)
     fFrame = 0;
     if (!ontoRoot)
         fBackdrop.LeaveParentsBackground(fXId);
+    // The stand-in's window is made before the first change it shows: a compositor that met it
+    // only then drew the change before the stand-in (the window missing for a moment).
+    if (!ontoRoot && fInParent == QPoint(0, 0) && !IsManagerDecorated(fTraits.look)) {
+        _ReadVisual();
+        fStandIn.Prepare(fVisual, fDepth);
+        xcb_flush(X11::Connection());
+    }
     // Drawn again over what is known behind it now, or as it is.
     if (!fTranslucent && fHasAlpha)
         _Paint();
@@ -567,6 +637,11 @@ void NativeWindow::BackdropChanged()
 
 void NativeWindow::FollowScreenOrigin()
 {
+    // The stand-in shows the window where it now goes.
+    if (fStandingIn) {
+        _Change(fTraits, false);
+        return;
+    }
     if (fHaveSpec && _RequestGeometry(_RootRect(fTraits)))
         _PlaceUnderlay();
 }

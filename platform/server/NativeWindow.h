@@ -54,6 +54,9 @@ public:
         uint32 sequence);
     // The window manager set the window's frame extents (it answers what the window asked).
     void ManagerAnswered();
+    // X unmapped or mapped `window` (the frame a manager holds this one in, or another).
+    void FrameUnmapped(uint32 window);
+    void FrameMapped(uint32 window);
     // X asks for the stand-in's pixels again.
     void StandInExposed() { fStandIn.Repaint(); }
     // The desktop's background changed: what shows through the window changes with it.
@@ -97,8 +100,8 @@ private:
     bool _ApplyTraits(const WindowTraits& traits);
     // In a window manager's frame the manager moves and resizes the window in its own time,
     // after the X server was let go: meanwhile the stand-in shows the new picture at the new
-    // place, and the window and its frame show nothing, until the manager has answered a
-    // question sent after the change (at most 100 ms).
+    // place, and the window and its frame show nothing, until X reports the new box (at most
+    // 100 ms); where a compositor draws, the stand-in keeps showing the window after that.
     bool _ChangesThroughManager(const WindowTraits& traits) const;
     void _ReadVisual();
     bool _ShowStandIn();
@@ -107,6 +110,8 @@ private:
     void _ReshapeAfterManager(const QSize& size);
     // Under the server grab: the window shows itself again, the stand-in nothing.
     void _Reveal();
+    // The stand-in shows nothing, and the window neither (it is going).
+    void _DropStandIn();
     // The manager's frame shows what the window's shape shows (true) or nothing.
     void _ShapeFrame(bool shown);
     void _InOneStep(const std::function<void()>& change);
@@ -175,7 +180,8 @@ private:
     xcb_visualid_t fVisual = 0;
     uint8_t fDepth = 0;
     uint32 fXId = 0;
-    QSize fReportedSize;  // the X window's, as X last reported it
+    QSize fReportedSize;              // the X window's, as X last reported it
+    bool fReshapeWhenMapped = false;  // shapes set while the manager's frame was unmapped
     bool fPaintedWhole = false;
     uint32 fPaintSequence = 0;  // a request sent just before the last whole paint
     // The tab's title and its width in the tab's font, measured once per title.

@@ -34,11 +34,11 @@ void StandIn::_Destroy()
     fShown = false;
 }
 
-xcb_pixmap_t StandIn::Canvas(const QSize& size, xcb_visualid_t visual, uint8_t depth)
+bool StandIn::Prepare(xcb_visualid_t visual, uint8_t depth)
 {
     xcb_connection_t* c = X11::Connection();
-    if (c == nullptr || size.isEmpty() || (depth != 24 && depth != 32))
-        return 0;
+    if (c == nullptr || (depth != 24 && depth != 32))
+        return false;
     if (fXId != 0 && (visual != fVisual || depth != fDepth))
         _Destroy();
     if (fXId == 0) {
@@ -67,6 +67,14 @@ xcb_pixmap_t StandIn::Canvas(const QSize& size, xcb_visualid_t visual, uint8_t d
             fXId, 0, 0, 0, nullptr);
         xcb_map_window(c, fXId);
     }
+    return true;
+}
+
+xcb_pixmap_t StandIn::Canvas(const QSize& size, xcb_visualid_t visual, uint8_t depth)
+{
+    xcb_connection_t* c = X11::Connection();
+    if (size.isEmpty() || !Prepare(visual, depth))
+        return 0;
     if (fCanvas != 0 && fCanvasSize != size) {
         xcb_free_pixmap(c, fCanvas);
         fCanvas = 0;
@@ -119,6 +127,15 @@ void StandIn::Repaint()
 {
     if (fShown && X11::Connection() != nullptr)
         _Copy(fXId);
+}
+
+void StandIn::StackAbove(xcb_window_t window)
+{
+    xcb_connection_t* c = X11::Connection();
+    if (!fShown || c == nullptr || window == 0)
+        return;
+    const uint32_t values[] = {window, XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(c, fXId, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
 }
 
 void StandIn::Wait::Begin(uint32_t sequence)

@@ -19,6 +19,9 @@ public:
     StandIn(const StandIn&) = delete;
     StandIn& operator=(const StandIn&) = delete;
 
+    // Makes its window (empty) for a window of `depth` with `visual`, if it has none of those
+    // yet; false when it cannot.
+    bool Prepare(xcb_visualid_t visual, uint8_t depth);
     // The picture to show, drawn into before Show: a pixmap of `size` for a window of `depth`
     // with `visual` (made anew when either changes, and the stand-in's window with it). 0 when
     // it cannot be made.
@@ -32,6 +35,8 @@ public:
     void Hide();
     // Puts the picture on it again (X asked, another window had covered it).
     void Repaint();
+    // Restacks it right above `window` when shown.
+    void StackAbove(xcb_window_t window);
     // Puts the picture on `window` (the window it stands for), when it was shown last at `box`.
     bool PutOn(xcb_window_t window, const QRect& box) const;
     bool Shown() const { return fShown; }

@@ -113,8 +113,11 @@ BWindow* Plain(const Box& box, const char* title, uint32_t color, bool transluce
 }
 
 // Grows and shrinks the window 30 times while another client reads the area as fast as the X
-// server answers: every picture read must be the small or the large one.
-void GrowAndShrinkWatched(XClient& x, BWindow* window, BWindow* neighbour, bool translucent = false)
+// server answers: every picture read must be the small or the large one. Without a compositor
+// each change is on the screen once the window has handled it; a compositor draws it in its own
+// time.
+void GrowAndShrinkWatched(XClient& x, BWindow* window, BWindow* neighbour, bool translucent = false,
+    bool composited = false)
 {
     const std::vector<uint32_t> small = Expected(kSmall, kWindow, translucent);
     const std::vector<uint32_t> large = Expected(kLarge, kWindow, translucent);
@@ -141,7 +144,11 @@ void GrowAndShrinkWatched(XClient& x, BWindow* window, BWindow* neighbour, bool 
             window->Unlock();
             ASSERT_TRUE(AppHarness::Barrier(window));
             ASSERT_TRUE(AppHarness::Barrier(neighbour));
-            EXPECT_TRUE(Shows(Read(x), grow ? large : small)) << i;
+            const std::vector<uint32_t>& wanted = grow ? large : small;
+            if (composited)
+                ASSERT_TRUE(WaitFor([&] { return Shows(Read(x), wanted); })) << i;
+            else
+                EXPECT_TRUE(Shows(Read(x), wanted)) << i;
         }
     }
     stop = true;
@@ -157,6 +164,9 @@ struct Manager {
     std::vector<std::string> argv;
     bool composites;           // started as a compositor: it owns the compositing selection first
     bool translucent = false;  // the window is half transparent
+    std::vector<std::string> compositor = {};  // a compositing manager of its own, started first
+
+    bool Composited() const { return composites || !compositor.empty(); }
 };
 
 // Runs `steps` with the window (at kSmall) and its neighbour shown on the desktop's background
@@ -167,6 +177,8 @@ void UnderAManager(const Manager& manager,
 {
     TempHome home;
     XServer server;
+    if (!manager.compositor.empty())
+        server.StartCompositor(manager.compositor);
     if (manager.composites)
         server.StartCompositor(manager.argv);
     else
@@ -264,20 +276,79 @@ INSTANTIATE_TEST_SUITE_P(WindowResizeFrames, ResizeFramesUnderAManager,
 
 // Under a window manager that frames the window, a stand-in holds the window's new picture while
 // the manager moves and resizes it: no reader sees anything in between, whether the window's
-// pixels are shown as they are or laid over the desktop's background. (A compositor draws in its
-// own time, after the change: the screen read right after it may be the old picture.)
+// pixels are shown as they are or laid over the desktop's background, and whether a compositor
+// draws the screen (its own, or the manager's) or X alone.
 class StrayFramesUnderAManager : public ::testing::TestWithParam<Manager> {};
 
 TEST_P(StrayFramesUnderAManager, GrowingAndShrinkingShowsOnlyTheOldOrTheNewPicture)
 {
     const Manager& manager = GetParam();
     UnderAManager(manager, [&](XClient& x, BWindow* window, BWindow* neighbour, xcb_window_t) {
-        GrowAndShrinkWatched(x, window, neighbour, manager.translucent);
+        GrowAndShrinkWatched(x, window, neighbour, manager.translucent, manager.Composited());
     });
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowResizeFrames, StrayFramesUnderAManager,
     ::testing::Values(Manager{"Openbox", {"openbox", "--sm-disable"}, false},
         Manager{"Xfwm4", {"xfwm4", "--compositor=off", "--sm-client-disable"}, false},
-        Manager{"OpenboxTranslucent", {"openbox", "--sm-disable"}, false, true}),
+        Manager{"OpenboxTranslucent", {"openbox", "--sm-disable"}, false, true},
+        Manager{"Xfwm4Compositing", {"xfwm4", "--compositor=on", "--sm-client-disable"}, true},
+        Manager{"OpenboxUnderPicom", {"openbox", "--sm-disable"}, false, false,
+            {"picom", "--backend", "xrender", "--config", "/dev/null"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Where a compositor draws, the stand-in keeps showing the window after a change: it stays right
+// above the manager's frame however the manager restacks the frame, and goes when the manager
+// hides the frame (another desktop), which then shows the window itself again.
+class KeptPictureUnderACompositor : public ::testing::TestWithParam<Manager> {};
+
+TEST_P(KeptPictureUnderACompositor, FollowsTheManagersStackingAndDesktops)
+{
+    UnderAManager(GetParam(), [](XClient& x, BWindow* window, BWindow*, xcb_window_t) {
+        auto change = [&](const Box& box) {
+            ASSERT_TRUE(window->Lock());
+            window->ResizeTo(box.right - box.left, box.bottom - box.top);
+            window->MoveTo(box.left, box.top);
+            window->Unlock();
+            ASSERT_TRUE(AppHarness::Barrier(window));
+            const std::vector<uint32_t> picture = Expected(box);
+            ASSERT_TRUE(WaitFor([&] { return Read(x) == picture; }));
+        };
+        change(kLarge);
+        // A point of the grown window and of another program's window, which opens over it
+        // (large enough to cover it wherever the manager places it).
+        constexpr int kX = 130, kY = 130;
+        constexpr uint32_t kOther = 0x804000;
+        const xcb_window_t other = x.CreatePlainWindow(0, 0, 1000, 700, kOther);
+        ASSERT_TRUE(WaitFor([&] { return x.PixelAt(kX, kY) == kOther; }));
+
+        ASSERT_TRUE(window->Lock());
+        window->Activate(true);
+        window->Unlock();
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        EXPECT_TRUE(WaitFor([&] { return x.PixelAt(kX, kY) == kWindow; })) << "raised";
+
+        // Raised by a pager.
+        x.SendWindowManagerRequest(other, "_NET_ACTIVE_WINDOW", 2);
+        EXPECT_TRUE(WaitFor([&] { return x.PixelAt(kX, kY) == kOther; })) << "covered";
+        xcb_destroy_window(x.Connection(), other);
+        x.Sync();
+        EXPECT_TRUE(WaitFor([&] { return x.PixelAt(kX, kY) == kWindow; })) << "uncovered";
+
+        // The neighbour goes too.
+        const std::vector<uint32_t> desktop(size_t(kWidth * kHeight), kDesktop);
+        x.SendWindowManagerRequest(x.Root(), "_NET_CURRENT_DESKTOP", 1);
+        EXPECT_TRUE(WaitFor([&] { return Read(x) == desktop; })) << "on another desktop";
+        x.SendWindowManagerRequest(x.Root(), "_NET_CURRENT_DESKTOP", 0);
+        const std::vector<uint32_t> large = Expected(kLarge);
+        EXPECT_TRUE(WaitFor([&] { return Read(x) == large; })) << "back";
+        change(kSmall);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowResizeFrames, KeptPictureUnderACompositor,
+    ::testing::Values(Manager{"Xfwm4Compositing",
+                          {"xfwm4", "--compositor=on", "--sm-client-disable"}, true},
+        Manager{"OpenboxUnderPicom", {"openbox", "--sm-disable"}, false, false,
+            {"picom", "--backend", "xrender", "--config", "/dev/null"}}),
     [](const auto& test) { return std::string(test.param.name); });
