@@ -6,7 +6,8 @@
 // With --shots FOLDER it also saves a row of theme icons at rest and with the middle one grown,
 // without and with the compositor, as FOLDER/row-{plain,composited}.png (rest above, grown below).
 // Usage: icon_fidelity_bench [--compositor "COMMAND"] [--shots FOLDER] [--mutter]
-//        (xcompmgr unless told, e.g. "xfwm4 --compositor=on"; "none" skips it; --mutter: under
+//        (xcompmgr unless told, e.g. "xfwm4 --compositor=on" or
+//        "picom --backend xrender --config /dev/null"; "none" skips it; --mutter: under
 //        GNOME's compositor and its XWayland instead, read through mutter's screen cast)
 #include <support/DockFiles.h>
 #include <support/DockProcess.h>

@@ -4,9 +4,10 @@
 // Usage: icon_frames_bench [--compositor "COMMAND"] [--wm "COMMAND"] [--rounds N]
 //        [--desktop window|pixmap|colour] [--strays FOLDER] [--mutter]
 //        (the desktop: a plain window of another program, or the root's background as a
-//        published pixmap or as a colour alone; --compositor: e.g. xcompmgr, or
-//        "xfwm4 --compositor=on", a window manager that composites; --wm: a window manager that
-//        does not, e.g. openbox; --mutter: GNOME's compositor with its XWayland, where every
+//        published pixmap or as a colour alone; --compositor: e.g. xcompmgr,
+//        "picom --backend xrender --config /dev/null", or "xfwm4 --compositor=on", a window
+//        manager that composites; --wm: a window manager that does not, e.g. openbox, also
+//        beside a compositor; --mutter: GNOME's compositor with its XWayland, where every
 //        frame it composites is read through its screen cast instead, over a desktop window;
 //        with --strays the two pictures and every distinct stray one are saved there as PNGs)
 #include <support/AppHarness.h>
