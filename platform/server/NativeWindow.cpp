@@ -159,7 +159,7 @@ void NativeWindow::_SetXId(uint32 xid)
     fStandIn.wait.busy = false;
     fStandIn.wait.count++;
     fStandIn.wait.watchedFrame = 0;
-    fReshapeWhenMapped = false;
+    fFrameHidden = false;
     fChildOfRoot = true;
     fInParent = QPoint();
     fFrame = 0;
@@ -245,6 +245,9 @@ void NativeWindow::_ReadVisual()
 // Then it shows them, and the window and its frame show nothing.
 bool NativeWindow::_ShowStandIn()
 {
+    // The picture shows once the manager shows the frame again.
+    if (fFrameHidden)
+        return true;
     xcb_connection_t* c = X11::Connection();
     const QRect rect = _RootRect(fTraits);
     const xcb_window_t frame = _TopLevel();
@@ -375,29 +378,28 @@ void NativeWindow::ManagerAnswered()
     }
 }
 
-// Hidden by the manager (another desktop, the desktop shown): so is the picture, and the frame
-// shows the window again once mapped. A compositor may not follow the shapes of a window while
-// it is unmapped (picom kept the frame's empty one and showed nothing after the map): they are
-// set again once it is mapped.
+// Hidden by the manager (another desktop, the desktop shown): so is the stand-in, until the
+// frame is mapped again. (Not the window shown by its frame instead: a compositor may not follow
+// the shapes of a window while it is unmapped, and picom kept the frame's empty one.)
 void NativeWindow::FrameUnmapped(uint32 window)
 {
     if (!fStandingIn || window == 0 || window != fStandIn.wait.watchedFrame)
         return;
-    _EndStandIn();
-    fReshapeWhenMapped = true;
+    fFrameHidden = true;
+    fStandIn.Hide();
+    xcb_flush(X11::Connection());
 }
 
 void NativeWindow::FrameMapped(uint32 window)
 {
-    if (!fReshapeWhenMapped || window == 0 || window != fStandIn.wait.watchedFrame)
+    if (!fFrameHidden || window == 0 || window != fStandIn.wait.watchedFrame)
         return;
-    fReshapeWhenMapped = false;
+    fFrameHidden = false;
     if (fStandingIn)
-        return;
-    _InOneStep([&] {
-        _ApplyShape();
-        _ShapeFrame(true);
-    });
+        _InOneStep([&] {
+            if (!_ShowStandIn())
+                _Reveal();
+        });
 }
 
 void NativeWindow::_EndStandIn()
@@ -410,6 +412,7 @@ void NativeWindow::_EndStandIn()
 
 void NativeWindow::_DropStandIn()
 {
+    fFrameHidden = false;
     fStandingIn = false;
     fStandIn.wait.busy = false;
     fStandIn.wait.count++;
@@ -418,6 +421,7 @@ void NativeWindow::_DropStandIn()
 
 void NativeWindow::_Reveal()
 {
+    fFrameHidden = false;
     fStandingIn = false;
     fStandIn.wait.busy = false;
     // A box held back for a manager that did not apply the one before.

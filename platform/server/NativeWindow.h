@@ -180,8 +180,8 @@ private:
     xcb_visualid_t fVisual = 0;
     uint8_t fDepth = 0;
     uint32 fXId = 0;
-    QSize fReportedSize;              // the X window's, as X last reported it
-    bool fReshapeWhenMapped = false;  // shapes set while the manager's frame was unmapped
+    QSize fReportedSize;        // the X window's, as X last reported it
+    bool fFrameHidden = false;  // the manager unmapped the frame while the stand-in showed
     bool fPaintedWhole = false;
     uint32 fPaintSequence = 0;  // a request sent just before the last whole paint
     // The tab's title and its width in the tab's font, measured once per title.
