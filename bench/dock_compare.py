@@ -2,7 +2,7 @@
 """The dock's costs as a user meets them, beside another dock's when one is installed.
 
 Runs the real binary (and, where `plank` is on PATH, Plank with the same icons), one after the
-other, each on a fresh Xvfb 1280x1024 with openbox and a session bus, in a temporary home with N shortcuts whose
+other in every repetition, each on a fresh Xvfb 1280x1024 with openbox and a session bus, in a temporary home with N shortcuts whose
 images are 151x151 PNGs with alpha, one file and colour per shortcut as in a real row. Prints one table: start-up until every window is mapped, CPU
 from exec until settled, peak memory at 10 s, threads, idle CPU of the dock and of the X server
 and the dock's wake-ups (by schedstat, 10 s in every repetition), and CPU while the pointer sweeps
@@ -337,20 +337,24 @@ def main():
     counts = [int(n) for n in args.icons.split(",")]
     rows = {}
     for n in counts:
-        for name, command, expected in docks:
-            results = []
-            for rep in range(args.reps):
+        # Each repetition runs every dock in turn, so that a change in the machine's load
+        # between repetitions weighs on every column alike.
+        results = {name: [] for name, _, _ in docks}
+        for rep in range(args.reps):
+            for name, command, expected in docks:
                 desktop = Desktop(n)
                 try:
-                    results.append(run(name, [part.replace("{icons}", str(n)) for part in command],
-                                       n, desktop, expected(n), rep == 0))
+                    results[name].append(run(name, [part.replace("{icons}", str(n))
+                                                    for part in command],
+                                             n, desktop, expected(n), rep == 0))
                 finally:
                     desktop.close()
-            full = results[0]
+        for name, _, _ in docks:
+            full = results[name][0]
             rows[(name, n)] = {
-                "mapped": median([r["mapped"] for r in results]) * 1000,
-                "settled_cpu": median([r["settled_cpu"] for r in results]) * 1000,
-                **{k: median([r[k] for r in results])
+                "mapped": median([r["mapped"] for r in results[name]]) * 1000,
+                "settled_cpu": median([r["settled_cpu"] for r in results[name]]) * 1000,
+                **{k: median([r[k] for r in results[name]])
                    for k in ("idle", "idle_x", "idle_both", "wakeups")},
                 **{k: full[k] for k in ("peak", "threads", "sweep")},
             }
