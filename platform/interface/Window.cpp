@@ -16,6 +16,7 @@
 #include <server/InputState.h>
 #include <server/NativeGeometry.h>
 #include <server/Painter.h>
+#include <server/RestProcessor.h>
 #include <server/ServerMessages.h>
 #include <server/ServerWindow.h>
 
@@ -156,6 +157,8 @@ BWindow::~BWindow()
     fServer->Destroy();
     fTopView->_Detach();
     delete fTopView;
+    // Deleted on its own thread as the loop ends: the host thread goes on to run other threads.
+    BPrivate::LeaveRest();
 }
 
 // #pragma mark - lifetime
@@ -948,6 +951,7 @@ void BWindow::WakeUpTimeReached()
     // others that ask a moment later, and each wakes once.
     const bool follows = fPulseAskedPointer && !BPrivate::ClaimBeat(fNextPulse);
     SetWakeUpTime(follows ? fNextPulse + BPrivate::kBeatFollowDelay : fNextPulse);
+    BPrivate::RestAfterPulse();
 }
 
 // True when a view needed the pulse.
@@ -967,6 +971,7 @@ bool BWindow::_Pulse(BView* view)
 
 void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
+    BPrivate::LeaveRest();
     if (handler != this) {
         BLooper::DispatchMessage(message, handler);
         _Present();

@@ -1,8 +1,11 @@
 // The window's thread: hooks on it, resizing modes applied at once, pulses at the rate set,
 // activation told as it stands, a quit from another thread while the window is busy, and its
 // state read from other threads.
+#include <sched.h>
+
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -79,6 +82,59 @@ public:
 private:
     std::mutex fLock;
     std::vector<bigtime_t> fTimes;
+};
+
+// Records the processors its window's thread may run on, at each pulse and at each 'work';
+// 'only' first limits the thread to the processors it carries.
+class ProcessorsView : public BView {
+public:
+    ProcessorsView() : BView(BRect(0, 0, 9, 9), "processors", B_FOLLOW_NONE, B_PULSE_NEEDED) {}
+    void Pulse() override
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        fAtPulse = Now();
+    }
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what == 'only') {
+            const void* data = nullptr;
+            ssize_t size = 0;
+            cpu_set_t only;
+            CPU_ZERO(&only);
+            if (message->FindData("set", B_RAW_TYPE, &data, &size) == B_OK && size == sizeof only)
+                memcpy(&only, data, sizeof only);
+            sched_setaffinity(0, sizeof only, &only);
+        } else if (message->what == 'work') {
+            std::lock_guard<std::mutex> guard(fLock);
+            fAtWork = Now();
+        } else {
+            BView::MessageReceived(message);
+            return;
+        }
+        message->SendReply('done');
+    }
+    static cpu_set_t Now()
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        sched_getaffinity(0, sizeof set, &set);
+        return set;
+    }
+    bool RestsOn(const cpu_set_t& set)
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        return CPU_EQUAL(&fAtPulse, &set);
+    }
+    cpu_set_t AtWork()
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        return fAtWork;
+    }
+
+private:
+    std::mutex fLock;
+    cpu_set_t fAtPulse{};
+    cpu_set_t fAtWork{};
 };
 
 // What WindowActivated told a window or a view, and whether the window was active as it did.
@@ -298,6 +354,77 @@ TEST_F(WindowThread, PulsesReachOnlyViewsThatNeedThemAtTheRateSet)
         EXPECT_LE(wanting->Times().size(), stopped + 1);
         ASSERT_TRUE(window->Lock());
         window->Quit();
+    });
+}
+
+// A window thread that only pulses sleeps on the lowest processor it may run on, with every
+// other such thread, so a beat wakes one processor; work lets it run on all of them again, and
+// so does its end (the host thread runs other threads next).
+TEST_F(WindowThread, AThreadThatOnlyPulsesRestsOnItsLowestProcessorUntilWorkComes)
+{
+    const cpu_set_t all = ProcessorsView::Now();
+    // The highest two: the rest is the lowest of the thread's own processors, not processor 0.
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && CPU_COUNT(&two) < 2; cpu--) {
+        if (CPU_ISSET(cpu, &all))
+            CPU_SET(cpu, &two);
+    }
+    // Each window's thread is given the processors first (host threads are reused); the last
+    // case gives all of them back.
+    const std::pair<const char*, cpu_set_t> cases[] = {{"two", two}, {"all processors", all}};
+    Run([&] {
+        for (const auto& [name, processors] : cases) {
+            cpu_set_t rest = processors;
+            if (CPU_COUNT(&processors) > 1) {
+                int lowest = 0;
+                while (!CPU_ISSET(lowest, &processors))
+                    lowest++;
+                CPU_ZERO(&rest);
+                CPU_SET(lowest, &rest);
+            }
+            ProcessorsView* views[2];
+            BWindow* windows[2];
+            BMessage reply;
+            for (int i = 0; i < 2; i++) {
+                windows[i] = new BWindow(BRect(50 + 20 * i, 50, 59 + 20 * i, 59), "rest",
+                    B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+                views[i] = new ProcessorsView;
+                windows[i]->AddChild(views[i]);
+                windows[i]->SetPulseRate(20000);
+                windows[i]->Show();
+                BMessage only('only');
+                only.AddData("set", B_RAW_TYPE, &processors, sizeof processors);
+                ASSERT_EQ(BMessenger(views[i]).SendMessage(&only, &reply), B_OK) << name;
+            }
+            EXPECT_TRUE(WaitFor([&] { return views[0]->RestsOn(rest) && views[1]->RestsOn(rest); }))
+                << name;
+            ASSERT_EQ(BMessenger(views[0]).SendMessage('work', &reply), B_OK) << name;
+            const cpu_set_t atWork = views[0]->AtWork();
+            EXPECT_TRUE(CPU_EQUAL(&atWork, &processors)) << name;
+            EXPECT_TRUE(WaitFor([&] { return views[0]->RestsOn(rest); })) << name;
+            for (BWindow* window : windows) {
+                ASSERT_TRUE(window->Lock());
+                window->Quit();
+            }
+        }
+        // The windows' host threads wait for the next threads to run: each of these gets one,
+        // and none is held to one processor.
+        for (int i = 0; i < 4; i++) {
+            cpu_set_t* seen = new cpu_set_t;
+            const thread_id thread = spawn_thread(
+                [](void* data) {
+                    *static_cast<cpu_set_t*>(data) = ProcessorsView::Now();
+                    return int32(0);
+                },
+                "after", B_NORMAL_PRIORITY, seen);
+            ASSERT_GE(thread, 0);
+            ASSERT_EQ(resume_thread(thread), B_OK);
+            status_t result;
+            wait_for_thread(thread, &result);
+            EXPECT_TRUE(CPU_COUNT(seen) > 1 || CPU_COUNT(&all) == 1) << i;
+            delete seen;
+        }
     });
 }
 
