@@ -216,8 +216,8 @@ void NativeWindow::_Change(const WindowTraits& traits, bool paint)
 
 bool NativeWindow::_ChangesThroughManager(const WindowTraits& traits) const
 {
-    return isVisible() && isExposed() && traits.visible && fXId != 0 && !fChildOfRoot
-        && fInParent == QPoint(0, 0) && !IsManagerDecorated(traits.look)
+    return isVisible() && (isExposed() || fFrameHidden) && traits.visible && fXId != 0
+        && !fChildOfRoot && fInParent == QPoint(0, 0) && !IsManagerDecorated(traits.look)
         && !IsManagerDecorated(fTraits.look)
         && (fStandingIn || _RootRect(traits) != _RootRect(fTraits));
 }
@@ -296,7 +296,14 @@ void NativeWindow::_AwaitManager()
         w.Begin(xcb_no_operation(X11::Connection()).sequence);
     const uint32 wait = ++w.count;
     QTimer::singleShot(kManagerWaitMs, this, [this, wait] {
-        if (wait == fStandIn.wait.count)
+        if (wait != fStandIn.wait.count)
+            return;
+        // Where a compositor draws, the stand-in stays in any case (shown again then, the
+        // window would be drawn half switched as after an answer, or, with its frame unmapped
+        // meanwhile, not at all under picom).
+        if (Compositor::Running() && fStandingIn)
+            _EndWait();
+        else
             _EndStandIn();
     });
 }
@@ -365,9 +372,13 @@ void NativeWindow::_ReshapeAfterManager(const QSize& size)
 // neither). The manager gets the window's newest box now.
 void NativeWindow::ManagerAnswered()
 {
+    if (fStandingIn && fStandIn.wait.asked)
+        _EndWait();
+}
+
+void NativeWindow::_EndWait()
+{
     StandIn::Wait& w = fStandIn.wait;
-    if (!fStandingIn || !w.asked)
-        return;
     w.busy = false;
     w.asked = false;
     w.count++;

@@ -107,6 +107,9 @@ private:
     bool _ShowStandIn();
     void _AwaitManager();
     void _EndStandIn();
+    // The manager is done with the box (or was given 100 ms): it gets the newest one, if that
+    // is another; the stand-in stays.
+    void _EndWait();
     void _ReshapeAfterManager(const QSize& size);
     // Under the server grab: the window shows itself again, the stand-in nothing.
     void _Reveal();
