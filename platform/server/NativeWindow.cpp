@@ -632,9 +632,11 @@ void NativeWindow::Reparented(bool ontoRoot, int32 x, int32 y)
     fFrame = 0;
     if (!ontoRoot)
         fBackdrop.LeaveParentsBackground(fXId);
-    // The stand-in's window is made before the first change it shows: a compositor that met it
-    // only then drew the change before the stand-in (the window missing for a moment).
-    if (!ontoRoot && fInParent == QPoint(0, 0) && !IsManagerDecorated(fTraits.look)) {
+    // Where a compositor draws, the stand-in's window is made before the first change it shows:
+    // a compositor that met it only then drew the change before the stand-in (the window missing
+    // for a moment). Without one it waits for that change: a window per icon less at start-up.
+    if (Compositor::Running() && !ontoRoot && fInParent == QPoint(0, 0)
+        && !IsManagerDecorated(fTraits.look)) {
         _ReadVisual();
         fStandIn.Prepare(fVisual, fDepth);
         xcb_flush(X11::Connection());
