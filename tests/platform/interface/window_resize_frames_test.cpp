@@ -38,6 +38,17 @@ const Box kSmall{100, 100, 159, 159};
 const Box kLarge{80, 80, 179, 179};
 const Box kNeighbourBox{160, 100, 219, 159};
 
+// Gives the window `box` from this thread, as the dock's zoom does (size, then place), once its
+// own thread has handled what came before.
+void ChangeTo(BWindow* window, const Box& box)
+{
+    ASSERT_TRUE(window->Lock());
+    window->ResizeTo(box.right - box.left, box.bottom - box.top);
+    window->MoveTo(box.left, box.top);
+    window->Unlock();
+    ASSERT_TRUE(AppHarness::Barrier(window));
+}
+
 // What the half transparent window paints: green at half strength.
 constexpr uint32_t kTranslucent = 0x8000FF00;
 
@@ -127,11 +138,7 @@ void GrowAndShrinkWatched(XClient& x, BWindow* window, BWindow* neighbour, bool 
         // windows to a compositor, which under heavy load drew that switch half done now and
         // then. Every later change is the stand-in's alone: those are watched.
         for (const Box* box : {&kLarge, &kSmall}) {
-            ASSERT_TRUE(window->Lock());
-            window->ResizeTo(box->right - box->left, box->bottom - box->top);
-            window->MoveTo(box->left, box->top);
-            window->Unlock();
-            ASSERT_TRUE(AppHarness::Barrier(window));
+            ASSERT_NO_FATAL_FAILURE(ChangeTo(window, *box));
             const std::vector<uint32_t>& wanted = box == &kLarge ? large : small;
             ASSERT_TRUE(WaitFor([&] { return Shows(Read(x), wanted); }));
         }
@@ -151,12 +158,7 @@ void GrowAndShrinkWatched(XClient& x, BWindow* window, BWindow* neighbour, bool 
     for (int i = 0; i < 30; i++) {
         for (bool grow : {true, false}) {
             const Box& box = grow ? kLarge : kSmall;
-            // From a thread of its own, as the dock's zoom does: size, then place.
-            ASSERT_TRUE(window->Lock());
-            window->ResizeTo(box.right - box.left, box.bottom - box.top);
-            window->MoveTo(box.left, box.top);
-            window->Unlock();
-            ASSERT_TRUE(AppHarness::Barrier(window));
+            ASSERT_NO_FATAL_FAILURE(ChangeTo(window, box));
             ASSERT_TRUE(AppHarness::Barrier(neighbour));
             const std::vector<uint32_t>& wanted = grow ? large : small;
             if (composited)
@@ -251,13 +253,8 @@ TEST_P(ResizeFramesUnderAManager, TheWindowEndsShowingItsLastPicture)
             {&kSmall, &kLarge, &kSmall, &kLarge}, {&kSmall, &kLarge, &kSmall}};
         for (int round = 0; round < 10; round++) {
             for (const std::vector<const Box*>& run : runs) {
-                for (const Box* box : run) {
-                    ASSERT_TRUE(window->Lock());
-                    window->ResizeTo(box->right - box->left, box->bottom - box->top);
-                    window->MoveTo(box->left, box->top);
-                    window->Unlock();
-                    ASSERT_TRUE(AppHarness::Barrier(window));
-                }
+                for (const Box* box : run)
+                    ASSERT_NO_FATAL_FAILURE(ChangeTo(window, *box));
                 const Box& last = *run.back();
                 const XBox wanted{
                     last.left, last.top, last.right - last.left + 1, last.bottom - last.top + 1};
@@ -318,11 +315,7 @@ TEST_P(KeptPictureUnderACompositor, FollowsTheManagersStackingAndDesktops)
 {
     UnderAManager(GetParam(), [](XClient& x, BWindow* window, BWindow*, xcb_window_t) {
         auto change = [&](const Box& box) {
-            ASSERT_TRUE(window->Lock());
-            window->ResizeTo(box.right - box.left, box.bottom - box.top);
-            window->MoveTo(box.left, box.top);
-            window->Unlock();
-            ASSERT_TRUE(AppHarness::Barrier(window));
+            ASSERT_NO_FATAL_FAILURE(ChangeTo(window, box));
             const std::vector<uint32_t> picture = Expected(box);
             ASSERT_TRUE(WaitFor([&] { return Read(x) == picture; }));
         };
