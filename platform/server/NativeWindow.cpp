@@ -332,10 +332,7 @@ void NativeWindow::Configured(uint32 window, bool inParent, int32 x, int32 y, in
         return;
     if (fRequestedRect != _RootRect(fTraits)) {
         // The window changed again meanwhile: the manager gets the newest box now.
-        w.busy = false;
-        _RequestGeometry(_RootRect(fTraits));
-        _AwaitManager();
-        xcb_flush(X11::Connection());
+        _EndWait();
         return;
     }
     if (!Compositor::Running()) {
