@@ -9,6 +9,7 @@
 #include <dock/app/DockCodes.h>
 #include <app/Message.h>
 #include <app/Messenger.h>
+#include <kernel/OS.h>
 #include <dock/app/VuvezApplication.h>
 #include <dock/bar/BackWindow.h>
 #include <dock/icons/VuvezView.h>
@@ -89,9 +90,21 @@ TEST_F(DockTest, ManyThreadsDrivingTheRowNeitherDeadlockNorCorruptIt)
         // What the threads sent is handled first: each icon's messages (a move or a removal
         // posts a row change to the bar), then the bar's. A removed icon's messenger fails at
         // once.
+        // The pointer leaves the row, so the layout below makes no new zoom, and the zooms
+        // already started end first: one that grew after the layout would stand out of the row.
+        XClient x;
+        x.MovePointer(512, 100);
+        x.Sync();
         for (const BMessenger& view : views) {
             BMessage reply;
             view.SendMessage(B_FOUR_CHAR('t', 'B', 'a', 'r'), &reply);
+        }
+        for (VuvezWindow* window : dock::Icons(app)) {
+            thread_id zoom = -1;
+            dock::Locked(window, [&] { zoom = window->iconView->zoomThread; });
+            status_t result;
+            if (zoom >= 0)
+                wait_for_thread(zoom, &result);
         }
         BackWindow* barWindow = app->backWindow;
         ASSERT_TRUE(dock::Barrier(barWindow));
