@@ -91,6 +91,9 @@ TEST_F(WindowShape, FloatingTabAppearsAndGoesWithTheLook)
         ASSERT_NE(native, 0u);
         EXPECT_FALSE(x.IsShaped(native));
         EXPECT_EQ(x.PixelAt(305, 290), 0u);
+        // The window paints only once Qt has handled X's first Expose, which may come after the
+        // barrier; from then on a change of look is painted in the step that makes it.
+        ASSERT_TRUE(WaitFor([&] { return x.PixelAt(350, 350) == 0x0000FFu; }));
 
         ASSERT_TRUE(window->Lock());
         window->SetLook(B_FLOATING_WINDOW_LOOK);
