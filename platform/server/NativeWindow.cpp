@@ -2,12 +2,14 @@
 // EWMH state, X shape, decoration), paints presented frames, and reports input to the client.
 #include <server/NativeWindow.h>
 
+#include <algorithm>
 #include <utility>
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QStyleHints>
 #include <QSurfaceFormat>
 #include <QTimer>
@@ -136,6 +138,26 @@ QRect NativeWindow::_RootRect(const WindowTraits& traits)
     return QRect(box.x + originX, box.y + originY, box.width, box.height);
 }
 
+bool NativeWindow::_OnCanvas() const
+{
+    return fTranslucent && fChildOfRoot && !IsManagerDecorated(fTraits.look) && X11::IsXWayland();
+}
+
+// A window that only moves keeps its pixels, which any frame shows alike at the old place or the
+// new one: its canvas moves with it. One that changes size grows its canvas to hold it.
+void NativeWindow::_PlaceOnCanvas(const QRect& root, const QSize& before)
+{
+    QRect box = root;
+    if (_OnCanvas() && isVisible() && !fXBox.isEmpty()) {
+        const QRect moved(root.topLeft() - fOnCanvas, fXBox.size());
+        const QRect both = root.size() == before ? moved : fXBox.united(root);
+        if (both.width() <= 4 * root.width() && both.height() <= 4 * root.height())
+            box = both;
+    }
+    fXBox = box;
+    fOnCanvas = root.topLeft() - box.topLeft();
+}
+
 NativeWindow::NativeWindow(const BMessenger& target) : fTarget(target)
 {
     setSurfaceType(QSurface::RasterSurface);
@@ -164,6 +186,8 @@ void NativeWindow::_SetXId(uint32 xid)
     fInParent = QPoint();
     fFrame = 0;
     fReportedSize = QSize();
+    fInputShaped = false;
+    fCanvasShape.clear();
     fXId = xid;
     DisplayServer::SetNativeId(this, xid);
 }
@@ -357,7 +381,7 @@ void NativeWindow::_ReshapeAfterManager(const QSize& size)
     fReportedSize = size;
     if (!resized || !fChildOfRoot || fStandingIn)
         return;
-    if (_Shaped() && size == _RootRect(fTraits).size()) {
+    if ((_Shaped() || _OnCanvas()) && size == fXBox.size()) {
         _ApplyShape();
         xcb_flush(X11::Connection());
     }
@@ -525,6 +549,10 @@ bool NativeWindow::_ApplyTraits(const WindowTraits& traits)
 
     const PixelBox box = NativePixels(traits.frame, traits.look);
     const QRect rect = _RootRect(traits);
+    const QPoint wasOnCanvas = fOnCanvas;
+    _PlaceOnCanvas(rect, _RootRect(old).size());
+    // On a canvas a move within it moves the pixels and where the window takes the pointer.
+    const bool shifted = fOnCanvas != wasOnCanvas;
     if (IsManagerDecorated(traits.look) && (traits.flags & B_NOT_RESIZABLE) != 0) {
         setMinimumSize(rect.size());
         setMaximumSize(rect.size());
@@ -535,7 +563,7 @@ bool NativeWindow::_ApplyTraits(const WindowTraits& traits)
     const bool sizeChanged = first || NativePixels(old.frame, old.look).width != box.width
         || NativePixels(old.frame, old.look).height != box.height;
     const bool decorationChanged = first || old.look != traits.look || old.title != traits.title;
-    bool reshape = sizeChanged || decorationChanged || old.shape != traits.shape;
+    bool reshape = sizeChanged || decorationChanged || old.shape != traits.shape || shifted;
     // The new shape goes first: X does not report crossings when a shape changes, only when
     // the window moves, so a window growing under the pointer must already have the shape
     // that holds the pointer when it moves, or X decides the pointer has left it for good.
@@ -544,12 +572,12 @@ bool NativeWindow::_ApplyTraits(const WindowTraits& traits)
         reshape = false;
     }
     if (first) {
-        setGeometry(rect);
-        fRequestedRect = rect;
+        setGeometry(fXBox);
+        fRequestedRect = fXBox;
     } else if (!(fStandingIn && fStandIn.wait.busy)) {
         // (A manager busy with the window's last request gets this one once it has applied
         // that: reports of the window's box then answer the one request it has.)
-        _RequestGeometry(rect);
+        _RequestGeometry(fXBox);
     }
 
     if (traits.visible && !isVisible()) {
@@ -589,7 +617,7 @@ bool NativeWindow::_ApplyTraits(const WindowTraits& traits)
     // Over the desktop's background a window shows what lies behind it where it is.
     const PixelBox was = NativePixels(old.frame, old.look);
     const bool moved = first || was.x != box.x || was.y != box.y;
-    if (sizeChanged || decorationChanged || (moved && _BlendsOverBackdrop())) {
+    if (sizeChanged || decorationChanged || shifted || (moved && _BlendsOverBackdrop())) {
         _Paint();
         return true;
     }
@@ -656,7 +684,11 @@ void NativeWindow::FollowScreenOrigin()
         _Change(fTraits, false);
         return;
     }
-    if (fHaveSpec && _RequestGeometry(_RootRect(fTraits)))
+    if (!fHaveSpec)
+        return;
+    // The canvas moves with the window.
+    fXBox.moveTopLeft(_RootRect(fTraits).topLeft() - fOnCanvas);
+    if (_RequestGeometry(fXBox))
         _PlaceUnderlay();
 }
 
@@ -834,6 +866,41 @@ void NativeWindow::_ApplyShape()
         return;
     bool shaped = false;
     std::vector<xcb_rectangle_t> rects = _ShapeRects(&shaped);
+    if (_OnCanvas()) {
+        // The compositor applies a shape in its own time, before or after the pixels it goes
+        // with, which are transparent outside it anyway (_Paint): the bounding shape holds the
+        // shape before the change as well, so that it never cuts either picture.
+        const PixelBox box = NativePixels(fTraits.frame, fTraits.look);
+        std::vector<xcb_rectangle_t> now = shaped
+            ? rects
+            : std::vector<xcb_rectangle_t>{{0, 0, uint16_t(box.width), uint16_t(box.height)}};
+        for (xcb_rectangle_t& r : now) {
+            r.x = int16_t(r.x + fOnCanvas.x());
+            r.y = int16_t(r.y + fOnCanvas.y());
+        }
+        std::vector<xcb_rectangle_t> both = now;
+        if (fInputShaped)
+            both.insert(both.end(), fCanvasShape.begin(), fCanvasShape.end());
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+            fXId, 0, 0, uint32_t(both.size()), both.data());
+        fCanvasShape = std::move(now);
+        // The pointer is taken where the window and its underlay would take it: the tab and
+        // the box below it.
+        const int32 tab = DecorationOf(fTraits.look).tabHeight;
+        std::vector<xcb_rectangle_t> input = {
+            {0, int16_t(tab), uint16_t(box.width), uint16_t(std::max<int32>(box.height - tab, 0))}};
+        if (tab > 0)
+            input.push_back({0, 0, uint16_t(_TabWidth()), uint16_t(tab)});
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+            fXId, int16_t(fOnCanvas.x()), int16_t(fOnCanvas.y()), uint32_t(input.size()),
+            input.data());
+        fInputShaped = true;
+        return;
+    }
+    if (fInputShaped) {
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, fXId, 0, 0, XCB_NONE);
+        fInputShaped = false;
+    }
     if (fStandingIn) {
         // The stand-in shows the window meanwhile.
         xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
@@ -853,7 +920,8 @@ void NativeWindow::_ApplyShape()
 // takes the pointer over the holes.
 void NativeWindow::_PlaceUnderlay()
 {
-    if (!isVisible() || fTraits.shape == nullptr || fXId == 0) {
+    // On a canvas the window takes the pointer over its holes itself.
+    if (!isVisible() || fTraits.shape == nullptr || fXId == 0 || _OnCanvas()) {
         fUnderlay.Remove();
     } else {
         PixelBox content = ContentPixels(fTraits.frame);
@@ -1051,12 +1119,27 @@ void NativeWindow::_Paint()
         fPaintSequence = sequence;
         return;
     }
-    if (fStore->size() != size)
-        fStore->resize(size);
-    fStore->beginPaint(all);
+    // On a canvas the window's pixels lie where the window is in it, with nothing around them.
+    const bool canvas = _OnCanvas();
+    const QRect whole = canvas ? QRect(QPoint(0, 0), fXBox.size()) : all;
+    if (fStore->size() != whole.size())
+        fStore->resize(whole.size());
+    fStore->beginPaint(whole);
     {
         QPainter painter(fStore->paintDevice());
         painter.setCompositionMode(QPainter::CompositionMode_Source);
+        if (canvas) {
+            painter.fillRect(whole, Qt::transparent);
+            painter.translate(fOnCanvas);
+            bool shaped = false;
+            const std::vector<xcb_rectangle_t> rects = _ShapeRects(&shaped);
+            if (shaped) {
+                QRegion region;
+                for (const xcb_rectangle_t& r : rects)
+                    region += QRect(r.x, r.y, r.width, r.height);
+                painter.setClipRegion(region);
+            }
+        }
         QImage* store = _StoreImage();
         const QRect content(QPoint(d.left, d.top), fContent.size());
         if (fContent.isNull() || fTranslucent || store == nullptr || content != all)
@@ -1080,7 +1163,7 @@ void NativeWindow::_Paint()
         _DrawDecoration(painter);
     }
     fStore->endPaint();
-    fStore->flush(all);
+    fStore->flush(whole);
     fPaintedWhole = c != nullptr;
     fPaintSequence = sequence;
 }
@@ -1223,7 +1306,8 @@ void NativeWindow::_SendMouse(uint32 what, QMouseEvent* event, int32 clicks)
     BMessage message(what);
     message.AddInt64("when", system_time());
     message.AddPoint("where",
-        BPoint(event->position().x() - d.left, event->position().y() - d.top));
+        BPoint(event->position().x() - fOnCanvas.x() - d.left,
+            event->position().y() - fOnCanvas.y() - d.top));
     int32 originX = 0, originY = 0;
     ScreenOrigin(&originX, &originY);
     message.AddPoint("screen_where",

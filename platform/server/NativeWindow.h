@@ -121,6 +121,14 @@ private:
     void _TakeFrame(FrameBuffer&& frame);
     void _ChooseVisual();
     static QRect _RootRect(const WindowTraits& traits);
+    // Under XWayland a compositor places a window from X's configure and shows its pixels from
+    // the next buffer, each in its own time: there a frameless window shows itself on a canvas,
+    // an X box that only grows (to four times the window's size each way at most), and changes
+    // within it by its pixels alone. Elsewhere the X box is the window's.
+    bool _OnCanvas() const;
+    // The X box for the window at `root` (root coordinates; `before`: its size until now), and
+    // where the window is in it.
+    void _PlaceOnCanvas(const QRect& root, const QSize& before);
     bool _RequestGeometry(const QRect& rect);
     void _ApplyFlags();
     void _SetXId(uint32 xid);
@@ -190,7 +198,11 @@ private:
     // The tab's title and its width in the tab's font, measured once per title.
     mutable std::string fMeasuredTitle;
     mutable int32 fTitleAdvance = -1;
-    QRect fRequestedRect;  // the root box asked for last
+    QRect fRequestedRect;                       // the root box asked for last
+    QRect fXBox;                                // the X window's box on the root, as asked for
+    QPoint fOnCanvas;                           // where the window is in it
+    bool fInputShaped = false;                  // the canvas's input shape is set
+    std::vector<xcb_rectangle_t> fCanvasShape;  // the shape on the canvas last set
     bool fFloatingAllApplied = false;
     uint32 fDesktopApplied = 0;
     // The last press, to count the presses of one multiple click ("clicks").

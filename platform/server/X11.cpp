@@ -7,6 +7,7 @@
 #include <string>
 
 #include <QGuiApplication>
+#include <QScreen>
 
 #include <server/EventLoop.h>
 
@@ -17,6 +18,7 @@ namespace {
 // Read once from the application's X server (main thread); Forget clears them.
 xcb_window_t sRoot = 0;
 std::map<std::string, xcb_atom_t> sAtoms;
+int sXWayland = -1;  // not read yet
 
 }  // namespace
 
@@ -33,6 +35,7 @@ void Forget()
     EventLoop::AssertMainThread("X11::Forget");
     sRoot = 0;
     sAtoms.clear();
+    sXWayland = -1;
 }
 
 xcb_window_t Root()
@@ -183,6 +186,24 @@ void PutPixels(xcb_drawable_t drawable, xcb_gcontext_t gc, uint8_t depth, int wi
             0, int16_t(top), 0, depth, uint32_t(stride * count),
             bits + size_t(top) * size_t(stride));
     }
+}
+
+bool IsXWayland()
+{
+    xcb_connection_t* c = Connection();
+    if (c == nullptr)
+        return false;
+    if (sXWayland < 0) {
+        const char name[] = "XWAYLAND";
+        xcb_query_extension_reply_t* reply = xcb_query_extension_reply(c,
+            xcb_query_extension(c, uint16_t(sizeof(name) - 1), name), nullptr);
+        bool found = reply != nullptr && reply->present;
+        free(reply);
+        for (const QScreen* screen : QGuiApplication::screens())
+            found = found || screen->name().startsWith(QLatin1String(name));
+        sXWayland = found ? 1 : 0;
+    }
+    return sXWayland == 1;
 }
 
 void RoundTrip()

@@ -31,6 +31,9 @@ bool PointerIsIn(xcb_window_t window);
 // Puts rows of 32-bit pixels into a drawable of `depth`, in bands of rows that fit in one request.
 void PutPixels(xcb_drawable_t drawable, xcb_gcontext_t gc, uint8_t depth, int width, int height,
     int stride, const uint8_t* bits);
+// Whether the X server is XWayland, a Wayland compositor's (its extension, or the names it gives
+// its outputs before it had one); read once per application.
+bool IsXWayland();
 // Waits until the X server has handled every request sent so far on Qt's connection.
 void RoundTrip();
 

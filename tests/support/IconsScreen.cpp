@@ -58,7 +58,7 @@ xcb_window_t icons::WindowAt(XClient& x, const XBox& box)
     // (a window no manager frames, holding none: a manager's frame, even one that no manager
     // should frame either, holds the window).
     for (xcb_window_t window : x.Stacking())
-        if (x.IsViewable(window) && x.Geometry(window) == box
+        if (x.IsViewable(window) && x.InputBox(window) == box
             && !(x.IsOverrideRedirect(window) && x.Children(window).empty()))
             return window;
     return 0;

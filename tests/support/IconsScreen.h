@@ -20,7 +20,8 @@ namespace icons {
 XBox ContentBox(BRect frame);
 XBox FloatingBox(BRect frame);
 
-// The viewable top-level window whose geometry is exactly `box` (not a stand-in), or 0.
+// The viewable top-level window that stands exactly at `box`, taking the pointer there (its
+// geometry, or the part its input shape keeps: see XClient::InputBox; not a stand-in), or 0.
 xcb_window_t WindowAt(XClient& x, const XBox& box);
 // Waits for one with a deadline; 0 when none came.
 xcb_window_t WaitForWindowAt(XClient& x, const XBox& box);

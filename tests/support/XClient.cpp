@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -160,6 +161,28 @@ std::vector<XBox> XClient::ShapeRectangles(xcb_window_t window)
         boxes.push_back({rects[i].x, rects[i].y, rects[i].width, rects[i].height});
     free(reply);
     return boxes;
+}
+
+XBox XClient::InputBox(xcb_window_t window)
+{
+    const XBox box = Geometry(window);
+    xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(fConnection,
+        xcb_shape_get_rectangles(fConnection, window, XCB_SHAPE_SK_INPUT), nullptr);
+    if (reply == nullptr)
+        return box;
+    const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply);
+    const int count = xcb_shape_get_rectangles_rectangles_length(reply);
+    int left = box.width, top = box.height, right = 0, bottom = 0;
+    for (int i = 0; i < count; i++) {
+        left = std::min<int>(left, rects[i].x);
+        top = std::min<int>(top, rects[i].y);
+        right = std::max<int>(right, rects[i].x + rects[i].width);
+        bottom = std::max<int>(bottom, rects[i].y + rects[i].height);
+    }
+    free(reply);
+    if (right <= left || bottom <= top)
+        return {box.x, box.y, 0, 0};
+    return {box.x + left, box.y + top, right - left, bottom - top};
 }
 
 bool XClient::IsShaped(xcb_window_t window)

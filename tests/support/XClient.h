@@ -44,6 +44,10 @@ public:
     // The bounding shape's rectangles in window coordinates (one covering the window when it
     // has no shape).
     std::vector<XBox> ShapeRectangles(xcb_window_t window);
+    // Where on the root the window takes the pointer, as a box: its geometry, or the extents of
+    // its input shape when it has one (under XWayland the platform's frameless windows change
+    // within a larger X window).
+    XBox InputBox(xcb_window_t window);
     bool IsShaped(xcb_window_t window);
     // The window's depth: 32 for a visual with alpha, 24 for the screen's own.
     int Depth(xcb_window_t window);

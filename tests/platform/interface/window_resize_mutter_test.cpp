@@ -1,7 +1,9 @@
 // Under GNOME's compositor (mutter, with its XWayland) a shaped frameless window that grows shows
 // all of its new picture once mutter has applied the change (mutter read the new shape, which
 // goes out before the new size, while the window was still small, and kept it cut to the old
-// size). What mutter composites is read through its screen cast.
+// size), and, once it has grown, shows no frame in between as it grows and shrinks again. What
+// mutter composites is read through its screen cast.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,16 @@ BWindow* ShapedWindow()
     return window;
 }
 
+// Gives the window the box, in one change, and waits until its thread has handed it over.
+void ChangeTo(BWindow* window, const Box& box)
+{
+    ASSERT_TRUE(window->Lock());
+    window->ResizeTo(box.right - box.left, box.bottom - box.top);
+    window->MoveTo(box.left, box.top);
+    window->Unlock();
+    ASSERT_TRUE(AppHarness::Barrier(window));
+}
+
 }  // namespace
 
 TEST(WindowResizeUnderMutter, AShapedWindowThatGrowsShowsItsWholeNewPicture)
@@ -84,14 +96,55 @@ TEST(WindowResizeUnderMutter, AShapedWindowThatGrowsShowsItsWholeNewPicture)
         // The cut came in some grows, not all: ten of them.
         for (int round = 0; round < 10; round++) {
             for (const Box* box : {&kLarge, &kSmall}) {
-                ASSERT_TRUE(window->Lock());
-                window->ResizeTo(box->right - box->left, box->bottom - box->top);
-                window->MoveTo(box->left, box->top);
-                window->Unlock();
-                ASSERT_TRUE(AppHarness::Barrier(window));
+                ChangeTo(window, *box);
                 const std::vector<uint32_t>& wanted = box == &kLarge ? large : small;
                 ASSERT_TRUE(WaitFor([&] { return cast.Latest() == wanted; }))
                     << "round " << round << (box == &kLarge ? ", grown" : ", shrunk");
+            }
+        }
+        ASSERT_TRUE(window->Lock());
+        window->Quit();
+    });
+}
+
+// mutter places a window from X's configure and shows its pixels from XWayland's next buffer,
+// each in its own time: a frame in between (the new picture at the old place, or the old one at
+// the new place) showed in about every second change. Every frame mutter composites from the
+// change on is read until the new picture shows.
+TEST(WindowResizeUnderMutter, AWindowThatHasGrownOnceGrowsAndShrinksWithNoFrameInBetween)
+{
+    TempHome home;
+    MutterSession session({"1024x768"});
+    ScreenCast cast(session, kLeft, kTop, kWidth, kHeight);
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        x.CreateDesktopWindow(kDesktop);
+        BWindow* window = ShapedWindow();
+        ASSERT_TRUE(AppHarness::Barrier(window));
+        const std::vector<uint32_t> small = Expected(kSmall);
+        const std::vector<uint32_t> large = Expected(kLarge);
+        ASSERT_TRUE(WaitFor([&] { return cast.Latest() == small; }));
+        // The first grow may change the X window itself.
+        ChangeTo(window, kLarge);
+        ASSERT_TRUE(WaitFor([&] { return cast.Latest() == large; }));
+        ChangeTo(window, kSmall);
+        ASSERT_TRUE(WaitFor([&] { return cast.Latest() == small; }));
+        for (int round = 0; round < 10; round++) {
+            for (const Box* box : {&kLarge, &kSmall}) {
+                const std::vector<uint32_t>& before = box == &kLarge ? small : large;
+                const std::vector<uint32_t>& after = box == &kLarge ? large : small;
+                uint64_t number = 0;
+                cast.Latest(&number);
+                ChangeTo(window, *box);
+                ScreenCast::Frame frame;
+                do {
+                    ASSERT_TRUE(cast.Next(&number, &frame, std::chrono::seconds(10)))
+                        << "round " << round << ": no frame with the new picture";
+                    ASSERT_TRUE(frame == before || frame == after)
+                        << "round " << round << (box == &kLarge ? ", growing" : ", shrinking")
+                        << ": a frame in between";
+                } while (frame != after);
             }
         }
         ASSERT_TRUE(window->Lock());
