@@ -18,6 +18,7 @@
 #include "support/AppHarness.h"
 #include "support/Blend.h"
 #include "support/TempHome.h"
+#include "support/WindowBox.h"
 #include "support/XClient.h"
 #include "support/XServer.h"
 
@@ -29,25 +30,11 @@ constexpr uint32_t kNeighbour = 0xE0E000;
 // The area read: it holds both sizes of the window and the neighbour's left part.
 constexpr int kLeft = 70, kTop = 70, kWidth = 160, kHeight = 120;
 
-struct Box {
-    int left, top, right, bottom;  // inclusive root pixels
-    bool Holds(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
-};
 
 const Box kSmall{100, 100, 159, 159};
 const Box kLarge{80, 80, 179, 179};
 const Box kNeighbourBox{160, 100, 219, 159};
 
-// Gives the window `box` from this thread, as the dock's zoom does (size, then place), once its
-// own thread has handled what came before.
-void ChangeTo(BWindow* window, const Box& box)
-{
-    ASSERT_TRUE(window->Lock());
-    window->ResizeTo(box.right - box.left, box.bottom - box.top);
-    window->MoveTo(box.left, box.top);
-    window->Unlock();
-    ASSERT_TRUE(AppHarness::Barrier(window));
-}
 
 // What the half transparent window paints: green at half strength.
 constexpr uint32_t kTranslucent = 0x8000FF00;

@@ -4,6 +4,7 @@
 // size), and, once it has grown, shows no frame in between as it grows and shrinks again. What
 // mutter composites is read through its screen cast.
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "support/ScreenCast.h"
 #include "support/TempHome.h"
 #include "support/WaitFor.h"
+#include "support/WindowBox.h"
 #include "support/XClient.h"
 
 namespace {
@@ -27,10 +29,6 @@ constexpr uint32_t kDesktop = 0x0000C0;
 constexpr uint32_t kWindow = 0x00C000;
 // The area watched holds both sizes of the window.
 constexpr int kLeft = 70, kTop = 70, kWidth = 120, kHeight = 120;
-
-struct Box {
-    int left, top, right, bottom;  // inclusive root pixels
-};
 
 const Box kSmall{100, 100, 139, 139};
 const Box kLarge{80, 80, 179, 179};
@@ -41,9 +39,7 @@ std::vector<uint32_t> Expected(const Box& box)
     std::vector<uint32_t> picture;
     for (int y = kTop; y < kTop + kHeight; y++)
         for (int x = kLeft; x < kLeft + kWidth; x++)
-            picture.push_back(x >= box.left && x <= box.right && y >= box.top && y <= box.bottom
-                    ? kWindow
-                    : kDesktop);
+            picture.push_back(box.Holds(x, y) ? kWindow : kDesktop);
     return picture;
 }
 
@@ -65,19 +61,9 @@ BWindow* ShapedWindow()
     return window;
 }
 
-// Gives the window the box, in one change, and waits until its thread has handed it over.
-void ChangeTo(BWindow* window, const Box& box)
-{
-    ASSERT_TRUE(window->Lock());
-    window->ResizeTo(box.right - box.left, box.bottom - box.top);
-    window->MoveTo(box.left, box.top);
-    window->Unlock();
-    ASSERT_TRUE(AppHarness::Barrier(window));
-}
-
-}  // namespace
-
-TEST(WindowResizeUnderMutter, AShapedWindowThatGrowsShowsItsWholeNewPicture)
+// Runs `steps` on the test's thread with a mutter session, its screen cast of the area and the
+// shaped window shown small over the desktop; the window goes afterwards.
+void WithShapedWindow(const std::function<void(ScreenCast&, BWindow*)>& steps)
 {
     TempHome home;
     MutterSession session({"1024x768"});
@@ -90,20 +76,31 @@ TEST(WindowResizeUnderMutter, AShapedWindowThatGrowsShowsItsWholeNewPicture)
         x.CreateDesktopWindow(kDesktop);
         BWindow* window = ShapedWindow();
         ASSERT_TRUE(AppHarness::Barrier(window));
+        if (WaitFor([&] { return cast.Latest() == Expected(kSmall); }))
+            steps(cast, window);
+        else
+            ADD_FAILURE() << "the window did not show";
+        ASSERT_TRUE(window->Lock());
+        window->Quit();
+    });
+}
+
+}  // namespace
+
+TEST(WindowResizeUnderMutter, AShapedWindowThatGrowsShowsItsWholeNewPicture)
+{
+    WithShapedWindow([](ScreenCast& cast, BWindow* window) {
         const std::vector<uint32_t> small = Expected(kSmall);
         const std::vector<uint32_t> large = Expected(kLarge);
-        ASSERT_TRUE(WaitFor([&] { return cast.Latest() == small; }));
         // The cut came in some grows, not all: ten of them.
         for (int round = 0; round < 10; round++) {
             for (const Box* box : {&kLarge, &kSmall}) {
-                ChangeTo(window, *box);
+                ASSERT_NO_FATAL_FAILURE(ChangeTo(window, *box));
                 const std::vector<uint32_t>& wanted = box == &kLarge ? large : small;
                 ASSERT_TRUE(WaitFor([&] { return cast.Latest() == wanted; }))
                     << "round " << round << (box == &kLarge ? ", grown" : ", shrunk");
             }
         }
-        ASSERT_TRUE(window->Lock());
-        window->Quit();
     });
 }
 
@@ -113,22 +110,13 @@ TEST(WindowResizeUnderMutter, AShapedWindowThatGrowsShowsItsWholeNewPicture)
 // change on is read until the new picture shows.
 TEST(WindowResizeUnderMutter, AWindowThatHasGrownOnceGrowsAndShrinksWithNoFrameInBetween)
 {
-    TempHome home;
-    MutterSession session({"1024x768"});
-    ScreenCast cast(session, kLeft, kTop, kWidth, kHeight);
-    AppHarness app;
-    app.Run([&] {
-        XClient x;
-        x.CreateDesktopWindow(kDesktop);
-        BWindow* window = ShapedWindow();
-        ASSERT_TRUE(AppHarness::Barrier(window));
+    WithShapedWindow([](ScreenCast& cast, BWindow* window) {
         const std::vector<uint32_t> small = Expected(kSmall);
         const std::vector<uint32_t> large = Expected(kLarge);
-        ASSERT_TRUE(WaitFor([&] { return cast.Latest() == small; }));
         // The first grow may change the X window itself.
-        ChangeTo(window, kLarge);
+        ASSERT_NO_FATAL_FAILURE(ChangeTo(window, kLarge));
         ASSERT_TRUE(WaitFor([&] { return cast.Latest() == large; }));
-        ChangeTo(window, kSmall);
+        ASSERT_NO_FATAL_FAILURE(ChangeTo(window, kSmall));
         ASSERT_TRUE(WaitFor([&] { return cast.Latest() == small; }));
         for (int round = 0; round < 10; round++) {
             for (const Box* box : {&kLarge, &kSmall}) {
@@ -136,7 +124,7 @@ TEST(WindowResizeUnderMutter, AWindowThatHasGrownOnceGrowsAndShrinksWithNoFrameI
                 const std::vector<uint32_t>& after = box == &kLarge ? large : small;
                 uint64_t number = 0;
                 cast.Latest(&number);
-                ChangeTo(window, *box);
+                ASSERT_NO_FATAL_FAILURE(ChangeTo(window, *box));
                 ScreenCast::Frame frame;
                 do {
                     ASSERT_TRUE(cast.Next(&number, &frame, std::chrono::seconds(10)))
@@ -147,7 +135,5 @@ TEST(WindowResizeUnderMutter, AWindowThatHasGrownOnceGrowsAndShrinksWithNoFrameI
                 } while (frame != after);
             }
         }
-        ASSERT_TRUE(window->Lock());
-        window->Quit();
     });
 }
