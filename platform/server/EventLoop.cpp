@@ -211,12 +211,19 @@ void Start()
     std::lock_guard<std::mutex> lock(gMutex);
     if (gApp != nullptr)
         return;
-    for (const char* name : {"QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR", "XDG_RUNTIME_DIR"})
+    for (const char* name :
+        {"QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR", "QT_XCB_NO_MITSHM", "XDG_RUNTIME_DIR"})
         SaveVariable(name);
     // The platform works in device pixels: Qt must not scale geometry by the screen's dpi.
     // (Programs the dock starts get the environment as it was: see StartEnvironment.)
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     unsetenv("QT_SCALE_FACTOR");
+    // Frames go to the X server inside the request: with shared memory Qt gives each window's
+    // backing store a segment of its own (a round trip, and a file the X server makes and maps,
+    // made again whenever the window shrinks to half), which for a row of small windows cost
+    // the X server more than the pixels (100 icons: about 50 ms of its time at start-up, while
+    // the window manager waits on it).
+    setenv("QT_XCB_NO_MITSHM", "1", 1);
     EnsureRuntimeDir();
     // An X11 layer: Qt's xcb platform always, also in a Wayland session (through XWayland),
     // chosen by argument so that programs the dock starts inherit the user's environment.

@@ -32,6 +32,8 @@ public:
     int RunTool(const std::vector<std::string>& argv);
 
     const std::string& Display() const { return fDisplay; }
+    // The process of the X server the display points at (Xephyr's, not its host's).
+    pid_t Process() const { return fServer; }
     // Kills the X server at once (SIGKILL), as a crash would, and waits for it to end.
     void Kill();
 
