@@ -1,8 +1,10 @@
 // Under GNOME's compositor (mutter, with its XWayland) a shaped frameless window that grows shows
 // all of its new picture once mutter has applied the change (mutter read the new shape, which
 // goes out before the new size, while the window was still small, and kept it cut to the old
-// size), and, once it has grown, shows no frame in between as it grows and shrinks again. What
-// mutter composites is read through its screen cast.
+// size), and, once it has grown, shows no frame in between as it grows and shrinks again, and
+// leaves the pointer outside its box to the window below. What mutter composites is read through
+// its screen cast.
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -60,6 +62,18 @@ BWindow* ShapedWindow()
     window->Show();
     return window;
 }
+
+// Counts the pointer's moves into and inside it.
+class PointerView : public BView {
+public:
+    explicit PointerView(BRect frame) : BView(frame, "pointer", B_FOLLOW_ALL_SIDES, 0) {}
+    void MouseMoved(BPoint, uint32 transit, const BMessage*) override
+    {
+        if (transit == B_ENTERED_VIEW || transit == B_INSIDE_VIEW)
+            moves++;
+    }
+    std::atomic<int> moves{0};
+};
 
 // Runs `steps` on the test's thread with a mutter session, its screen cast of the area and the
 // shaped window shown small over the desktop; the window goes afterwards.
@@ -135,5 +149,39 @@ TEST(WindowResizeUnderMutter, AWindowThatHasGrownOnceGrowsAndShrinksWithNoFrameI
                 } while (frame != after);
             }
         }
+    });
+}
+
+// Grown once, the window stands in a larger X window, which lies over its neighbour after it
+// has shrunk again: the pointer there is the neighbour's.
+TEST(WindowResizeUnderMutter, AShrunkWindowLeavesThePointerBesideItToTheWindowBelow)
+{
+    WithShapedWindow([](ScreenCast&, BWindow* window) {
+        BWindow* neighbour = new BWindow(BRect(150, 100, 189, 139), "neighbour",
+            B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+        PointerView* view = new PointerView(neighbour->Bounds());
+        neighbour->AddChild(view);
+        neighbour->Show();
+        ASSERT_TRUE(AppHarness::Barrier(neighbour));
+        XClient x;
+        const xcb_window_t shaped = x.FindWindow("shaped");
+        const XBox large{kLarge.left, kLarge.top, kLarge.right - kLarge.left + 1,
+            kLarge.bottom - kLarge.top + 1};
+        const XBox small{kSmall.left, kSmall.top, kSmall.right - kSmall.left + 1,
+            kSmall.bottom - kSmall.top + 1};
+        ASSERT_NO_FATAL_FAILURE(ChangeTo(window, kLarge));
+        ASSERT_TRUE(WaitFor([&] { return x.InputBox(shaped) == large; }));
+        ASSERT_NO_FATAL_FAILURE(ChangeTo(window, kSmall));
+        // Its X window still holds the large box.
+        ASSERT_TRUE(WaitFor([&] {
+            return x.InputBox(shaped) == small && x.Geometry(shaped) == large;
+        }));
+        x.MovePointer(165, 120);
+        x.MovePointer(166, 121);
+        x.Flush();
+        EXPECT_TRUE(WaitFor([&] { return view->moves > 0; }))
+            << "the pointer beside the shrunk window did not reach the window below";
+        ASSERT_TRUE(neighbour->Lock());
+        neighbour->Quit();
     });
 }
