@@ -33,14 +33,14 @@ PROBES = [(LIBXCB, "trace_map=xcb_map_window"),
 def add_probes():
     """The probes' perf event names; removed again by remove_probes."""
     events = []
-    for binary, spec in PROBES:
-        out = subprocess.run(["perf", "probe", "-x", binary, "--add", spec],
+    for binary, probe in PROBES:
+        out = subprocess.run(["perf", "probe", "-x", binary, "--add", probe],
                              capture_output=True, text=True)
         added = [line.split()[0] for line in out.stderr.splitlines()
                  if line.strip().startswith("probe_")]
         if out.returncode != 0 or not added:
             remove_probes(events)
-            sys.exit(f"perf probe failed for {spec}: {out.stderr.strip()}")
+            sys.exit(f"perf probe failed for {probe}: {out.stderr.strip()}")
         events += added
     return events
 
