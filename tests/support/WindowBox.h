@@ -7,10 +7,12 @@
 #include <interface/Window.h>
 
 #include "AppHarness.h"
+#include "XClient.h"
 
 struct Box {
     int left, top, right, bottom;  // inclusive root pixels
     bool Holds(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+    XBox X() const { return {left, top, right - left + 1, bottom - top + 1}; }
 };
 
 // Gives the window `box` from this thread, as the dock's zoom does (size, then place), once its

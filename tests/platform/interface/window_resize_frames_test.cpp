@@ -243,8 +243,7 @@ TEST_P(ResizeFramesUnderAManager, TheWindowEndsShowingItsLastPicture)
                 for (const Box* box : run)
                     ASSERT_NO_FATAL_FAILURE(ChangeTo(window, *box));
                 const Box& last = *run.back();
-                const XBox wanted{
-                    last.left, last.top, last.right - last.left + 1, last.bottom - last.top + 1};
+                const XBox wanted = last.X();
                 ASSERT_TRUE(WaitFor([&] { return x.Geometry(native) == wanted; }))
                     << x.Geometry(native);
                 const std::vector<uint32_t> picture = Expected(last);

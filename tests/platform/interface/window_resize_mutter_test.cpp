@@ -165,10 +165,8 @@ TEST(WindowResizeUnderMutter, AShrunkWindowLeavesThePointerBesideItToTheWindowBe
         ASSERT_TRUE(AppHarness::Barrier(neighbour));
         XClient x;
         const xcb_window_t shaped = x.FindWindow("shaped");
-        const XBox large{kLarge.left, kLarge.top, kLarge.right - kLarge.left + 1,
-            kLarge.bottom - kLarge.top + 1};
-        const XBox small{kSmall.left, kSmall.top, kSmall.right - kSmall.left + 1,
-            kSmall.bottom - kSmall.top + 1};
+        const XBox large = kLarge.X();
+        const XBox small = kSmall.X();
         ASSERT_NO_FATAL_FAILURE(ChangeTo(window, kLarge));
         ASSERT_TRUE(WaitFor([&] { return x.InputBox(shaped) == large; }));
         ASSERT_NO_FATAL_FAILURE(ChangeTo(window, kSmall));
