@@ -6,12 +6,8 @@
 #include "XClient.h"
 
 #include <chrono>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,10 +15,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -39,23 +32,6 @@ std::string Output(const std::string& command)
         pclose(pipe);
     }
     return text;
-}
-
-// Binds the abstract X socket of display `number` without listening: the number is taken for
-// other servers, and clients that try it first fall back to the path socket. -1 when taken.
-int HoldAbstractSocket(int number)
-{
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
-    memcpy(address.sun_path + 1, name.data(), name.size());
-    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // Appends to an authority file the cookie of `cookieFile` once more for display `number`, for
@@ -101,9 +77,7 @@ MutterSession::MutterSession(const std::vector<std::string>& monitors) : fMonito
     if (runtimeDir == nullptr)
         throw std::runtime_error("MutterSession: XDG_RUNTIME_DIR is not set");
     const std::string runtime = runtimeDir;
-    // The session's first program writes its environment here, then keeps the session alive.
     const std::string envFile = runtime + "/session-env";
-    unlink(envFile.c_str());
     // The session's /tmp: its X sockets and lock files and its bus's socket go with the test's
     // home, whatever way the session ends. The folder of the home that holds the runtime folder
     // is bound at its place in it, so that the session finds the home under its own /tmp too.
@@ -123,34 +97,20 @@ MutterSession::MutterSession(const std::vector<std::string>& monitors) : fMonito
                "--wayland-display vovureru-wayland";
     for (const std::string& size : monitors)
         command += " --virtual-monitor " + size;
-    command += " -- /bin/sh -c 'env > \"$0.part\" && mv \"$0.part\" \"$0\" && exec sleep "
-               "100000' \"$1\"";
+    // The session ends with its first program.
+    command += " -- /bin/sh -c '" + _FirstProgram() + " && exec sleep 100000' \"$1\"";
     const std::vector<std::string> argv = {"unshare", "--net", "--mount", "--propagation",
         "private", "--", "/bin/sh", "-c", command, privateTmp, envFile, top, topName};
-
-    // A process group of its own, so that the compositor, XWayland and the bus stop together.
-    fSession = StartQuietly(argv, {.keep = {}, .ownGroup = true});
-
-    struct stat info;
-    if (!WaitFor([&] { return stat(envFile.c_str(), &info) == 0; }, std::chrono::seconds(20))) {
-        kill(-fSession, SIGKILL);
-        waitpid(fSession, nullptr, 0);
-        throw std::runtime_error("MutterSession: mutter did not start");
-    }
-    std::map<std::string, std::string> env;
-    std::ifstream in(envFile);
-    for (std::string line; std::getline(in, line);) {
-        const size_t equals = line.find('=');
-        if (equals != std::string::npos)
-            env[line.substr(0, equals)] = line.substr(equals + 1);
-    }
+    std::map<std::string, std::string> env = _Launch(argv, envFile);
     fBus = env["DBUS_SESSION_BUS_ADDRESS"];
 
     // A display number free outside: neither socket taken.
+    struct stat info;
+    std::string display;
     const std::string inner = env["DISPLAY"].substr(env["DISPLAY"].find(':') + 1);
     for (int number = 300; number < 1000 && fHeld < 0; number++) {
         const std::string link = "/tmp/.X11-unix/X" + std::to_string(number);
-        if (lstat(link.c_str(), &info) == 0 || (fHeld = HoldAbstractSocket(number)) < 0)
+        if (lstat(link.c_str(), &info) == 0 || (fHeld = _BindAbstractSocket(number, false)) < 0)
             continue;
         if (symlink((sockets + "/X" + inner).c_str(), link.c_str()) != 0) {
             close(fHeld);
@@ -158,31 +118,20 @@ MutterSession::MutterSession(const std::vector<std::string>& monitors) : fMonito
             continue;
         }
         fLink = link;
-        fDisplay = ":" + std::to_string(number);
+        display = ":" + std::to_string(number);
     }
     if (fHeld < 0)
         throw std::runtime_error("MutterSession: no free display number");
     const std::string authority = runtime + "/xauthority";
-    AddCookieForDisplay(env["XAUTHORITY"], fDisplay.substr(1), authority);
-    setenv("DISPLAY", fDisplay.c_str(), 1);
-    setenv("XAUTHORITY", authority.c_str(), 1);
-    setenv("WAYLAND_DISPLAY", env["WAYLAND_DISPLAY"].c_str(), 1);
-    setenv("XDG_SESSION_TYPE", "wayland", 1);
+    AddCookieForDisplay(env["XAUTHORITY"], display.substr(1), authority);
+    _Enter(env, display, authority);
 }
 
 MutterSession::~MutterSession()
 {
-    kill(-fSession, SIGTERM);
-    int status = 0;
-    if (!WaitFor([&] { return waitpid(fSession, &status, WNOHANG) == fSession; },
-            std::chrono::seconds(5))) {
-        kill(-fSession, SIGKILL);
-        waitpid(fSession, &status, 0);
-    }
-    // Whatever of the group outlived its leader; gone before the test's home is removed, where
-    // the bus still tidies its folder as it ends.
-    kill(-fSession, SIGKILL);
-    WaitFor([&] { return kill(-fSession, 0) != 0 && errno == ESRCH; }, std::chrono::seconds(5));
+    // The compositor first: the link and the held socket keep the number from other servers
+    // until its XWayland has gone.
+    _End();
     unlink(fLink.c_str());
     close(fHeld);
 }

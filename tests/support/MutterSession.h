@@ -1,8 +1,5 @@
 // GNOME's compositor as the Wayland session of a display test: `mutter --wayland --headless`
-// with virtual monitors and its XWayland, under a D-Bus session of its own. While it lives, the
-// test process has the environment of a program in that session (DISPLAY and XAUTHORITY of the
-// XWayland, WAYLAND_DISPLAY, XDG_SESSION_TYPE=wayland), so a Qt program it starts would pick
-// Qt's Wayland plugin unless told otherwise.
+// with virtual monitors and its XWayland, under a D-Bus session of its own (see WaylandSession).
 //
 // mutter takes the first X display number without a lock file and gives up on the first one
 // whose socket is taken, and Xvfb -displayfd makes no lock files: among parallel tests it could
@@ -13,37 +10,31 @@
 // the number, and the authority file gets a cookie for that number.
 #pragma once
 
+#include "WaylandSession.h"
+
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
-class MutterSession {
+class MutterSession : public WaylandSession {
 public:
     // One virtual monitor per size ("1024x768"), placed left to right, the first primary; throws
     // when the session does not come up. Needs XDG_RUNTIME_DIR (see TempHome), and root for the
     // namespaces.
     explicit MutterSession(const std::vector<std::string>& monitors);
-    ~MutterSession();
-    MutterSession(const MutterSession&) = delete;
-    MutterSession& operator=(const MutterSession&) = delete;
+    ~MutterSession() override;
 
     // Makes monitor `index` the primary one through mutter's display configuration (D-Bus),
     // placement unchanged, and returns once XWayland's RandR reports it.
     void SetPrimary(size_t index);
 
-    // Starts a program inside the session (its namespaces and bus) in a process group of its
-    // own, quietly, keeping the descriptors `keep`; returns its pid.
-    pid_t Start(const std::vector<std::string>& argv, const std::vector<int>& keep = {});
-
-    const std::string& Display() const { return fDisplay; }
+    // Inside the session's namespaces and bus.
+    pid_t Start(const std::vector<std::string>& argv, const std::vector<int>& keep = {}) override;
 
 private:
     std::string _DisplayConfig(const std::string& call);
 
     std::vector<std::string> fMonitors;
-    std::string fDisplay;
     std::string fLink;
     std::string fBus;
     int fHeld = -1;
-    pid_t fSession = -1;
 };

@@ -22,6 +22,8 @@ pid_t StartQuietly(const std::vector<std::string>& argv, const QuietOptions& opt
         for (int fd = 3; fd < 1024; fd++)
             if (std::find(options.keep.begin(), options.keep.end(), fd) == options.keep.end())
                 close(fd);
+            else
+                fcntl(fd, F_SETFD, 0);  // kept through the exec even when made close-on-exec
         std::vector<char*> args;
         for (const std::string& arg : argv)
             args.push_back(const_cast<char*>(arg.c_str()));

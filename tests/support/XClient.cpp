@@ -249,17 +249,27 @@ std::vector<uint32_t> XClient::SettledPixels(int x, int y, int width, int height
     return last;
 }
 
-std::vector<xcb_atom_t> XClient::AtomList(xcb_window_t window, const char* property)
+std::vector<uint32_t> XClient::_List(xcb_window_t window, const char* property, xcb_atom_t type)
 {
-    std::vector<xcb_atom_t> atoms;
+    std::vector<uint32_t> values;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(fConnection,
-        xcb_get_property(fConnection, 0, window, Atom(property), XCB_ATOM_ATOM, 0, 1024), nullptr);
+        xcb_get_property(fConnection, 0, window, Atom(property), type, 0, 1024), nullptr);
     if (reply != nullptr && reply->format == 32) {
-        auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        atoms.assign(values, values + xcb_get_property_value_length(reply) / 4);
+        auto* at = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        values.assign(at, at + xcb_get_property_value_length(reply) / 4);
     }
     free(reply);
-    return atoms;
+    return values;
+}
+
+std::vector<xcb_atom_t> XClient::AtomList(xcb_window_t window, const char* property)
+{
+    return _List(window, property, XCB_ATOM_ATOM);
+}
+
+std::vector<xcb_window_t> XClient::ClientList()
+{
+    return _List(fRoot, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
 }
 
 bool XClient::Cardinal(xcb_window_t window, const char* property, uint32_t* value)

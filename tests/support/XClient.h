@@ -59,6 +59,8 @@ public:
     std::vector<uint32_t> SettledPixels(int x, int y, int width, int height,
         std::chrono::milliseconds quiet = std::chrono::milliseconds(300));
     std::vector<xcb_atom_t> AtomList(xcb_window_t window, const char* property);
+    // The windows the window manager lists as managed (the root's _NET_CLIENT_LIST).
+    std::vector<xcb_window_t> ClientList();
     bool Cardinal(xcb_window_t window, const char* property, uint32_t* value);
     xcb_atom_t Atom(const char* name);
     // A text property as it stands ("" when unset).
@@ -112,6 +114,8 @@ private:
     // A mapped input-output window titled "foreign", of the manager's type `type` when given.
     xcb_window_t _CreateWindow(int x, int y, int width, int height, uint32_t color,
         const char* type);
+    // A property of 32-bit values of type `type` (empty when it has another type or none).
+    std::vector<uint32_t> _List(xcb_window_t window, const char* property, xcb_atom_t type);
 
     xcb_connection_t* fConnection;
     xcb_window_t fRoot;

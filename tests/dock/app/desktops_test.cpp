@@ -1,13 +1,14 @@
 // The real dock on the desktops people run: a bare X server, openbox, xfwm4 with and without its
-// compositor, fluxbox, and GNOME's compositor as a Wayland session with its XWayland, on one
-// monitor and on two with the primary one right of the other. On each: the start-up figures and
-// the row (relative to the primary monitor), what the window manager makes of the dock's
-// windows, a hover with its tab, a click that launches, the icon menu at the pointer, the
-// preferences window on the current workspace, and a quit that saves.
+// compositor, fluxbox, GNOME's compositor as a Wayland session with its XWayland, on one monitor
+// and on two with the primary one right of the other, and KDE's compositor likewise on one. On
+// each: the start-up figures and the row (relative to the primary monitor), what the window
+// manager makes of the dock's windows, a hover with its tab, a click that launches, the icon menu
+// at the pointer, the preferences window on the current workspace, and a quit that saves.
 #include <support/AppHarness.h>
 #include <support/DockFiles.h>
 #include <support/DockProcess.h>
 #include <support/IconsScreen.h>
+#include <support/KWinSession.h>
 #include <support/MutterSession.h>
 #include <support/StandIns.h>
 #include <support/TempHome.h>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -30,6 +32,7 @@ struct DesktopKind {
     std::vector<std::string> windowManager;  // started on Xvfb; empty: none
     std::vector<std::string> monitors;       // mutter's virtual monitors; empty: Xvfb
     size_t primary = 0;                      // the monitor made primary before the dock starts
+    bool kwin = false;                       // kwin's Wayland session instead, at 1024x768
 };
 
 const DesktopKind kDesktops[] = {
@@ -40,35 +43,41 @@ const DesktopKind kDesktops[] = {
     {"Fluxbox", {"fluxbox"}, {}},
     {"Mutter", {}, {"1024x768"}},
     {"MutterTwoMonitors", {}, {"800x600", "1024x768"}, 1},
+    {"KWin", {}, {}, 0, true},
 };
 
 // What a kind names, started for one test: an Xvfb at 1024x768 with its window manager, or a
-// mutter session whose primary monitor is 1024x768 too.
+// Wayland session whose primary monitor is 1024x768 too.
 class Desktop {
 public:
     explicit Desktop(const DesktopKind& kind)
     {
-        if (kind.monitors.empty()) {
+        if (kind.kwin) {
+            fSession = std::make_unique<KWinSession>();
+        } else if (!kind.monitors.empty()) {
+            auto mutter = std::make_unique<MutterSession>(kind.monitors);
+            if (kind.primary != 0)
+                mutter->SetPrimary(kind.primary);
+            fMutter = mutter.get();
+            fSession = std::move(mutter);
+        } else {
             fServer.emplace();
             if (!kind.windowManager.empty())
                 fServer->StartWindowManager(kind.windowManager);
-        } else {
-            fMutter.emplace(kind.monitors);
-            if (kind.primary != 0)
-                fMutter->SetPrimary(kind.primary);
         }
     }
 
-    std::string Display() const { return fServer ? fServer->Display() : fMutter->Display(); }
+    std::string Display() const { return fServer ? fServer->Display() : fSession->Display(); }
     bool HasWindowManager(const DesktopKind& kind) const
     {
-        return fMutter || !kind.windowManager.empty();
+        return fSession || !kind.windowManager.empty();
     }
-    MutterSession* Mutter() { return fMutter ? &*fMutter : nullptr; }
+    MutterSession* Mutter() { return fMutter; }
 
 private:
     std::optional<XServer> fServer;
-    std::optional<MutterSession> fMutter;
+    std::unique_ptr<WaylandSession> fSession;
+    MutterSession* fMutter = nullptr;
 };
 
 // Platform coordinates on the primary monitor, as root pixels.
@@ -312,10 +321,13 @@ TEST_P(DockOnDesktop, SettingsOpensThePreferencesOnTheCurrentWorkspace)
     }
 
     Click(x, monitor.box.x + kButtonX, monitor.box.y + kSettingsY);
+    // A manager may map a window before it places it (kwin's frame stood at the root's origin
+    // for a moment): where there is one, the box counts once the manager lists the window.
     xcb_window_t preferences = 0;
     ASSERT_TRUE(WaitFor([&] {
         preferences = x.FindWindow("Preferences");
-        return preferences != 0 && x.IsViewable(preferences);
+        return preferences != 0 && x.IsViewable(preferences)
+            && (!desktop.HasWindowManager(GetParam()) || Has(x.ClientList(), preferences));
     })) << "no preferences window in sight: "
         << [&] {
                uint32_t on = 12345;
