@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 #include <QStyleHints>
 #include <QSurfaceFormat>
@@ -21,6 +22,7 @@
 #include <kernel/OS.h>
 #include <server/Compositor.h>
 #include <server/DisplayServer.h>
+#include <server/EventLoop.h>
 #include <server/InputState.h>
 #include <server/ServerMessages.h>
 #include <server/X11.h>
@@ -165,6 +167,8 @@ NativeWindow::NativeWindow(const BMessenger& target) : fTarget(target)
 
 NativeWindow::~NativeWindow()
 {
+    if (xcb_connection_t* c = X11::Connection(); c != nullptr && fPointerAsked)
+        xcb_discard_reply(c, fPointerQuery.sequence);
     DisplayServer::SetNativeId(this, 0);
     DisplayServer::SetUnderlayId(this, 0);
     DisplayServer::SetStandInId(this, 0);
@@ -487,6 +491,8 @@ void NativeWindow::_ShapeFrame(bool shown)
 // compositor nor anyone reading the screen sees the window between its old and its new state.
 void NativeWindow::_InOneStep(const std::function<void()>& change)
 {
+    // An answer still owed since the window was shown is for the window as it was.
+    _AnswerPointer();
     xcb_connection_t* c = X11::Connection();
     const bool held = c != nullptr && isVisible();
     const QRect before = geometry();
@@ -510,6 +516,15 @@ void NativeWindow::_InOneStep(const std::function<void()>& change)
     }
     if (c != nullptr)
         xcb_flush(c);
+    // A window shown just now is answered on a later turn of the loop: windows shown together
+    // (the start-up shows every icon at once) have their answers in one round trip, not one each.
+    if (!held && isVisible() && fPointerAsked) {
+        EventLoop::Post([self = QPointer<NativeWindow>(this)] {
+            if (self != nullptr)
+                self->_AnswerPointer();
+        });
+        return;
+    }
     _AnswerPointer();
 }
 
