@@ -5,35 +5,23 @@
 // manager makes of the dock's windows, a hover with its tab, a click that launches, the icon menu
 // at the pointer, the preferences window on the current workspace, and a quit that saves.
 #include <support/AppHarness.h>
+#include <support/Desktop.h>
 #include <support/DockFiles.h>
 #include <support/DockProcess.h>
 #include <support/IconsScreen.h>
-#include <support/KWinSession.h>
-#include <support/MutterSession.h>
 #include <support/StandIns.h>
 #include <support/TempHome.h>
 #include <support/XClient.h>
-#include <support/XServer.h>
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
-#include <optional>
 #include <set>
 #include <sstream>
 
 namespace {
-
-struct DesktopKind {
-    const char* name;
-    std::vector<std::string> windowManager;  // started on Xvfb; empty: none
-    std::vector<std::string> monitors;       // mutter's virtual monitors; empty: Xvfb
-    size_t primary = 0;                      // the monitor made primary before the dock starts
-    bool kwin = false;                       // kwin's Wayland session instead, at 1024x768
-};
 
 const DesktopKind kDesktops[] = {
     {"Bare", {}, {}},
@@ -44,40 +32,6 @@ const DesktopKind kDesktops[] = {
     {"Mutter", {}, {"1024x768"}},
     {"MutterTwoMonitors", {}, {"800x600", "1024x768"}, 1},
     {"KWin", {}, {}, 0, true},
-};
-
-// What a kind names, started for one test: an Xvfb at 1024x768 with its window manager, or a
-// Wayland session whose primary monitor is 1024x768 too.
-class Desktop {
-public:
-    explicit Desktop(const DesktopKind& kind)
-    {
-        if (kind.kwin) {
-            fSession = std::make_unique<KWinSession>();
-        } else if (!kind.monitors.empty()) {
-            auto mutter = std::make_unique<MutterSession>(kind.monitors);
-            if (kind.primary != 0)
-                mutter->SetPrimary(kind.primary);
-            fMutter = mutter.get();
-            fSession = std::move(mutter);
-        } else {
-            fServer.emplace();
-            if (!kind.windowManager.empty())
-                fServer->StartWindowManager(kind.windowManager);
-        }
-    }
-
-    std::string Display() const { return fServer ? fServer->Display() : fSession->Display(); }
-    bool HasWindowManager(const DesktopKind& kind) const
-    {
-        return fSession || !kind.windowManager.empty();
-    }
-    MutterSession* Mutter() { return fMutter; }
-
-private:
-    std::optional<XServer> fServer;
-    std::unique_ptr<WaylandSession> fSession;
-    MutterSession* fMutter = nullptr;
 };
 
 // Platform coordinates on the primary monitor, as root pixels.
@@ -223,7 +177,7 @@ TEST_P(DockOnDesktop, TheBarAndTheRowStandOnThePrimaryMonitorOutOfTaskBarsInBoth
                 const auto type = x.AtomList(window, "_NET_WM_WINDOW_TYPE");
                 const char* wantedType = isBar ? "_NET_WM_WINDOW_TYPE_DOCK" : mode.iconType;
                 // Only a window manager keeps windows above (and says so).
-                const bool aboveRight = !desktop.HasWindowManager(GetParam())
+                const bool aboveRight = !desktop.HasWindowManager()
                     || Has(state, above) == (isBar || mode.front);
                 const bool typeRight = Has(type, x.Atom(wantedType))
                     && (isBar || mode.front || !Has(type, x.Atom("_NET_WM_WINDOW_TYPE_DOCK")));
@@ -327,7 +281,7 @@ TEST_P(DockOnDesktop, SettingsOpensThePreferencesOnTheCurrentWorkspace)
     ASSERT_TRUE(WaitFor([&] {
         preferences = x.FindWindow("Preferences");
         return preferences != 0 && x.IsViewable(preferences)
-            && (!desktop.HasWindowManager(GetParam()) || Has(x.ClientList(), preferences));
+            && (!desktop.HasWindowManager() || Has(x.ClientList(), preferences));
     })) << "no preferences window in sight: "
         << [&] {
                uint32_t on = 12345;
@@ -366,7 +320,7 @@ TEST_P(DockOnDesktop, SettingsOpensThePreferencesOnTheCurrentWorkspace)
         const auto state = x.AtomList(window, "_NET_WM_STATE");
         return window != 0 && Has(state, skipTaskbar)
             && !Has(x.AtomList(window, "_NET_WM_WINDOW_TYPE"), dockType)
-            && (!desktop.HasWindowManager(GetParam()) || !Has(state, above));
+            && (!desktop.HasWindowManager() || !Has(state, above));
     })) << "the icons did not go to the background";
     CloseWithThePointer(x, dock);
     BMessage saved;
