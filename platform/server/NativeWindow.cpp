@@ -559,6 +559,9 @@ bool NativeWindow::_ApplyTraits(const WindowTraits& traits)
 
     _ChooseVisual();
     _ApplyFlags();
+    // The type follows the look (Qt's flags are the same for every borderless look).
+    if (!first && old.look != traits.look)
+        _ApplyWindowType();
     if (first || old.title != traits.title)
         setTitle(QString::fromStdString(traits.title));
 
@@ -761,17 +764,23 @@ void NativeWindow::_ApplyFlags()
 }
 
 // What the window says it is: a borderless window floating above all is a dock's window (window
-// managers keep those above, on every desktop, undecorated); other borderless windows are
-// ordinary ones that window managers leave undecorated; decorated windows keep Qt's type. Qt
-// writes the type whenever its flags change, so this follows every change of flags too.
+// managers keep those above, on every desktop, undecorated, out of their placement and
+// constraints, and mutter below a fullscreen window), and in a look with our border (floating,
+// bordered) a utility one, a palette kept above by its state: mutter lowers a dock's window as
+// the pointer leaves it, and one drawn larger over its neighbours showed below them until it
+// shrank. Other borderless windows are ordinary ones that window managers leave undecorated;
+// decorated windows keep Qt's type. Qt writes the type whenever its flags change, so this
+// follows every change of flags (and of look) too.
 void NativeWindow::_ApplyWindowType()
 {
     if (X11::Connection() == nullptr || fXId == 0 || IsManagerDecorated(fTraits.look))
         return;
     std::vector<xcb_atom_t> type = {
         X11::Atom("_KDE_NET_WM_WINDOW_TYPE_OVERRIDE"), X11::Atom("_NET_WM_WINDOW_TYPE_NORMAL")};
-    if (fTraits.feel == B_FLOATING_ALL_WINDOW_FEEL)
-        type = {X11::Atom("_NET_WM_WINDOW_TYPE_DOCK")};
+    if (fTraits.feel == B_FLOATING_ALL_WINDOW_FEEL) {
+        type = {X11::Atom(fTraits.look == B_NO_BORDER_WINDOW_LOOK ? "_NET_WM_WINDOW_TYPE_DOCK"
+                                                                  : "_NET_WM_WINDOW_TYPE_UTILITY")};
+    }
     X11::SetAtomListProperty(fXId, X11::Atom("_NET_WM_WINDOW_TYPE"), type);
 }
 

@@ -2,8 +2,9 @@
 // compositor, fluxbox, GNOME's compositor as a Wayland session with its XWayland, on one monitor
 // and on two with the primary one right of the other, and KDE's compositor likewise on one. On
 // each: the start-up figures and the row (relative to the primary monitor), what the window
-// manager makes of the dock's windows, a hover with its tab, a click that launches, the icon menu
-// at the pointer, the preferences window on the current workspace, and a quit that saves.
+// manager makes of the dock's windows, a hover with its tab (the grown icon a utility window, not
+// a dock's), a click that launches, the icon menu at the pointer, the preferences window on the
+// current workspace, and a quit that saves.
 #include <support/AppHarness.h>
 #include <support/Desktop.h>
 #include <support/DockFiles.h>
@@ -216,6 +217,14 @@ TEST_P(DockOnDesktop, HoverGrowsTheIconWithItsTabAndAClickLaunchesItsTarget)
     EXPECT_TRUE(WaitFor([&] {
         return x.TopLevel(x.FindWindow("Target Folder")) == x.TopLevel(window);
     }));
+    // Grown, in the floating look, it says it is a utility window (a dock's window would be
+    // lowered by mutter as the pointer leaves it), above and out of task bars still.
+    const xcb_window_t icon = x.FindWindow("Target Folder");
+    const auto state = x.AtomList(icon, "_NET_WM_STATE");
+    EXPECT_TRUE(Has(x.AtomList(icon, "_NET_WM_WINDOW_TYPE"),
+        x.Atom("_NET_WM_WINDOW_TYPE_UTILITY")));
+    EXPECT_TRUE(Has(state, x.Atom("_NET_WM_STATE_SKIP_TASKBAR")));
+    EXPECT_TRUE(!desktop.HasWindowManager() || Has(state, x.Atom("_NET_WM_STATE_ABOVE")));
 
     x.Click(1);
     x.Sync();
@@ -225,6 +234,7 @@ TEST_P(DockOnDesktop, HoverGrowsTheIconWithItsTabAndAClickLaunchesItsTarget)
     x.MovePointer(monitor.box.x + 900, monitor.box.y + 100);
     x.Sync();
     EXPECT_NE(icons::WaitForWindowAt(x, rest), 0u) << "the icon did not shrink back";
+    EXPECT_TRUE(Has(x.AtomList(icon, "_NET_WM_WINDOW_TYPE"), x.Atom("_NET_WM_WINDOW_TYPE_DOCK")));
     CloseWithThePointer(x, dock);
 }
 

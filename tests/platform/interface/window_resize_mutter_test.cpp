@@ -1,9 +1,9 @@
 // Under GNOME's compositor (mutter, with its XWayland) a shaped frameless window that grows shows
 // all of its new picture once mutter has applied the change (mutter read the new shape, which
 // goes out before the new size, while the window was still small, and kept it cut to the old
-// size), and, once it has grown, shows no frame in between as it grows and shrinks again, and
-// leaves the pointer outside its box to the window below. What mutter composites is read through
-// its screen cast.
+// size), and, once it has grown, shows no frame in between as it grows and shrinks again, also
+// when it shrinks after the pointer left it while it lay over a neighbour, and leaves the pointer
+// outside its box to the window below. What mutter composites is read through its screen cast.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -18,11 +18,13 @@
 #include <interface/Window.h>
 
 #include "support/AppHarness.h"
+#include "support/ManagerBarrier.h"
 #include "support/MutterSession.h"
 #include "support/ScreenCast.h"
 #include "support/TempHome.h"
 #include "support/WaitFor.h"
 #include "support/WindowBox.h"
+#include "support/WindowFlags.h"
 #include "support/XClient.h"
 
 namespace {
@@ -181,5 +183,153 @@ TEST(WindowResizeUnderMutter, AShrunkWindowLeavesThePointerBesideItToTheWindowBe
             << "the pointer beside the shrunk window did not reach the window below";
         ASSERT_TRUE(neighbour->Lock());
         neighbour->Quit();
+    });
+}
+
+namespace {
+
+constexpr uint32_t kNeighbour = 0xC00000;
+constexpr uint32_t kBorder = 0x606060;  // the bordered look's
+const Box kBeside{150, 100, 189, 139};
+// A window in a corner of the area whose colour changes, to see a frame mutter painted.
+const Box kMarker{182, 182, 189, 189};
+constexpr uint32_t kMarkers[] = {0xE0E0E0, 0x202020};
+
+// The area with the neighbour beside the window and the window above it, small with no border or
+// large in the bordered look (its border a pixel outside its box), and the marker in a colour.
+std::vector<uint32_t> Covering(bool large, uint32_t marker)
+{
+    const Box inner = large ? kLarge : kSmall;
+    const Box outer = large ? Box{inner.left - 1, inner.top - 1, inner.right + 1, inner.bottom + 1}
+                            : inner;
+    std::vector<uint32_t> picture;
+    for (int y = kTop; y < kTop + kHeight; y++) {
+        for (int x = kLeft; x < kLeft + kWidth; x++) {
+            picture.push_back(inner.Holds(x, y) ? kWindow
+                    : outer.Holds(x, y)         ? kBorder
+                    : kBeside.Holds(x, y)       ? kNeighbour
+                    : kMarker.Holds(x, y)       ? marker
+                                                : kDesktop);
+        }
+    }
+    return picture;
+}
+
+// Painted in one colour; counts the pointer's exits.
+class PaintView : public BView {
+public:
+    PaintView(BRect frame, uint32_t color) : BView(frame, "paint", B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
+    {
+        Paint(color);
+    }
+    void Paint(uint32_t color)
+    {
+        SetViewColor(uint8(color >> 16), uint8(color >> 8), uint8(color), 255);
+        Invalidate();
+    }
+    void MouseMoved(BPoint, uint32 transit, const BMessage*) override
+    {
+        if (transit == B_EXITED_VIEW)
+            exits++;
+    }
+    std::atomic<int> exits{0};
+};
+
+// A window floating above all, as a dock's at rest, painted in one colour; shown.
+BWindow* PlainWindow(const Box& box, const char* title, uint32_t color, PaintView** view)
+{
+    BWindow* window = new BWindow(BRect(box.left, box.top, box.right, box.bottom), title,
+        B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL, kIconWindowFlags);
+    *view = new PaintView(window->Bounds(), color);
+    window->AddChild(*view);
+    window->Show();
+    EXPECT_TRUE(AppHarness::Barrier(window));
+    return window;
+}
+
+// As the dock's icon zooms: the look and the box in one change.
+void Zoom(BWindow* window, bool large)
+{
+    const Box& box = large ? kLarge : kSmall;
+    ASSERT_TRUE(window->Lock());
+    window->SetLook(large ? B_BORDERED_WINDOW_LOOK : B_NO_BORDER_WINDOW_LOOK);
+    window->ResizeTo(box.right - box.left, box.bottom - box.top);
+    window->MoveTo(box.left, box.top);
+    window->Unlock();
+    ASSERT_TRUE(AppHarness::Barrier(window));
+}
+
+}  // namespace
+
+// mutter lowers a window typed as a dock's as the pointer leaves it: a grown icon the pointer
+// left showed below the neighbour it covered until its shrink did. The pointer comes into the
+// window, which grows over its neighbour (every frame one of the two pictures), and leaves it;
+// once mutter has handled that, a frame it paints (the marker's change) still shows the window
+// above its neighbour, and the window shrinks with no frame in between.
+TEST(WindowResizeUnderMutter, AGrownWindowThePointerLeftStaysAboveItsNeighbourAsItShrinks)
+{
+    TempHome home;
+    MutterSession session({"1024x768"});
+    ScreenCast cast(session, kLeft, kTop, kWidth, kHeight);
+    AppHarness app;
+    app.Run([&] {
+        XClient x;
+        x.CreateDesktopWindow(kDesktop);
+        ManagerBarrier barrier(x);
+        x.MovePointer(600, 400);
+        PaintView* view = nullptr;
+        PaintView* neighbourView = nullptr;
+        PaintView* marker = nullptr;
+        BWindow* markerWindow = PlainWindow(kMarker, "marker", kMarkers[0], &marker);
+        BWindow* neighbour = PlainWindow(kBeside, "neighbour", kNeighbour, &neighbourView);
+        ASSERT_TRUE(WaitFor([&] { return x.IsViewable(x.FindWindow("neighbour")); }));
+        BWindow* window = PlainWindow(kSmall, "zooming", kWindow, &view);
+        ASSERT_TRUE(WaitFor([&] { return cast.Latest() == Covering(false, kMarkers[0]); }))
+            << "the windows did not show";
+        // The first grow may change the X window itself.
+        ASSERT_NO_FATAL_FAILURE(Zoom(window, true));
+        ASSERT_TRUE(WaitFor([&] { return cast.Latest() == Covering(true, kMarkers[0]); }));
+        ASSERT_NO_FATAL_FAILURE(Zoom(window, false));
+        ASSERT_TRUE(WaitFor([&] { return cast.Latest() == Covering(false, kMarkers[0]); }));
+
+        // Every frame after `number` until `after` shows, each `before` or `after`.
+        auto frames = [&](uint64_t number, const std::vector<uint32_t>& before,
+                          const std::vector<uint32_t>& after) {
+            ScreenCast::Frame frame;
+            do {
+                if (!cast.Next(&number, &frame, std::chrono::seconds(10)))
+                    return ::testing::AssertionFailure() << "no frame with the new picture";
+                if (frame != before && frame != after)
+                    return ::testing::AssertionFailure() << "a frame in between";
+            } while (frame != after);
+            return ::testing::AssertionSuccess();
+        };
+        for (int round = 0; round < 10; round++) {
+            SCOPED_TRACE(round);
+            const uint32_t was = kMarkers[round % 2], now = kMarkers[(round + 1) % 2];
+            uint64_t number = 0;
+            cast.Latest(&number);
+            x.MovePointer(120, 120);
+            x.Flush();
+            ASSERT_NO_FATAL_FAILURE(Zoom(window, true));
+            ASSERT_TRUE(frames(number, Covering(false, was), Covering(true, was))) << "growing";
+
+            x.MovePointer(600, 400);
+            ASSERT_TRUE(WaitFor([&] { return view->exits == round + 1; }));
+            ASSERT_TRUE(barrier());
+            cast.Latest(&number);
+            ASSERT_TRUE(markerWindow->Lock());
+            marker->Paint(now);
+            markerWindow->Unlock();
+            ASSERT_TRUE(frames(number, Covering(true, was), Covering(true, now)))
+                << "the pointer left";
+            cast.Latest(&number);
+            ASSERT_NO_FATAL_FAILURE(Zoom(window, false));
+            ASSERT_TRUE(frames(number, Covering(true, now), Covering(false, now))) << "shrinking";
+        }
+        for (BWindow* each : {markerWindow, neighbour, window}) {
+            ASSERT_TRUE(each->Lock());
+            each->Quit();
+        }
     });
 }
