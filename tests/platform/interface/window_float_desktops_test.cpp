@@ -71,6 +71,15 @@ xcb_window_t Show(XClient& x, BWindow* window)
     return native;
 }
 
+// Quits the window and waits until X has no window of its title.
+void Close(XClient& x, BWindow* window)
+{
+    const std::string title = window->Title();
+    ASSERT_TRUE(window->Lock());
+    window->Quit();
+    ASSERT_TRUE(WaitFor([&] { return x.FindWindow(title) == 0; }));
+}
+
 bool Has(const std::vector<xcb_atom_t>& atoms, xcb_atom_t atom)
 {
     return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
@@ -170,9 +179,7 @@ TEST_P(FloatingAll, StaysAboveANormalWindowRaisedOrClickedAndTakesNoFocus)
                 EXPECT_EQ(Stacked(x, {"floating", "normal"}), above) << click.what;
                 EXPECT_EQ(x.TopLevel(x.Focus()), x.TopLevel(normalNative)) << click.what;
             }
-            ASSERT_TRUE(floating->Lock());
-            floating->Quit();
-            ASSERT_TRUE(WaitFor([&] { return x.FindWindow("floating") == 0; }));
+            ASSERT_NO_FATAL_FAILURE(Close(x, floating));
         }
     });
 }
@@ -211,23 +218,23 @@ TEST_P(FloatingAll, IsOnEveryWorkspaceOutOfTaskBarsUndecoratedWhereItWasPut)
             EXPECT_TRUE(x.Cardinal(native, "_NET_WM_DESKTOP", &on));
             EXPECT_EQ(on, 0xFFFFFFFFu);
 
-            uint32_t count = 1, current = 0;
+            uint32_t count = 1;
             x.Cardinal(x.Root(), "_NET_NUMBER_OF_DESKTOPS", &count);
+            auto toDesktop = [&](uint32_t number) {
+                x.SendWindowManagerRequest(x.Root(), "_NET_CURRENT_DESKTOP", number);
+                uint32_t current = ~number;
+                return WaitFor([&] {
+                    return x.Cardinal(x.Root(), "_NET_CURRENT_DESKTOP", &current)
+                        && current == number;
+                });
+            };
             if (count > 1) {
-                x.SendWindowManagerRequest(x.Root(), "_NET_CURRENT_DESKTOP", 1);
-                ASSERT_TRUE(WaitFor([&] {
-                    return x.Cardinal(x.Root(), "_NET_CURRENT_DESKTOP", &current) && current == 1;
-                }));
+                ASSERT_TRUE(toDesktop(1));
                 ASSERT_TRUE(barrier());
                 EXPECT_TRUE(x.IsViewable(native)) << "on the second workspace";
-                x.SendWindowManagerRequest(x.Root(), "_NET_CURRENT_DESKTOP", 0);
-                ASSERT_TRUE(WaitFor([&] {
-                    return x.Cardinal(x.Root(), "_NET_CURRENT_DESKTOP", &current) && current == 0;
-                }));
+                ASSERT_TRUE(toDesktop(0));
             }
-            ASSERT_TRUE(window->Lock());
-            window->Quit();
-            ASSERT_TRUE(WaitFor([&] { return x.FindWindow("corner") == 0; }));
+            ASSERT_NO_FATAL_FAILURE(Close(x, window));
         }
     });
 }

@@ -77,9 +77,9 @@ public:
     std::atomic<int> moves{0};
 };
 
-// Runs `steps` on the test's thread with a mutter session, its screen cast of the area and the
-// shaped window shown small over the desktop; the window goes afterwards.
-void WithShapedWindow(const std::function<void(ScreenCast&, BWindow*)>& steps)
+// Runs `steps` on the test's thread with a mutter session and its screen cast of the area, over
+// the desktop.
+void InSession(const std::function<void(ScreenCast&, XClient&)>& steps)
 {
     TempHome home;
     MutterSession session({"1024x768"});
@@ -90,6 +90,15 @@ void WithShapedWindow(const std::function<void(ScreenCast&, BWindow*)>& steps)
     app.Run([&] {
         XClient x;
         x.CreateDesktopWindow(kDesktop);
+        steps(cast, x);
+    });
+}
+
+// Runs `steps` in a session with the shaped window shown small over the desktop; the window goes
+// afterwards.
+void WithShapedWindow(const std::function<void(ScreenCast&, BWindow*)>& steps)
+{
+    InSession([&](ScreenCast& cast, XClient&) {
         BWindow* window = ShapedWindow();
         ASSERT_TRUE(AppHarness::Barrier(window));
         if (WaitFor([&] { return cast.Latest() == Expected(kSmall); }))
@@ -268,13 +277,7 @@ void Zoom(BWindow* window, bool large)
 // above its neighbour, and the window shrinks with no frame in between.
 TEST(WindowResizeUnderMutter, AGrownWindowThePointerLeftStaysAboveItsNeighbourAsItShrinks)
 {
-    TempHome home;
-    MutterSession session({"1024x768"});
-    ScreenCast cast(session, kLeft, kTop, kWidth, kHeight);
-    AppHarness app;
-    app.Run([&] {
-        XClient x;
-        x.CreateDesktopWindow(kDesktop);
+    InSession([](ScreenCast& cast, XClient& x) {
         ManagerBarrier barrier(x);
         x.MovePointer(600, 400);
         PaintView* view = nullptr;
