@@ -1,11 +1,11 @@
 // A borderless window floating above all, as the dock's windows are, under every window manager
 // the tests start (openbox, xfwm4 with and without its compositor, fluxbox, GNOME's and KDE's
-// compositors with their XWayland), with no border as the dock's windows at rest and in the floating look as a
-// grown icon: the pointer leaving one in the floating look leaves it where it was (mutter lowered
-// a dock-typed window the pointer left, below the neighbours it had grown over), and in either
-// look it stays above a normal window however that one is raised or clicked, takes no focus, is
-// on every workspace, out of task bars and pagers, undecorated, and where it was put at the
-// screen's edge.
+// compositors with their XWayland), with no border as the dock's windows at rest and in the
+// floating look as a grown icon: the pointer leaving one in the floating look leaves it where it
+// was (mutter lowered a dock-typed window the pointer left, below the neighbours it had grown
+// over), and in either look it stays above a normal window however that one is raised or
+// clicked, takes no focus, is on every workspace, out of task bars and pagers, undecorated, and
+// where it was put at the screen's edge.
 #include <algorithm>
 #include <functional>
 #include <string>
