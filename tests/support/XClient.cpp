@@ -267,6 +267,15 @@ std::vector<xcb_atom_t> XClient::AtomList(xcb_window_t window, const char* prope
     return _List(window, property, XCB_ATOM_ATOM);
 }
 
+xcb_window_t XClient::PointerChild()
+{
+    xcb_query_pointer_reply_t* reply =
+        xcb_query_pointer_reply(fConnection, xcb_query_pointer(fConnection, fRoot), nullptr);
+    const xcb_window_t child = reply != nullptr ? reply->child : 0;
+    free(reply);
+    return child;
+}
+
 std::vector<xcb_window_t> XClient::ClientList()
 {
     return _List(fRoot, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);

@@ -75,6 +75,8 @@ public:
     std::vector<xcb_window_t> Stacking();
     // The top-level frame (child of the root) that holds `window`.
     xcb_window_t TopLevel(xcb_window_t window);
+    // The child of the root X has the pointer in (0: the root itself).
+    xcb_window_t PointerChild();
 
     // An EWMH request to the window manager (a client message to the root) about `window`.
     void SendWindowManagerRequest(xcb_window_t window, const char* type, uint32_t d0,

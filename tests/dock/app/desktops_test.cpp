@@ -83,6 +83,15 @@ bool Has(const std::vector<xcb_atom_t>& atoms, xcb_atom_t atom)
     return result;
 }
 
+// Waits until X has the pointer in a window rather than on the root, so that a click reaches the
+// window there. Under kwin's XWayland X had it on the root for a moment as a zoomed icon's
+// stand-in took over from its window (XWayland places the pointer only in the surface kwin's own
+// pointer is in, and kwin moves that from one to the other): a click then reached no window.
+bool PointerOnAWindow(XClient& x)
+{
+    return WaitFor([&] { return x.PointerChild() != 0; });
+}
+
 class DockOnDesktop : public ::testing::TestWithParam<DesktopKind> {
 protected:
     void SetUp() override
@@ -213,6 +222,7 @@ TEST_P(DockOnDesktop, HoverGrowsTheIconWithItsTabAndAClickLaunchesItsTarget)
     const XBox zoomed = monitor.At(icons::FloatingBox(BRect(436, 607, 586, 757)));
     const xcb_window_t window = icons::WaitForWindowAt(x, zoomed);
     ASSERT_NE(window, 0u) << "no zoomed icon at " << zoomed;
+    ASSERT_TRUE(PointerOnAWindow(x)) << "X has the pointer on the root";
     // Titled with the target's name (the title may reach X a moment after the geometry).
     EXPECT_TRUE(WaitFor([&] {
         return x.TopLevel(x.FindWindow("Target Folder")) == x.TopLevel(window);
@@ -248,6 +258,7 @@ TEST_P(DockOnDesktop, ASecondaryClickOpensTheIconMenuAtThePointer)
     icons::Hover(x, rest.x + 50, rest.y + 50);
     const XBox zoomed = monitor.At(icons::FloatingBox(BRect(436, 607, 586, 757)));
     ASSERT_NE(icons::WaitForWindowAt(x, zoomed), 0u) << "no zoomed icon at " << zoomed;
+    ASSERT_TRUE(PointerOnAWindow(x)) << "X has the pointer on the root";
     x.Click(3);
     x.Sync();
     // Where the pointer is on the root, whichever monitor is the primary one.
