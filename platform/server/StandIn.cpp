@@ -25,6 +25,8 @@ void StandIn::_Destroy()
             xcb_free_colormap(c, fColormap);
         if (fCanvas != 0)
             xcb_free_pixmap(c, fCanvas);
+        if (fComposed != 0)
+            xcb_free_pixmap(c, fComposed);
     }
     fXId = 0;
     fColormap = 0;
@@ -32,6 +34,14 @@ void StandIn::_Destroy()
     fCanvasSize = QSize();
     fBox = QRect();
     fShown = false;
+    fXBox = QRect();
+    fComposed = 0;
+    fComposedSize = QSize();
+}
+
+bool StandIn::_OnCanvas() const
+{
+    return fDepth == 32 && X11::IsXWayland();
 }
 
 bool StandIn::Prepare(xcb_visualid_t visual, uint8_t depth)
@@ -95,6 +105,8 @@ bool StandIn::Show(xcb_window_t above, const QRect& box, const std::vector<xcb_r
     xcb_connection_t* c = X11::Connection();
     if (c == nullptr || fCanvas == 0 || above == 0 || box.size() != fCanvasSize)
         return false;
+    if (_OnCanvas())
+        return _ShowOnCanvas(above, box, shape);
     const uint32_t values[] = {uint32_t(box.x()), uint32_t(box.y()), uint32_t(box.width()),
         uint32_t(box.height()), above, XCB_STACK_MODE_ABOVE};
     xcb_configure_window(c, fXId,
@@ -113,19 +125,115 @@ bool StandIn::Show(xcb_window_t above, const QRect& box, const std::vector<xcb_r
     return true;
 }
 
-void StandIn::_Copy(xcb_window_t window) const
+bool StandIn::_ShowOnCanvas(xcb_window_t above, const QRect& box,
+    const std::vector<xcb_rectangle_t>* shape)
+{
+    xcb_connection_t* c = X11::Connection();
+    const std::vector<xcb_rectangle_t> now = shape != nullptr
+        ? *shape
+        : std::vector<xcb_rectangle_t>{{0, 0, uint16_t(box.width()), uint16_t(box.height())}};
+    QRect xbox = box;
+    if (fShown && !fXBox.isEmpty()) {
+        const QRect both = box.size() == fShownBox.size()
+            ? fXBox.translated(box.topLeft() - fShownBox.topLeft())
+            : fXBox.united(box);
+        if (both.width() <= 4 * box.width() && both.height() <= 4 * box.height())
+            xbox = both;
+    }
+    std::vector<xcb_rectangle_t> bounding = _Placed(box.translated(-xbox.topLeft()), now);
+    const std::vector<xcb_rectangle_t> input = bounding;
+    _Compose(xbox.size(), box.topLeft() - xbox.topLeft(), input);
+    // The old picture shows until the new buffer comes: where the X window keeps its size, its
+    // shape stays in the bounding one.
+    if (fShown && xbox.size() == fXBox.size())
+        for (const xcb_rectangle_t& r :
+            _Placed(fShownBox.translated(-fXBox.topLeft()), fShownShape))
+            bounding.push_back(r);
+    if (xbox != fXBox || !fShown) {
+        const uint32_t values[] = {uint32_t(xbox.x()), uint32_t(xbox.y()), uint32_t(xbox.width()),
+            uint32_t(xbox.height()), above, XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(c, fXId,
+            XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                | XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_SIBLING
+                | XCB_CONFIG_WINDOW_STACK_MODE,
+            values);
+    } else {
+        StackAbove(above);
+    }
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+        fXId, 0, 0, uint32_t(bounding.size()), bounding.data());
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, fXId,
+        0, 0, uint32_t(input.size()), input.data());
+    _CopyTo(fXId, fComposed, fComposedSize);
+    fXBox = xbox;
+    fShownBox = box;
+    fShownShape = now;
+    fBox = box;
+    fShown = true;
+    return true;
+}
+
+std::vector<xcb_rectangle_t> StandIn::_Placed(const QRect& box,
+    const std::vector<xcb_rectangle_t>& shape) const
+{
+    std::vector<xcb_rectangle_t> placed = shape;
+    for (xcb_rectangle_t& r : placed) {
+        r.x = int16_t(r.x + box.x());
+        r.y = int16_t(r.y + box.y());
+    }
+    return placed;
+}
+
+void StandIn::_Compose(const QSize& size, const QPoint& at,
+    const std::vector<xcb_rectangle_t>& shape)
+{
+    xcb_connection_t* c = X11::Connection();
+    if (fComposed != 0 && fComposedSize != size) {
+        xcb_free_pixmap(c, fComposed);
+        fComposed = 0;
+    }
+    if (fComposed == 0) {
+        fComposed = xcb_generate_id(c);
+        xcb_create_pixmap(c, fDepth, fComposed, X11::Root(), uint16_t(size.width()),
+            uint16_t(size.height()));
+        fComposedSize = size;
+    }
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const uint32_t transparent = 0;
+    xcb_create_gc(c, gc, fComposed, XCB_GC_FOREGROUND, &transparent);
+    const xcb_rectangle_t all = {0, 0, uint16_t(size.width()), uint16_t(size.height())};
+    xcb_poly_fill_rectangle(c, fComposed, gc, 1, &all);
+    // The picture's pixels outside its shape stay transparent: the old shape, still in the
+    // bounding one, would show them.
+    xcb_set_clip_rectangles(c, XCB_CLIP_ORDERING_UNSORTED, gc, 0, 0, uint32_t(shape.size()),
+        shape.data());
+    xcb_copy_area(c, fCanvas, fComposed, gc, 0, 0, int16_t(at.x()), int16_t(at.y()),
+        uint16_t(fCanvasSize.width()), uint16_t(fCanvasSize.height()));
+    xcb_free_gc(c, gc);
+}
+
+void StandIn::_CopyTo(xcb_window_t window, xcb_pixmap_t pixmap, const QSize& size) const
 {
     xcb_connection_t* c = X11::Connection();
     const xcb_gcontext_t gc = xcb_generate_id(c);
     xcb_create_gc(c, gc, window, 0, nullptr);
-    xcb_copy_area(c, fCanvas, window, gc, 0, 0, 0, 0, uint16_t(fCanvasSize.width()),
-        uint16_t(fCanvasSize.height()));
+    xcb_copy_area(c, pixmap, window, gc, 0, 0, 0, 0, uint16_t(size.width()),
+        uint16_t(size.height()));
     xcb_free_gc(c, gc);
+}
+
+void StandIn::_Copy(xcb_window_t window) const
+{
+    _CopyTo(window, fCanvas, fCanvasSize);
 }
 
 void StandIn::Repaint()
 {
-    if (fShown && X11::Connection() != nullptr)
+    if (!fShown || X11::Connection() == nullptr)
+        return;
+    if (_OnCanvas())
+        _CopyTo(fXId, fComposed, fComposedSize);
+    else
         _Copy(fXId);
 }
 
@@ -162,6 +270,7 @@ void StandIn::Hide()
     if (!fShown || c == nullptr)
         return;
     fShown = false;
+    fXBox = QRect();
     xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
         fXId, 0, 0, 0, nullptr);
     // Off the screen as well, so that nobody looking for a window at the window's box finds it.

@@ -1,6 +1,14 @@
 // A window of ours that shows a window's new picture at its new place while a window manager
 // applies the window's change of geometry in its own time (the window itself shows nothing
 // meanwhile). Main thread only.
+//
+// Under XWayland a compositor places it from X's configure and shows its pixels from XWayland's
+// next buffer, each in its own time (kwin showed the old picture at the new place as it grew). So
+// there, with alpha, it shows the picture on a canvas as a window on the root does: its X window
+// only grows, to the box that holds the picture before and after a change of size (at most four
+// times its width and height), and moves with it when it only moves; a change is one buffer,
+// transparent around the picture and outside its shape, the bounding shape holding the shape
+// before and after, the input shape the new one.
 #pragma once
 
 #include <vector>
@@ -66,6 +74,16 @@ public:
 private:
     void _Destroy();
     void _Copy(xcb_window_t window) const;
+    void _CopyTo(xcb_window_t window, xcb_pixmap_t pixmap, const QSize& size) const;
+    bool _OnCanvas() const;
+    bool _ShowOnCanvas(xcb_window_t above, const QRect& box,
+        const std::vector<xcb_rectangle_t>* shape);
+    // Lays the picture at `at` into the pixmap of the X window's `size`, cut to `shape` (placed
+    // there), transparent around it.
+    void _Compose(const QSize& size, const QPoint& at, const std::vector<xcb_rectangle_t>& shape);
+    // A shape of the picture moved to where the picture stands at `box` in the X window.
+    std::vector<xcb_rectangle_t> _Placed(const QRect& box,
+        const std::vector<xcb_rectangle_t>& shape) const;
 
     xcb_window_t fXId = 0;
     xcb_colormap_t fColormap = 0;
@@ -75,6 +93,13 @@ private:
     QSize fCanvasSize;
     QRect fBox;  // where the canvas was shown last
     bool fShown = false;
+    // On a canvas: the X window's box, the picture's box and shape as last shown (the shape in
+    // the picture's coordinates), and the pixmap of the X window's size it is laid into.
+    QRect fXBox;
+    QRect fShownBox;
+    std::vector<xcb_rectangle_t> fShownShape;
+    xcb_pixmap_t fComposed = 0;
+    QSize fComposedSize;
 };
 
 }  // namespace BPrivate

@@ -61,10 +61,11 @@ KWinSession::KWinSession(int width, int height)
     const std::string envFile = runtime + "/session-env";
     std::map<std::string, std::string> env;
     try {
-        env = _Launch({program, "--virtual", "--xwayland", "--no-lockscreen", "--socket",
-                          "vovureru-wayland", "--width", std::to_string(width), "--height",
-                          std::to_string(height), "--xwayland-fd", std::to_string(abstract),
-                          "--xwayland-fd", std::to_string(path), "--xwayland-display", display,
+        env = _Launch({"env", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1", program, "--virtual",
+                          "--xwayland", "--no-lockscreen", "--socket", "vovureru-wayland",
+                          "--width", std::to_string(width), "--height", std::to_string(height),
+                          "--xwayland-fd", std::to_string(abstract), "--xwayland-fd",
+                          std::to_string(path), "--xwayland-display", display,
                           "/bin/sh -c '" + _FirstProgram() + "' '" + envFile + "'"},
             envFile, {abstract, path});
     } catch (...) {

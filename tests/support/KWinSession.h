@@ -21,6 +21,10 @@ public:
     explicit KWinSession(int width = 1024, int height = 768);
     ~KWinSession() override;
 
+    // Shot after shot through its ScreenShot2 interface, which kwin answers here without asking
+    // whose the call is.
+    const char* ScreenRecorder() const override { return "screen-shots"; }
+
 private:
     std::string fSocketPath;
 };

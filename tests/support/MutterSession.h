@@ -29,6 +29,8 @@ public:
 
     // Inside the session's namespaces and bus.
     pid_t Start(const std::vector<std::string>& argv, const std::vector<int>& keep = {}) override;
+    // Every frame of its screen cast.
+    const char* ScreenRecorder() const override { return "screen-cast"; }
 
 private:
     std::string _DisplayConfig(const std::string& call);

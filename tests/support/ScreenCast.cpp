@@ -1,7 +1,7 @@
 // Watching an area of mutter's monitor through its screen cast (see ScreenCast.h).
 #include "ScreenCast.h"
 
-#include "MutterSession.h"
+#include "WaylandSession.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,7 +22,7 @@ constexpr size_t kKept = 512;
 
 }  // namespace
 
-ScreenCast::ScreenCast(MutterSession& session, int x, int y, int width, int height)
+ScreenCast::ScreenCast(WaylandSession& session, int x, int y, int width, int height)
     : fWidth(width), fHeight(height)
 {
     int ends[2];
@@ -30,9 +30,10 @@ ScreenCast::ScreenCast(MutterSession& session, int x, int y, int width, int heig
         throw std::runtime_error("ScreenCast: no pipe");
     fPipe = ends[0];
     fcntl(fPipe, F_SETFD, FD_CLOEXEC);
-    // Given as text: inside the session /tmp is the session's own, where a checkout in /tmp (a
-    // clean clone's) cannot be seen. Debian's Python, which has the D-Bus and GLib modules.
-    std::ifstream file(std::string(VOVURERU_SOURCE_DIR) + "/tests/support/screen-cast");
+    // Given as text: inside mutter's session /tmp is the session's own, where a checkout in /tmp
+    // (a clean clone's) cannot be seen. Debian's Python, which has the D-Bus and GLib modules.
+    std::ifstream file(std::string(VOVURERU_SOURCE_DIR) + "/tests/support/"
+        + session.ScreenRecorder());
     const std::string recorder((std::istreambuf_iterator<char>(file)), {});
     fRecorder = session.Start({"/usr/bin/python3", "-c", recorder, std::to_string(ends[1]),
                                   std::to_string(x), std::to_string(y), std::to_string(width),
@@ -121,8 +122,13 @@ bool ScreenCast::Next(uint64_t* number, Frame* frame, std::chrono::milliseconds 
 ScreenCast::Frame ScreenCast::Settled(std::chrono::milliseconds quiet)
 {
     uint64_t number = 0;
-    Frame frame = Latest(&number);
-    while (Next(&number, &frame, quiet)) {
+    Frame frame = Latest(&number), next;
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - since < quiet && Next(&number, &next, quiet)) {
+        if (next != frame) {
+            frame = std::move(next);
+            since = std::chrono::steady_clock::now();
+        }
     }
-    return Latest();
+    return frame;
 }

@@ -1,7 +1,8 @@
-// What mutter shows in an area of its monitor, frame by frame, read through its screen cast.
-// Under XWayland the root has no pixels to read (GetImage on it fails) and a window's own pixels
-// are not what the compositor makes of them, so the tests and benchmarks that look at the screen
-// under mutter watch it this way (tests/support/screen-cast does the D-Bus and PipeWire part).
+// What a Wayland compositor shows in an area of its monitor, frame by frame: every frame of
+// mutter's screen cast, or kwin's screen shots one after the other. Under XWayland the root has
+// no pixels to read (GetImage on it fails) and a window's own pixels are not what the compositor
+// makes of them, so the tests and benchmarks that look at the screen there watch it this way (the
+// session's recorder script in tests/support does the D-Bus part).
 #pragma once
 
 #include <chrono>
@@ -13,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-class MutterSession;
+class WaylandSession;
 
 class ScreenCast {
 public:
@@ -21,7 +22,7 @@ public:
 
     // Records the area (root coordinates) and returns once its first frame has come; throws when
     // none comes.
-    ScreenCast(MutterSession& session, int x, int y, int width, int height);
+    ScreenCast(WaylandSession& session, int x, int y, int width, int height);
     ~ScreenCast();
     ScreenCast(const ScreenCast&) = delete;
     ScreenCast& operator=(const ScreenCast&) = delete;
@@ -31,7 +32,8 @@ public:
     // The frame after `number`, waiting for it until `timeout`; false when none came. Frames
     // are kept until read (or until a few hundred are waiting), so none is missed.
     bool Next(uint64_t* number, Frame* frame, std::chrono::milliseconds timeout);
-    // The newest frame once none has come for `quiet`.
+    // The newest frame once it has not changed for `quiet` (mutter's cast sends none meanwhile,
+    // kwin's shots repeat it).
     Frame Settled(std::chrono::milliseconds quiet = std::chrono::milliseconds(300));
 
 private:

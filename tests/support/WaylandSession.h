@@ -20,6 +20,8 @@ public:
     // Starts a program inside the session in a process group of its own, quietly, keeping the
     // descriptors `keep`; returns its pid.
     virtual pid_t Start(const std::vector<std::string>& argv, const std::vector<int>& keep = {});
+    // The script of tests/support that records an area of what the compositor shows (ScreenCast).
+    virtual const char* ScreenRecorder() const = 0;
 
     const std::string& Display() const { return fDisplay; }
 

@@ -1,12 +1,16 @@
 // Under GNOME's compositor (mutter, with its XWayland) a shaped frameless window that grows shows
 // all of its new picture once mutter has applied the change (mutter read the new shape, which
 // goes out before the new size, while the window was still small, and kept it cut to the old
-// size), and, once it has grown, shows no frame in between as it grows and shrinks again, also
-// when it shrinks after the pointer left it while it lay over a neighbour, and leaves the pointer
-// outside its box to the window below. What mutter composites is read through its screen cast.
+// size), and shows no frame in between as it shrinks after the pointer left it while it lay
+// over a neighbour. Under mutter and under KDE's compositor (kwin, which frames the window: its
+// stand-in shows it), once it has grown, it shows no frame in between as it grows and shrinks
+// again, nothing outside its shape, and leaves the pointer outside its box to the window below.
+// What the compositor shows is read through mutter's screen cast or kwin's screen shots.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,7 @@
 #include <interface/Window.h>
 
 #include "support/AppHarness.h"
+#include "support/KWinSession.h"
 #include "support/ManagerBarrier.h"
 #include "support/MutterSession.h"
 #include "support/ScreenCast.h"
@@ -47,9 +52,20 @@ std::vector<uint32_t> Expected(const Box& box)
     return picture;
 }
 
-// A frameless window of the dock's kind painted in one colour, clipped to a picture that covers
-// it at any size up to kLarge (the shape is cut to the window's size as it changes).
-BWindow* ShapedWindow()
+// The window's part its shape keeps (window coordinates): all of it, at any size up to kLarge.
+const BRect kWhole(0, 0, kLarge.right - kLarge.left, kLarge.bottom - kLarge.top);
+
+// What shows of a window at `box` whose shape keeps `kept` of it.
+Box Kept(const Box& box, const BRect& kept)
+{
+    return {std::max(box.left, box.left + int(kept.left)),
+        std::max(box.top, box.top + int(kept.top)), std::min(box.right, box.left + int(kept.right)),
+        std::min(box.bottom, box.top + int(kept.bottom))};
+}
+
+// A frameless window of the dock's kind painted in one colour all over, clipped to a picture of
+// `kept` (the shape is cut to the window's size as it changes).
+BWindow* ShapedWindow(const BRect& kept)
 {
     BWindow* window = new BWindow(BRect(kSmall.left, kSmall.top, kSmall.right, kSmall.bottom),
         "shaped", B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL, 0);
@@ -58,7 +74,7 @@ BWindow* ShapedWindow()
     window->AddChild(view);
     BPicture picture;
     view->BeginPicture(&picture);
-    view->FillRect(BRect(0, 0, kLarge.right - kLarge.left, kLarge.bottom - kLarge.top));
+    view->FillRect(kept);
     view->EndPicture();
     window->ClipWindowToPicture(&picture, B_ORIGIN, 0);
     window->Show();
@@ -77,15 +93,25 @@ public:
     std::atomic<int> moves{0};
 };
 
-// Runs `steps` on the test's thread with a mutter session and its screen cast of the area, over
-// the desktop.
-void InSession(const std::function<void(ScreenCast&, XClient&)>& steps)
+enum class Compositor {
+    Mutter,
+    KWin
+};
+
+// Runs `steps` on the test's thread with the compositor's session and its recording of the area,
+// over the desktop.
+void InSession(const std::function<void(ScreenCast&, XClient&)>& steps,
+    Compositor compositor = Compositor::Mutter)
 {
     TempHome home;
-    MutterSession session({"1024x768"});
+    std::unique_ptr<WaylandSession> session;
+    if (compositor == Compositor::Mutter)
+        session = std::make_unique<MutterSession>(std::vector<std::string>{"1024x768"});
+    else
+        session = std::make_unique<KWinSession>();
     // Made here, not on the application's thread: if it throws, the test fails and the session
     // still ends.
-    ScreenCast cast(session, kLeft, kTop, kWidth, kHeight);
+    ScreenCast cast(*session, kLeft, kTop, kWidth, kHeight);
     AppHarness app;
     app.Run([&] {
         XClient x;
@@ -94,20 +120,23 @@ void InSession(const std::function<void(ScreenCast&, XClient&)>& steps)
     });
 }
 
-// Runs `steps` in a session with the shaped window shown small over the desktop; the window goes
-// afterwards.
-void WithShapedWindow(const std::function<void(ScreenCast&, BWindow*)>& steps)
+// Runs `steps` in a session with the shaped window (keeping `kept`) shown small over the
+// desktop; the window goes afterwards.
+void WithShapedWindow(const std::function<void(ScreenCast&, BWindow*)>& steps,
+    Compositor compositor = Compositor::Mutter, const BRect& kept = kWhole)
 {
-    InSession([&](ScreenCast& cast, XClient&) {
-        BWindow* window = ShapedWindow();
-        ASSERT_TRUE(AppHarness::Barrier(window));
-        if (WaitFor([&] { return cast.Latest() == Expected(kSmall); }))
-            steps(cast, window);
-        else
-            ADD_FAILURE() << "the window did not show";
-        ASSERT_TRUE(window->Lock());
-        window->Quit();
-    });
+    InSession(
+        [&](ScreenCast& cast, XClient&) {
+            BWindow* window = ShapedWindow(kept);
+            ASSERT_TRUE(AppHarness::Barrier(window));
+            if (WaitFor([&] { return cast.Latest() == Expected(Kept(kSmall, kept)); }))
+                steps(cast, window);
+            else
+                ADD_FAILURE() << "the window did not show";
+            ASSERT_TRUE(window->Lock());
+            window->Quit();
+        },
+        compositor);
 }
 
 }  // namespace
@@ -129,71 +158,115 @@ TEST(WindowResizeUnderMutter, AShapedWindowThatGrowsShowsItsWholeNewPicture)
     });
 }
 
+class WindowResizeUnderXWayland : public ::testing::TestWithParam<Compositor> {};
+
 // mutter places a window from X's configure and shows its pixels from XWayland's next buffer,
 // each in its own time: a frame in between (the new picture at the old place, or the old one at
-// the new place) showed in about every second change. Every frame mutter composites from the
-// change on is read until the new picture shows.
-TEST(WindowResizeUnderMutter, AWindowThatHasGrownOnceGrowsAndShrinksWithNoFrameInBetween)
+// the new place) showed in about every second change; kwin did the same with the stand-in (the
+// old picture at the new place in every first grow). Every frame mutter composites from the
+// change on is read until the new picture shows, and under kwin a shot of each frame it paints
+// while the test asks.
+TEST_P(WindowResizeUnderXWayland, AWindowThatHasGrownOnceGrowsAndShrinksWithNoFrameInBetween)
 {
-    WithShapedWindow([](ScreenCast& cast, BWindow* window) {
-        const std::vector<uint32_t> small = Expected(kSmall);
-        const std::vector<uint32_t> large = Expected(kLarge);
-        // The first grow may change the X window itself.
-        ASSERT_NO_FATAL_FAILURE(ChangeTo(window, kLarge));
-        ASSERT_TRUE(WaitFor([&] { return cast.Latest() == large; }));
-        ASSERT_NO_FATAL_FAILURE(ChangeTo(window, kSmall));
-        ASSERT_TRUE(WaitFor([&] { return cast.Latest() == small; }));
-        for (int round = 0; round < 10; round++) {
-            for (const Box* box : {&kLarge, &kSmall}) {
-                const std::vector<uint32_t>& before = box == &kLarge ? small : large;
-                const std::vector<uint32_t>& after = box == &kLarge ? large : small;
-                uint64_t number = 0;
-                cast.Latest(&number);
-                ASSERT_NO_FATAL_FAILURE(ChangeTo(window, *box));
-                ScreenCast::Frame frame;
-                do {
-                    ASSERT_TRUE(cast.Next(&number, &frame, std::chrono::seconds(10)))
-                        << "round " << round << ": no frame with the new picture";
-                    ASSERT_TRUE(frame == before || frame == after)
-                        << "round " << round << (box == &kLarge ? ", growing" : ", shrinking")
-                        << ": a frame in between";
-                } while (frame != after);
+    WithShapedWindow(
+        [](ScreenCast& cast, BWindow* window) {
+            const std::vector<uint32_t> small = Expected(kSmall);
+            const std::vector<uint32_t> large = Expected(kLarge);
+            // The first grow may change the X window itself.
+            ASSERT_NO_FATAL_FAILURE(ChangeTo(window, kLarge));
+            ASSERT_TRUE(WaitFor([&] { return cast.Latest() == large; }));
+            ASSERT_NO_FATAL_FAILURE(ChangeTo(window, kSmall));
+            ASSERT_TRUE(WaitFor([&] { return cast.Latest() == small; }));
+            for (int round = 0; round < 10; round++) {
+                for (const Box* box : {&kLarge, &kSmall}) {
+                    const std::vector<uint32_t>& before = box == &kLarge ? small : large;
+                    const std::vector<uint32_t>& after = box == &kLarge ? large : small;
+                    uint64_t number = 0;
+                    cast.Latest(&number);
+                    ASSERT_NO_FATAL_FAILURE(ChangeTo(window, *box));
+                    ScreenCast::Frame frame;
+                    do {
+                        ASSERT_TRUE(cast.Next(&number, &frame, std::chrono::seconds(10)))
+                            << "round " << round << ": no frame with the new picture";
+                        ASSERT_TRUE(frame == before || frame == after)
+                            << "round " << round << (box == &kLarge ? ", growing" : ", shrinking")
+                            << ": a frame in between";
+                    } while (frame != after);
+                }
             }
-        }
-    });
+        },
+        GetParam());
 }
 
-// Grown once, the window stands in a larger X window, which lies over its neighbour after it
-// has shrunk again: the pointer there is the neighbour's.
-TEST(WindowResizeUnderMutter, AShrunkWindowLeavesThePointerBesideItToTheWindowBelow)
+// A window painted beyond its shape (as an icon's soft edge is): grown once and shrunk again, it
+// shows nothing outside its new shape, where the old one lay. Its X window (under kwin its
+// stand-in) keeps the old shape for the change, so that neither picture is cut whichever comes
+// first; kwin showed the new picture's pixels there for good.
+TEST_P(WindowResizeUnderXWayland, AShrunkWindowShowsNothingOutsideItsShape)
 {
-    WithShapedWindow([](ScreenCast&, BWindow* window) {
-        BWindow* neighbour = new BWindow(BRect(150, 100, 189, 139), "neighbour",
-            B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
-        PointerView* view = new PointerView(neighbour->Bounds());
-        neighbour->AddChild(view);
-        neighbour->Show();
-        ASSERT_TRUE(AppHarness::Barrier(neighbour));
-        XClient x;
-        const xcb_window_t shaped = x.FindWindow("shaped");
-        const XBox large = kLarge.X();
-        const XBox small = kSmall.X();
-        ASSERT_NO_FATAL_FAILURE(ChangeTo(window, kLarge));
-        ASSERT_TRUE(WaitFor([&] { return x.InputBox(shaped) == large; }));
-        ASSERT_NO_FATAL_FAILURE(ChangeTo(window, kSmall));
-        // Its X window still holds the large box.
-        ASSERT_TRUE(WaitFor([&] {
-            return x.InputBox(shaped) == small && x.Geometry(shaped) == large;
-        }));
-        x.MovePointer(165, 120);
-        x.MovePointer(166, 121);
-        x.Flush();
-        EXPECT_TRUE(WaitFor([&] { return view->moves > 0; }))
-            << "the pointer beside the shrunk window did not reach the window below";
-        ASSERT_TRUE(neighbour->Lock());
-        neighbour->Quit();
-    });
+    const BRect kept(10, 10, 29, 29);
+    WithShapedWindow(
+        [&](ScreenCast& cast, BWindow* window) {
+            const std::vector<uint32_t> small = Expected(Kept(kSmall, kept));
+            const std::vector<uint32_t> large = Expected(Kept(kLarge, kept));
+            for (int round = 0; round < 2; round++) {
+                ASSERT_NO_FATAL_FAILURE(ChangeTo(window, kLarge));
+                ASSERT_TRUE(WaitFor([&] { return cast.Latest() == large; })) << "round " << round;
+                ASSERT_NO_FATAL_FAILURE(ChangeTo(window, kSmall));
+                EXPECT_TRUE(WaitFor([&] { return cast.Latest() == small; }))
+                    << "round " << round << ": more than its shape shows";
+            }
+        },
+        GetParam(), kept);
 }
+
+// Grown once, the window stands in a larger X window (under kwin its stand-in does), which lies
+// over its neighbour after it has shrunk again: the pointer there is the neighbour's.
+TEST_P(WindowResizeUnderXWayland, AShrunkWindowLeavesThePointerBesideItToTheWindowBelow)
+{
+    WithShapedWindow(
+        [](ScreenCast&, BWindow* window) {
+            BWindow* neighbour = new BWindow(BRect(150, 100, 189, 139), "neighbour",
+                B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+            PointerView* view = new PointerView(neighbour->Bounds());
+            neighbour->AddChild(view);
+            neighbour->Show();
+            ASSERT_TRUE(AppHarness::Barrier(neighbour));
+            XClient x;
+            const xcb_window_t shaped = x.FindWindow("shaped");
+            // What shows it: the window on the root, or the stand-in right above its frame.
+            auto showing = [&] {
+                const xcb_window_t top = x.TopLevel(shaped);
+                const std::vector<xcb_window_t> stacking = x.Stacking();
+                const auto at = std::find(stacking.begin(), stacking.end(), top);
+                if (top == shaped || at == stacking.end() || at + 1 == stacking.end())
+                    return top;
+                return *(at + 1);
+            };
+            const XBox large = kLarge.X();
+            const XBox small = kSmall.X();
+            ASSERT_NO_FATAL_FAILURE(ChangeTo(window, kLarge));
+            ASSERT_TRUE(WaitFor([&] { return x.InputBox(showing()) == large; }));
+            ASSERT_NO_FATAL_FAILURE(ChangeTo(window, kSmall));
+            // Its X window still holds the large box.
+            ASSERT_TRUE(WaitFor([&] {
+                const xcb_window_t shown = showing();
+                return x.InputBox(shown) == small && x.Geometry(shown) == large;
+            }));
+            x.MovePointer(165, 120);
+            x.MovePointer(166, 121);
+            x.Flush();
+            EXPECT_TRUE(WaitFor([&] { return view->moves > 0; }))
+                << "the pointer beside the shrunk window did not reach the window below";
+            ASSERT_TRUE(neighbour->Lock());
+            neighbour->Quit();
+        },
+        GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, WindowResizeUnderXWayland,
+    ::testing::Values(Compositor::Mutter, Compositor::KWin),
+    [](const auto& test) { return test.param == Compositor::Mutter ? "Mutter" : "KWin"; });
 
 namespace {
 
