@@ -2,18 +2,21 @@
 // edges and the tab) read with XGetImage every millisecond through 100 grows and 100 shrinks of
 // the real dock, counting the frames that are neither the picture before nor the one after.
 // Usage: icon_frames_bench [--compositor "COMMAND"] [--wm "COMMAND"] [--rounds N]
-//        [--desktop window|pixmap|colour] [--strays FOLDER] [--mutter]
+//        [--desktop window|pixmap|colour] [--strays FOLDER] [--mutter | --kwin]
 //        (the desktop: a plain window of another program, or the root's background as a
 //        published pixmap or as a colour alone; --compositor: e.g. xcompmgr,
 //        "picom --backend xrender --config /dev/null", or "xfwm4 --compositor=on", a window
 //        manager that composites; --wm: a window manager that does not, e.g. openbox, also
 //        beside a compositor; --mutter: GNOME's compositor with its XWayland, where every
 //        frame it composites is read through its screen cast instead, over a desktop window;
-//        with --strays the two pictures and every distinct stray one are saved there as PNGs)
+//        --kwin: KDE's compositor with its XWayland, read through its screen shots, one after
+//        the other, each of a frame it paints (not every frame, then); with --strays the two
+//        pictures and every distinct stray one are saved there as PNGs)
 #include <support/AppHarness.h>
 #include <support/DockFiles.h>
 #include <support/DockProcess.h>
 #include <support/IconsScreen.h>
+#include <support/KWinSession.h>
 #include <support/MutterSession.h>
 #include <support/ScreenCast.h>
 #include <support/TempHome.h>
@@ -53,8 +56,9 @@ struct Area {
     int x, y, width, height;
 };
 
-// Where the pictures come from: XGetImage of the root, every millisecond; or, under mutter, whose
-// XWayland has no root pixels to read, every frame that mutter's screen cast sends.
+// Where the pictures come from: XGetImage of the root, every millisecond; or, under a Wayland
+// compositor, whose XWayland has no root pixels to read, every frame that mutter's screen cast
+// sends or kwin's screen shots one after the other.
 class Screen {
 public:
     Screen(XClient& x, const Area& area, ScreenCast* cast) : fX(x), fArea(area), fCast(cast) {}
@@ -197,10 +201,12 @@ int main(int argc, char** argv)
     std::vector<std::string> compositor, manager;
     int rounds = 100;
     std::string strayFolder, desktop = "window";
-    bool mutter = false;
+    bool mutter = false, kwin = false;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--mutter") == 0) {
             mutter = true;
+        } else if (strcmp(argv[i], "--kwin") == 0) {
+            kwin = true;
         } else if (i + 1 == argc) {
             break;
         } else if (strcmp(argv[i], "--compositor") == 0 || strcmp(argv[i], "--wm") == 0) {
@@ -218,9 +224,11 @@ int main(int argc, char** argv)
     }
     TempHome home;
     std::optional<XServer> server;
-    std::optional<MutterSession> session;
+    std::unique_ptr<WaylandSession> session;
     if (mutter) {
-        session.emplace(std::vector<std::string>{"1024x768"});
+        session = std::make_unique<MutterSession>(std::vector<std::string>{"1024x768"});
+    } else if (kwin) {
+        session = std::make_unique<KWinSession>();
     } else {
         server.emplace();
         if (!compositor.empty())
@@ -229,7 +237,7 @@ int main(int argc, char** argv)
             server->StartWindowManager(manager);
     }
     XClient x;
-    if (mutter)
+    if (session)
         x.CreateDesktopWindow(0x3A6EA5);
     else if (desktop == "window")
         x.CreatePlainWindow(0, 0, 1024, 768, 0x3A6EA5);
@@ -246,7 +254,7 @@ int main(int argc, char** argv)
     const XBox zoomed = icons::FloatingBox(kZoomed);
     const Area area{zoomed.x - 4, zoomed.y - 4, zoomed.width + 8, zoomed.height + 8};
     std::optional<ScreenCast> cast;
-    if (mutter)
+    if (session)
         cast.emplace(*session, area.x, area.y, area.width, area.height);
     Screen screen(x, area, cast ? &*cast : nullptr);
     const Picture rest = screen.Settled();
@@ -265,10 +273,14 @@ int main(int argc, char** argv)
     }
     printf("icon_frames_bench (%s), %dx%d pixels %s\n",
         mutter                    ? "mutter"
+            : kwin                ? "kwin"
             : !compositor.empty() ? compositor[0].c_str()
             : !manager.empty()    ? manager[0].c_str()
                                   : "no window manager",
-        area.width, area.height, mutter ? "in every frame of its screen cast" : "sampled every ms");
+        area.width, area.height,
+        mutter     ? "in every frame of its screen cast"
+            : kwin ? "in screen shots one after the other"
+                   : "sampled every ms");
     printf("%-8s %7s %9s %14s %13s %9s %12s\n", "change", "rounds", "samples", "stray frames",
         "rounds hit", "timeouts", "shown after");
     for (auto [name, t] : {std::pair{"grow", grows}, std::pair{"shrink", shrinks}})
