@@ -10,6 +10,26 @@
 
 namespace BPrivate {
 
+namespace {
+
+// A pixmap of `size` and `depth` in `*pixmap`, made anew when its size `*had` differs.
+void KeepPixmap(xcb_pixmap_t* pixmap, QSize* had, const QSize& size, uint8_t depth)
+{
+    xcb_connection_t* c = X11::Connection();
+    if (*pixmap != 0 && *had != size) {
+        xcb_free_pixmap(c, *pixmap);
+        *pixmap = 0;
+    }
+    if (*pixmap == 0) {
+        *pixmap = xcb_generate_id(c);
+        xcb_create_pixmap(c, depth, *pixmap, X11::Root(), uint16_t(size.width()),
+            uint16_t(size.height()));
+        *had = size;
+    }
+}
+
+}  // namespace
+
 StandIn::~StandIn()
 {
     _Destroy();
@@ -82,19 +102,9 @@ bool StandIn::Prepare(xcb_visualid_t visual, uint8_t depth)
 
 xcb_pixmap_t StandIn::Canvas(const QSize& size, xcb_visualid_t visual, uint8_t depth)
 {
-    xcb_connection_t* c = X11::Connection();
     if (size.isEmpty() || !Prepare(visual, depth))
         return 0;
-    if (fCanvas != 0 && fCanvasSize != size) {
-        xcb_free_pixmap(c, fCanvas);
-        fCanvas = 0;
-    }
-    if (fCanvas == 0) {
-        fCanvas = xcb_generate_id(c);
-        xcb_create_pixmap(c, depth, fCanvas, X11::Root(), uint16_t(size.width()),
-            uint16_t(size.height()));
-        fCanvasSize = size;
-    }
+    KeepPixmap(&fCanvas, &fCanvasSize, size, depth);
     // Drawn anew for the next showing: where it was shown is not where it will be.
     fBox = QRect();
     return fCanvas;
@@ -188,16 +198,7 @@ void StandIn::_Compose(const QSize& size, const QPoint& at,
     const std::vector<xcb_rectangle_t>& shape)
 {
     xcb_connection_t* c = X11::Connection();
-    if (fComposed != 0 && fComposedSize != size) {
-        xcb_free_pixmap(c, fComposed);
-        fComposed = 0;
-    }
-    if (fComposed == 0) {
-        fComposed = xcb_generate_id(c);
-        xcb_create_pixmap(c, fDepth, fComposed, X11::Root(), uint16_t(size.width()),
-            uint16_t(size.height()));
-        fComposedSize = size;
-    }
+    KeepPixmap(&fComposed, &fComposedSize, size, fDepth);
     const xcb_gcontext_t gc = xcb_generate_id(c);
     const uint32_t transparent = 0;
     xcb_create_gc(c, gc, fComposed, XCB_GC_FOREGROUND, &transparent);
