@@ -61,11 +61,13 @@ KWinSession::KWinSession(int width, int height)
     const std::string envFile = runtime + "/session-env";
     std::map<std::string, std::string> env;
     try {
-        env = _Launch({"env", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1", program, "--virtual",
-                          "--xwayland", "--no-lockscreen", "--socket", "vovureru-wayland",
-                          "--width", std::to_string(width), "--height", std::to_string(height),
-                          "--xwayland-fd", std::to_string(abstract), "--xwayland-fd",
-                          std::to_string(path), "--xwayland-display", display,
+        // It paints with Mesa's software renderer, by default on a thread per processor: one
+        // is enough for a test's output, and leaves the processors to the tests beside it.
+        env = _Launch({"env", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1", "LP_NUM_THREADS=1", program,
+                          "--virtual", "--xwayland", "--no-lockscreen", "--socket",
+                          "vovureru-wayland", "--width", std::to_string(width), "--height",
+                          std::to_string(height), "--xwayland-fd", std::to_string(abstract),
+                          "--xwayland-fd", std::to_string(path), "--xwayland-display", display,
                           "/bin/sh -c '" + _FirstProgram() + "' '" + envFile + "'"},
             envFile, {abstract, path});
     } catch (...) {
