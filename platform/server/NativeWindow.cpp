@@ -1443,6 +1443,11 @@ void NativeWindow::moveEvent(QMoveEvent*)
 void NativeWindow::resizeEvent(QResizeEvent*)
 {
     _ReportManagerGeometry();
+    // A canvas the manager has just grown: what was painted into it before was cut to the size
+    // Qt knew then, and the Expose of the grow may have been handled before Qt learnt the new
+    // size, so that its paint was cut too. Painted again now, whole (the same picture).
+    if (_OnCanvas() && isExposed() && size() == fXBox.size())
+        _Paint();
 }
 
 // Only a window manager moves or resizes windows behind the client's back, and only the
