@@ -267,6 +267,12 @@ std::vector<xcb_atom_t> XClient::AtomList(xcb_window_t window, const char* prope
     return _List(window, property, XCB_ATOM_ATOM);
 }
 
+bool XClient::HasAtom(xcb_window_t window, const char* property, const char* name)
+{
+    const std::vector<xcb_atom_t> atoms = AtomList(window, property);
+    return std::find(atoms.begin(), atoms.end(), Atom(name)) != atoms.end();
+}
+
 xcb_window_t XClient::PointerChild()
 {
     xcb_query_pointer_reply_t* reply =

@@ -59,6 +59,8 @@ public:
     std::vector<uint32_t> SettledPixels(int x, int y, int width, int height,
         std::chrono::milliseconds quiet = std::chrono::milliseconds(300));
     std::vector<xcb_atom_t> AtomList(xcb_window_t window, const char* property);
+    // Whether the window's atom list `property` holds the atom named `name`.
+    bool HasAtom(xcb_window_t window, const char* property, const char* name);
     // The windows the window manager lists as managed (the root's _NET_CLIENT_LIST).
     std::vector<xcb_window_t> ClientList();
     bool Cardinal(xcb_window_t window, const char* property, uint32_t* value);

@@ -19,6 +19,7 @@
 
 #include "support/AppHarness.h"
 #include "support/Desktop.h"
+#include "support/FloatingState.h"
 #include "support/IconsScreen.h"
 #include "support/ManagerBarrier.h"
 #include "support/TempHome.h"
@@ -78,11 +79,6 @@ void Close(XClient& x, BWindow* window)
     ASSERT_TRUE(window->Lock());
     window->Quit();
     ASSERT_TRUE(WaitFor([&] { return x.FindWindow(title) == 0; }));
-}
-
-bool Has(const std::vector<xcb_atom_t>& atoms, xcb_atom_t atom)
-{
-    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
 }
 
 struct Look {
@@ -210,13 +206,7 @@ TEST_P(FloatingAll, IsOnEveryWorkspaceOutOfTaskBarsUndecoratedWhereItWasPut)
             // No frame around it: its top-level has its box.
             EXPECT_EQ(x.Geometry(x.TopLevel(native)), c.box);
 
-            const std::vector<xcb_atom_t> state = x.AtomList(native, "_NET_WM_STATE");
-            for (const char* name :
-                {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
-                EXPECT_TRUE(Has(state, x.Atom(name))) << name;
-            uint32_t on = 0;
-            EXPECT_TRUE(x.Cardinal(native, "_NET_WM_DESKTOP", &on));
-            EXPECT_EQ(on, 0xFFFFFFFFu);
+            ExpectFloatingAllState(x, native);
 
             uint32_t count = 1;
             x.Cardinal(x.Root(), "_NET_NUMBER_OF_DESKTOPS", &count);

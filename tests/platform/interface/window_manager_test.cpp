@@ -12,6 +12,7 @@
 
 #include "support/AppHarness.h"
 #include "support/DisplayTest.h"
+#include "support/FloatingState.h"
 #include "support/WindowFlags.h"
 #include "support/XClient.h"
 
@@ -52,11 +53,6 @@ size_t StackIndex(XClient& x, xcb_window_t client)
 {
     std::vector<xcb_window_t> order = x.Stacking();
     return size_t(std::find(order.begin(), order.end(), x.TopLevel(client)) - order.begin());
-}
-
-bool Contains(const std::vector<xcb_atom_t>& atoms, xcb_atom_t atom)
-{
-    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
 }
 
 }  // namespace
@@ -130,14 +126,7 @@ TEST_F(WindowManager, FloatingAllStaysAboveANormalWindowAndOnEveryDesktop)
         ASSERT_TRUE(AppHarness::Barrier(normal));
         EXPECT_TRUE(WaitFor([&] { return StackIndex(x, f) > StackIndex(x, n); }));
 
-        std::vector<xcb_atom_t> state = x.AtomList(f, "_NET_WM_STATE");
-        // Sticky shows as the all-desktops number; window managers differ on the state atom.
-        for (const char* name :
-            {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
-            EXPECT_TRUE(Contains(state, x.Atom(name))) << name;
-        uint32_t desktop = 0;
-        EXPECT_TRUE(x.Cardinal(f, "_NET_WM_DESKTOP", &desktop));
-        EXPECT_EQ(desktop, 0xFFFFFFFFu);
+        ExpectFloatingAllState(x, f);
 
         // Another desktop: the floating window stays, the normal one goes, both are told.
         x.SendWindowManagerRequest(x.Root(), "_NET_CURRENT_DESKTOP", 1);
@@ -151,9 +140,7 @@ TEST_F(WindowManager, FloatingAllStaysAboveANormalWindowAndOnEveryDesktop)
         floating->SetFeel(B_NORMAL_WINDOW_FEEL);
         floating->Unlock();
         ASSERT_TRUE(AppHarness::Barrier(floating));
-        EXPECT_TRUE(WaitFor([&] {
-            return !Contains(x.AtomList(f, "_NET_WM_STATE"), x.Atom("_NET_WM_STATE_ABOVE"));
-        }));
+        EXPECT_TRUE(WaitFor([&] { return !x.HasAtom(f, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"); }));
     });
 }
 
