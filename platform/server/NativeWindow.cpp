@@ -20,6 +20,7 @@
 #include <app/AppDefs.h>
 #include <app/Message.h>
 #include <kernel/OS.h>
+#include <server/Canvas.h>
 #include <server/Compositor.h>
 #include <server/DisplayServer.h>
 #include <server/EventLoop.h>
@@ -149,13 +150,9 @@ bool NativeWindow::_OnCanvas() const
 // new one: its canvas moves with it. One that changes size grows its canvas to hold it.
 void NativeWindow::_PlaceOnCanvas(const QRect& root, const QSize& before)
 {
-    QRect box = root;
-    if (_OnCanvas() && isVisible() && !fXBox.isEmpty()) {
-        const QRect moved(root.topLeft() - fOnCanvas, fXBox.size());
-        const QRect both = root.size() == before ? moved : fXBox.united(root);
-        if (both.width() <= 4 * root.width() && both.height() <= 4 * root.height())
-            box = both;
-    }
+    const QRect was(fXBox.topLeft() + fOnCanvas, before);
+    const QRect box = _OnCanvas() && isVisible() && !fXBox.isEmpty() ? CanvasBox(fXBox, was, root)
+                                                                     : root;
     fXBox = box;
     fOnCanvas = root.topLeft() - box.topLeft();
 }

@@ -6,6 +6,7 @@
 
 #include <xcb/shape.h>
 
+#include <server/Canvas.h>
 #include <server/X11.h>
 
 namespace BPrivate {
@@ -142,14 +143,7 @@ bool StandIn::_ShowOnCanvas(xcb_window_t above, const QRect& box,
     const std::vector<xcb_rectangle_t> now = shape != nullptr
         ? *shape
         : std::vector<xcb_rectangle_t>{{0, 0, uint16_t(box.width()), uint16_t(box.height())}};
-    QRect xbox = box;
-    if (fShown && !fXBox.isEmpty()) {
-        const QRect both = box.size() == fShownBox.size()
-            ? fXBox.translated(box.topLeft() - fShownBox.topLeft())
-            : fXBox.united(box);
-        if (both.width() <= 4 * box.width() && both.height() <= 4 * box.height())
-            xbox = both;
-    }
+    const QRect xbox = fShown && !fXBox.isEmpty() ? CanvasBox(fXBox, fShownBox, box) : box;
     std::vector<xcb_rectangle_t> bounding = _Placed(box.translated(-xbox.topLeft()), now);
     const std::vector<xcb_rectangle_t> input = bounding;
     _Compose(xbox.size(), box.topLeft() - xbox.topLeft(), input);
