@@ -188,7 +188,7 @@ void NativeWindow::_SetXId(uint32 xid)
     fFrame = 0;
     fReportedSize = QSize();
     fInputShaped = false;
-    fCanvasShape.clear();
+    fCanvasShape.Clear();
     fXId = xid;
     DisplayServer::SetNativeId(this, xid);
 }
@@ -899,12 +899,9 @@ void NativeWindow::_ApplyShape()
             r.x = int16_t(r.x + fOnCanvas.x());
             r.y = int16_t(r.y + fOnCanvas.y());
         }
-        std::vector<xcb_rectangle_t> both = now;
-        if (fInputShaped)
-            both.insert(both.end(), fCanvasShape.begin(), fCanvasShape.end());
+        const std::vector<xcb_rectangle_t> both = fCanvasShape.Show(std::move(now));
         xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
             fXId, 0, 0, uint32_t(both.size()), both.data());
-        fCanvasShape = std::move(now);
         // The pointer is taken where the window and its underlay would take it: the tab and
         // the box below it.
         const int32 tab = DecorationOf(fTraits.look).tabHeight;
@@ -921,6 +918,7 @@ void NativeWindow::_ApplyShape()
     if (fInputShaped) {
         xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, fXId, 0, 0, XCB_NONE);
         fInputShaped = false;
+        fCanvasShape.Clear();
     }
     if (fStandingIn) {
         // The stand-in shows the window meanwhile.

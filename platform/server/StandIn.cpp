@@ -144,15 +144,13 @@ bool StandIn::_ShowOnCanvas(xcb_window_t above, const QRect& box,
         ? *shape
         : std::vector<xcb_rectangle_t>{{0, 0, uint16_t(box.width()), uint16_t(box.height())}};
     const QRect xbox = fShown && !fXBox.isEmpty() ? CanvasBox(fXBox, fShownBox, box) : box;
-    std::vector<xcb_rectangle_t> bounding = _Placed(box.translated(-xbox.topLeft()), now);
-    const std::vector<xcb_rectangle_t> input = bounding;
+    const std::vector<xcb_rectangle_t> input = _Placed(box.translated(-xbox.topLeft()), now);
     _Compose(xbox.size(), box.topLeft() - xbox.topLeft(), input);
     // The old picture shows until the new buffer comes: where the X window keeps its size, its
     // shape stays in the bounding one.
-    if (fShown && xbox.size() == fXBox.size())
-        for (const xcb_rectangle_t& r :
-            _Placed(fShownBox.translated(-fXBox.topLeft()), fShownShape))
-            bounding.push_back(r);
+    if (!fShown || xbox.size() != fXBox.size())
+        fBounding.Clear();
+    const std::vector<xcb_rectangle_t> bounding = fBounding.Show(input);
     if (xbox != fXBox || !fShown) {
         const uint32_t values[] = {uint32_t(xbox.x()), uint32_t(xbox.y()), uint32_t(xbox.width()),
             uint32_t(xbox.height()), above, XCB_STACK_MODE_ABOVE};
@@ -171,7 +169,6 @@ bool StandIn::_ShowOnCanvas(xcb_window_t above, const QRect& box,
     _CopyTo(fXId, fComposed, fComposedSize);
     fXBox = xbox;
     fShownBox = box;
-    fShownShape = now;
     fBox = box;
     fShown = true;
     return true;

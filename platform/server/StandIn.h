@@ -18,6 +18,8 @@
 
 #include <xcb/xcb.h>
 
+#include <server/Canvas.h>
+
 namespace BPrivate {
 
 class StandIn {
@@ -93,11 +95,11 @@ private:
     QSize fCanvasSize;
     QRect fBox;  // where the canvas was shown last
     bool fShown = false;
-    // On a canvas: the X window's box, the picture's box and shape as last shown (the shape in
-    // the picture's coordinates), and the pixmap of the X window's size it is laid into.
+    // On a canvas: the X window's box, the picture's box as last shown, the bounding shape, and
+    // the pixmap of the X window's size the picture is laid into.
     QRect fXBox;
     QRect fShownBox;
-    std::vector<xcb_rectangle_t> fShownShape;
+    CanvasShape fBounding;
     xcb_pixmap_t fComposed = 0;
     QSize fComposedSize;
 };

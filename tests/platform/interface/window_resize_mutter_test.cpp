@@ -98,6 +98,32 @@ enum class Compositor {
     KWin
 };
 
+// What shows the window `shaped`: the window on the root, or the stand-in right above its frame.
+xcb_window_t Showing(XClient& x, xcb_window_t shaped)
+{
+    const xcb_window_t top = x.TopLevel(shaped);
+    const std::vector<xcb_window_t> stacking = x.Stacking();
+    const auto at = std::find(stacking.begin(), stacking.end(), top);
+    if (top == shaped || at == stacking.end() || at + 1 == stacking.end())
+        return top;
+    return *(at + 1);
+}
+
+// Whether the bounding shape of `window` holds every pixel of `box` (root pixels).
+bool ShapeHolds(XClient& x, xcb_window_t window, const Box& box)
+{
+    const XBox at = x.Geometry(window);
+    const std::vector<XBox> rects = x.ShapeRectangles(window);
+    for (int y = box.top; y <= box.bottom; y++)
+        for (int px = box.left; px <= box.right; px++)
+            if (std::none_of(rects.begin(), rects.end(), [&](const XBox& r) {
+                    return px >= at.x + r.x && px < at.x + r.x + r.width && y >= at.y + r.y
+                        && y < at.y + r.y + r.height;
+                }))
+                return false;
+    return true;
+}
+
 // Runs `steps` on the test's thread with the compositor's session and its recording of the area,
 // over the desktop.
 void InSession(const std::function<void(ScreenCast&, XClient&)>& steps,
@@ -220,6 +246,32 @@ TEST_P(WindowResizeUnderXWayland, AShrunkWindowShowsNothingOutsideItsShape)
         GetParam(), kept);
 }
 
+// The dock paints a shrunk icon again at once (its look changes after its size): the bounding
+// shape still holds the grown one then, as the compositor may still show the grown picture. kwin
+// showed it cut to the small shape when the second change dropped the grown shape (about 5 in
+// 100 shrinks of the dock's icon on a loaded machine).
+TEST_P(WindowResizeUnderXWayland, AShrunkWindowPaintedAgainKeepsItsOldShapeUntilItsNextChange)
+{
+    WithShapedWindow(
+        [](ScreenCast& cast, BWindow* window) {
+            XClient x;
+            const xcb_window_t shaped = x.FindWindow("shaped");
+            for (int round = 0; round < 2; round++) {
+                ASSERT_NO_FATAL_FAILURE(ChangeTo(window, kLarge));
+                ASSERT_TRUE(WaitFor([&] { return cast.Latest() == Expected(kLarge); }));
+                ASSERT_NO_FATAL_FAILURE(ChangeTo(window, kSmall));
+                ASSERT_TRUE(window->Lock());
+                window->FindView("paint")->Invalidate();
+                window->Unlock();
+                ASSERT_TRUE(AppHarness::Barrier(window));
+                ASSERT_TRUE(WaitFor([&] { return cast.Latest() == Expected(kSmall); }));
+                EXPECT_TRUE(ShapeHolds(x, Showing(x, shaped), kLarge))
+                    << "round " << round << ": the grown shape went with the second change";
+            }
+        },
+        GetParam());
+}
+
 // Grown once, the window stands in a larger X window (under kwin its stand-in does), which lies
 // over its neighbour after it has shrunk again: the pointer there is the neighbour's.
 TEST_P(WindowResizeUnderXWayland, AShrunkWindowLeavesThePointerBesideItToTheWindowBelow)
@@ -234,15 +286,7 @@ TEST_P(WindowResizeUnderXWayland, AShrunkWindowLeavesThePointerBesideItToTheWind
             ASSERT_TRUE(AppHarness::Barrier(neighbour));
             XClient x;
             const xcb_window_t shaped = x.FindWindow("shaped");
-            // What shows it: the window on the root, or the stand-in right above its frame.
-            auto showing = [&] {
-                const xcb_window_t top = x.TopLevel(shaped);
-                const std::vector<xcb_window_t> stacking = x.Stacking();
-                const auto at = std::find(stacking.begin(), stacking.end(), top);
-                if (top == shaped || at == stacking.end() || at + 1 == stacking.end())
-                    return top;
-                return *(at + 1);
-            };
+            auto showing = [&] { return Showing(x, shaped); };
             const XBox large = kLarge.X();
             const XBox small = kSmall.X();
             ASSERT_NO_FATAL_FAILURE(ChangeTo(window, kLarge));
