@@ -1,6 +1,7 @@
 // What the screen shows while an icon grows and shrinks: the icon's area (with its neighbours'
 // edges and the tab) read with XGetImage every millisecond through 100 grows and 100 shrinks of
-// the real dock, counting the frames that are neither the picture before nor the one after.
+// the real dock, counting the frames that are neither the picture before nor the one after (and,
+// apart, those of the icon's first grow).
 // Usage: icon_frames_bench [--compositor "COMMAND"] [--wm "COMMAND"] [--rounds N]
 //        [--desktop window|pixmap|colour] [--strays FOLDER] [--mutter | --kwin]
 //        (the desktop: a plain window of another program, or the root's background as a
@@ -25,6 +26,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -258,7 +260,17 @@ int main(int argc, char** argv)
         cast.emplace(*session, area.x, area.y, area.width, area.height);
     Screen screen(x, area, cast ? &*cast : nullptr);
     const Picture rest = screen.Settled();
+    // The icon's first grow, which under XWayland grows its canvas and so changes its X window:
+    // sampled for half a second, counted once the grown picture is known, and not in the tally.
+    std::vector<Picture> first;
+    screen.Start();
     Hover(x);
+    for (const auto start = std::chrono::steady_clock::now();
+         std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500);) {
+        Picture picture;
+        if (screen.Next(&picture))
+            first.push_back(std::move(picture));
+    }
     const Picture grown = screen.Settled();
     Leave(x);
     if (rest == grown) {
@@ -287,6 +299,14 @@ int main(int argc, char** argv)
         printf("%-8s %7d %9d %14d %13d %9d %9.2f ms\n", name, t.rounds, t.samples, t.strayFrames,
             t.roundsWithStrayFrames, t.timeouts, t.rounds > 0 ? t.totalMs / t.rounds : 0.0);
     printf("distinct stray pictures: %zu\n", strays.size());
+    const auto stray = [&](const Picture& picture) { return picture != rest && picture != grown; };
+    printf("first grow: %td stray frames in %zu samples\n",
+        std::count_if(first.begin(), first.end(), stray), first.size());
+    if (const auto at = std::find_if(first.begin(), first.end(), stray); at != first.end())
+        Describe(*at, rest, grown, area);
+    for (size_t i = 0; i < first.size() && !strayFolder.empty(); i++)
+        if (stray(first[i]))
+            Save(first[i], area, strayFolder + "/first-" + std::to_string(i) + ".png");
     int shown = 0;
     for (const auto& [picture, count] : strays) {
         if (shown++ < 3)
