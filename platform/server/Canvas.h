@@ -22,6 +22,18 @@ inline QRect CanvasBox(const QRect& canvas, const QRect& was, const QRect& now)
     return both.width() <= 4 * now.width() && both.height() <= 4 * now.height() ? both : now;
 }
 
+// The box of a canvas for a window shown at `now`: with room as large as the window above it and
+// to its left, on the screen (`screen`), so that a later grow (an icon's, around its middle and
+// up) changes the X window's size alone, at the same corner. mutter places the X window as X
+// reports it and shows the buffer it has meanwhile: a canvas that moved showed the old picture at
+// its new corner.
+inline QRect FirstCanvasBox(const QRect& now, const QRect& screen)
+{
+    const int left = std::min(now.left(), std::max(now.left() - now.width(), screen.left()));
+    const int top = std::min(now.top(), std::max(now.top() - now.height(), screen.top()));
+    return QRect(QPoint(left, top), now.bottomRight());
+}
+
 // The bounding shape of a canvas: the shape shown now and the one shown before it. A compositor
 // applies a shape before or after the pixels it goes with (transparent outside it), so neither
 // picture is cut. A change that shows the same shape again keeps the one before: the pixels of

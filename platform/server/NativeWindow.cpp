@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegion>
+#include <QScreen>
 #include <QStyleHints>
 #include <QSurfaceFormat>
 #include <QTimer>
@@ -151,8 +152,15 @@ bool NativeWindow::_OnCanvas() const
 void NativeWindow::_PlaceOnCanvas(const QRect& root, const QSize& before)
 {
     const QRect was(fXBox.topLeft() + fOnCanvas, before);
-    const QRect box = _OnCanvas() && isVisible() && !fXBox.isEmpty() ? CanvasBox(fXBox, was, root)
-                                                                     : root;
+    const bool shown = isVisible() && !fXBox.isEmpty();
+    const QRect box = !_OnCanvas() ? root
+        : shown                    ? CanvasBox(fXBox, was, root)
+        : screen() != nullptr      ? FirstCanvasBox(root, screen()->virtualGeometry())
+                                   : root;
+    // A canvas that changes its size shows its old pixels until X reports the new size: painted
+    // before, they would be cut to the old one.
+    if (_OnCanvas() && shown && box.size() != fXBox.size())
+        fCanvasGrowing = true;
     fXBox = box;
     fOnCanvas = root.topLeft() - box.topLeft();
 }
@@ -189,6 +197,7 @@ void NativeWindow::_SetXId(uint32 xid)
     fReportedSize = QSize();
     fInputShaped = false;
     fCanvasShape.Clear();
+    fCanvasGrowing = false;
     fXId = xid;
     DisplayServer::SetNativeId(this, xid);
 }
@@ -382,7 +391,7 @@ void NativeWindow::_ReshapeAfterManager(const QSize& size)
     fReportedSize = size;
     if (!resized || !fChildOfRoot || fStandingIn)
         return;
-    if ((_Shaped() || _OnCanvas()) && size == fXBox.size()) {
+    if ((_Shaped() || _OnCanvas()) && size == fXBox.size() && !fCanvasGrowing) {
         _ApplyShape();
         xcb_flush(X11::Connection());
     }
@@ -672,6 +681,10 @@ void NativeWindow::Reparented(bool ontoRoot, int32 x, int32 y)
     fFrame = 0;
     if (!ontoRoot)
         fBackdrop.LeaveParentsBackground(fXId);
+    // A window shown on a canvas that a manager frames after all (kwin frames every window) has
+    // its own box again.
+    if (!ontoRoot && fHaveSpec && fXBox != _RootRect(fTraits))
+        _InOneStep([&] { _ApplyTraits(fTraits); });
     // Where a compositor draws, the stand-in's window is made before the first change it shows:
     // a compositor that met it only then drew the change before the stand-in (the window missing
     // for a moment). Without one it waits for that change: a window per icon less at start-up.
@@ -899,9 +912,14 @@ void NativeWindow::_ApplyShape()
             r.x = int16_t(r.x + fOnCanvas.x());
             r.y = int16_t(r.y + fOnCanvas.y());
         }
-        const std::vector<xcb_rectangle_t> both = fCanvasShape.Show(std::move(now));
-        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
-            fXId, 0, 0, uint32_t(both.size()), both.data());
+        // A growing canvas keeps its old bounding shape until it has its new size, which the
+        // new one would be cut to (mutter cuts a shape to the size it knows), and the part it
+        // gains has no pixels of ours yet.
+        if (!fCanvasGrowing) {
+            const std::vector<xcb_rectangle_t> both = fCanvasShape.Show(std::move(now));
+            xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                XCB_CLIP_ORDERING_UNSORTED, fXId, 0, 0, uint32_t(both.size()), both.data());
+        }
         // The pointer is taken where the window and its underlay would take it: the tab and
         // the box below it.
         const int32 tab = DecorationOf(fTraits.look).tabHeight;
@@ -1140,6 +1158,8 @@ void NativeWindow::_Paint()
     }
     // On a canvas the window's pixels lie where the window is in it, with nothing around them.
     const bool canvas = _OnCanvas();
+    if (canvas && fCanvasGrowing)
+        return;
     const QRect whole = canvas ? QRect(QPoint(0, 0), fXBox.size()) : all;
     if (fStore->size() != whole.size())
         fStore->resize(whole.size());
@@ -1438,11 +1458,20 @@ void NativeWindow::moveEvent(QMoveEvent*)
 void NativeWindow::resizeEvent(QResizeEvent*)
 {
     _ReportManagerGeometry();
-    // A canvas the manager has just grown: what was painted into it before was cut to the size
-    // Qt knew then, and the Expose of the grow may have been handled before Qt learnt the new
-    // size, so that its paint was cut too. Painted again now, whole (the same picture).
-    if (_OnCanvas() && isExposed() && size() == fXBox.size())
+    // A canvas the manager has just grown shows the window's newest shape and picture now that
+    // Qt knows its size (Qt cuts what it puts to the size it last heard of: the Expose of the
+    // grow may have been handled before). Any size X reports ends the wait.
+    if (!_OnCanvas())
+        return;
+    if (fCanvasGrowing) {
+        fCanvasGrowing = false;
+        _InOneStep([&] {
+            _ApplyShape();
+            _Paint();
+        });
+    } else if (isExposed() && size() == fXBox.size()) {
         _Paint();
+    }
 }
 
 // Only a window manager moves or resizes windows behind the client's back, and only the

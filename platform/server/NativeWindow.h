@@ -199,11 +199,12 @@ private:
     // The tab's title and its width in the tab's font, measured once per title.
     mutable std::string fMeasuredTitle;
     mutable int32 fTitleAdvance = -1;
-    QRect fRequestedRect;       // the root box asked for last
-    QRect fXBox;                // the X window's box on the root, as asked for
-    QPoint fOnCanvas;           // where the window is in it
-    bool fInputShaped = false;  // the canvas's input shape is set
-    CanvasShape fCanvasShape;   // the bounding shape on the canvas
+    QRect fRequestedRect;         // the root box asked for last
+    QRect fXBox;                  // the X window's box on the root, as asked for
+    QPoint fOnCanvas;             // where the window is in it
+    bool fInputShaped = false;    // the canvas's input shape is set
+    CanvasShape fCanvasShape;     // the bounding shape on the canvas
+    bool fCanvasGrowing = false;  // the canvas's new size is asked for, not yet reported
     bool fFloatingAllApplied = false;
     uint32 fDesktopApplied = 0;
     // The last press, to count the presses of one multiple click ("clicks").

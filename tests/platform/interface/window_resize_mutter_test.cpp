@@ -224,6 +224,26 @@ TEST_P(WindowResizeUnderXWayland, AWindowThatHasGrownOnceGrowsAndShrinksWithNoFr
         GetParam());
 }
 
+// A window's first grow moves and grows its X window (its canvas): mutter showed the old picture
+// at the canvas's new corner, or the new one cut to the old size there, for a frame before the
+// grown one. Every frame mutter composites from the change on is the small or the large picture.
+TEST(WindowResizeUnderMutter, AWindowsFirstGrowShowsNoFrameInBetween)
+{
+    WithShapedWindow([](ScreenCast& cast, BWindow* window) {
+        const std::vector<uint32_t> small = Expected(kSmall);
+        const std::vector<uint32_t> large = Expected(kLarge);
+        uint64_t number = 0;
+        cast.Latest(&number);
+        ASSERT_NO_FATAL_FAILURE(ChangeTo(window, kLarge));
+        ScreenCast::Frame frame;
+        do {
+            ASSERT_TRUE(cast.Next(&number, &frame, std::chrono::seconds(10)))
+                << "no frame with the new picture";
+            ASSERT_TRUE(frame == small || frame == large) << "a frame in between";
+        } while (frame != large);
+    });
+}
+
 // A window painted beyond its shape (as an icon's soft edge is): grown once and shrunk again, it
 // shows nothing outside its new shape, where the old one lay. Its X window (under kwin its
 // stand-in) keeps the old shape for the change, so that neither picture is cut whichever comes
@@ -295,7 +315,10 @@ TEST_P(WindowResizeUnderXWayland, AShrunkWindowLeavesThePointerBesideItToTheWind
             // Its X window still holds the large box.
             ASSERT_TRUE(WaitFor([&] {
                 const xcb_window_t shown = showing();
-                return x.InputBox(shown) == small && x.Geometry(shown) == large;
+                const XBox at = x.Geometry(shown);
+                return x.InputBox(shown) == small && at.x <= large.x && at.y <= large.y
+                    && at.x + at.width >= large.x + large.width
+                    && at.y + at.height >= large.y + large.height;
             }));
             x.MovePointer(165, 120);
             x.MovePointer(166, 121);
