@@ -71,7 +71,7 @@ bool Has(const std::vector<xcb_atom_t>& atoms, xcb_atom_t atom)
             seen.clear();
             for (xcb_window_t window : x.FindWindows("Vuvez"))
                 if (x.IsViewable(window))
-                    seen.insert({x.Geometry(window).x, x.Geometry(window).y});
+                    seen.insert({x.InputBox(window).x, x.InputBox(window).y});
             return seen == wanted;
         },
         std::chrono::milliseconds(15000));
@@ -162,13 +162,15 @@ TEST_P(DockOnDesktop, TheBarAndTheRowStandOnThePrimaryMonitorOutOfTaskBarsInBoth
         // The bar's three rounded buttons: the rows they cover.
         xcb_window_t bar = 0;
         for (xcb_window_t window : x.FindWindows("Vuvez"))
-            if (x.Geometry(window) == monitor.At(kBar))
+            if (x.InputBox(window) == monitor.At(kBar))
                 bar = window;
         ASSERT_NE(bar, 0u);
         std::set<int> rows, expected;
+        // (Under XWayland the bar lies lower in its X window, its canvas.)
+        const int below = x.InputBox(bar).y - x.Geometry(bar).y;
         for (const XBox& box : x.ShapeRectangles(bar))
             for (int y = box.y; y < box.y + box.height; y++)
-                rows.insert(kBar.y + y);
+                rows.insert(kBar.y + y - below);
         for (int top : {676, 706, 736})
             for (int y = top; y <= top + 21; y++)
                 expected.insert(y);
@@ -328,7 +330,7 @@ TEST_P(DockOnDesktop, SettingsOpensThePreferencesOnTheCurrentWorkspace)
     const XBox icon = monitor.At(kLaidOutRow[0]);
     auto iconWindow = [&] {
         for (xcb_window_t window : x.FindWindows("Vuvez"))
-            if (x.Geometry(window) == icon)
+            if (x.InputBox(window) == icon)
                 return window;
         return xcb_window_t(0);
     };

@@ -202,9 +202,9 @@ TEST_P(FloatingAll, IsOnEveryWorkspaceOutOfTaskBarsUndecoratedWhereItWasPut)
             BWindow* window = FloatingWindow(c.frame, "corner", c.look.look);
             const xcb_window_t native = Show(x, window);
             ASSERT_TRUE(barrier());
-            EXPECT_EQ(x.Geometry(native), c.box);
+            EXPECT_EQ(x.InputBox(native), c.box);
             // No frame around it: its top-level has its box.
-            EXPECT_EQ(x.Geometry(x.TopLevel(native)), c.box);
+            EXPECT_EQ(x.InputBox(x.TopLevel(native)), c.box);
 
             ExpectFloatingAllState(x, native);
 
@@ -245,7 +245,7 @@ TEST_P(FloatingAll, WithNoBorderItStaysPartlyOffTheScreenWherePut)
         ASSERT_TRUE(AppHarness::Barrier(window));
         ASSERT_TRUE(barrier());
         const XBox off = {-20, 660, 71, 151};
-        EXPECT_TRUE(WaitFor([&] { return x.Geometry(native) == off; })) << x.Geometry(native);
+        EXPECT_TRUE(WaitFor([&] { return x.InputBox(native) == off; })) << x.InputBox(native);
     });
 }
 
