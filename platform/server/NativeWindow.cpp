@@ -120,6 +120,9 @@ constexpr int kManagerWaitMs = 100;
 
 // Set while _InOneStep holds the X server (it holds it for every window it repaints).
 bool sServerHeld = false;
+// The window manager framed a frameless window of ours (kwin frames every window): later ones
+// start on a canvas of their own size, which they leave at once.
+bool sManagerFramesFrameless = false;
 
 // A row of straight-alpha words shown opaque.
 void Opaque(const uint32* from, uint32* to, int count)
@@ -153,14 +156,22 @@ void NativeWindow::_PlaceOnCanvas(const QRect& root, const QSize& before)
 {
     const QRect was(fXBox.topLeft() + fOnCanvas, before);
     const bool shown = isVisible() && !fXBox.isEmpty();
-    const QRect box = !_OnCanvas() ? root
-        : shown                    ? CanvasBox(fXBox, was, root)
-        : screen() != nullptr      ? FirstCanvasBox(root, screen()->virtualGeometry())
-                                   : root;
-    // A canvas that changes its size shows its old pixels until X reports the new size: painted
-    // before, they would be cut to the old one.
-    if (_OnCanvas() && shown && box.size() != fXBox.size())
-        fCanvasGrowing = true;
+    QRect box = root;
+    if (_OnCanvas() && shown)
+        box = CanvasBox(fXBox, was, root);
+    else if (_OnCanvas() && screen() != nullptr && !sManagerFramesFrameless)
+        box = FirstCanvasBox(root, screen()->virtualGeometry());
+    // A canvas that changes its size shows its old pixels until X reports the new size (painted
+    // before, they would be cut to the old one), or for 100 ms at most.
+    const bool grows = _OnCanvas() && shown && box.size() != fXBox.size();
+    fCanvasGrowing = grows || (fCanvasGrowing && _OnCanvas() && shown);
+    if (grows) {
+        const uint32 wait = ++fCanvasWaits;
+        QTimer::singleShot(kManagerWaitMs, this, [this, wait] {
+            if (wait == fCanvasWaits)
+                _ShowGrownCanvas();
+        });
+    }
     fXBox = box;
     fOnCanvas = root.topLeft() - box.topLeft();
 }
@@ -681,8 +692,9 @@ void NativeWindow::Reparented(bool ontoRoot, int32 x, int32 y)
     fFrame = 0;
     if (!ontoRoot)
         fBackdrop.LeaveParentsBackground(fXId);
-    // A window shown on a canvas that a manager frames after all (kwin frames every window) has
-    // its own box again.
+    // A window shown on a canvas that a manager frames after all has its own box again.
+    if (!ontoRoot && !IsManagerDecorated(fTraits.look))
+        sManagerFramesFrameless = true;
     if (!ontoRoot && fHaveSpec && fXBox != _RootRect(fTraits))
         _InOneStep([&] { _ApplyTraits(fTraits); });
     // Where a compositor draws, the stand-in's window is made before the first change it shows:
@@ -1463,15 +1475,22 @@ void NativeWindow::resizeEvent(QResizeEvent*)
     // grow may have been handled before). Any size X reports ends the wait.
     if (!_OnCanvas())
         return;
-    if (fCanvasGrowing) {
-        fCanvasGrowing = false;
-        _InOneStep([&] {
-            _ApplyShape();
-            _Paint();
-        });
-    } else if (isExposed() && size() == fXBox.size()) {
+    if (fCanvasGrowing)
+        _ShowGrownCanvas();
+    else if (isExposed() && size() == fXBox.size())
         _Paint();
-    }
+}
+
+// A canvas that has grown (or waited long enough) shows the window's newest shape and picture.
+void NativeWindow::_ShowGrownCanvas()
+{
+    if (!fCanvasGrowing)
+        return;
+    fCanvasGrowing = false;
+    _InOneStep([&] {
+        _ApplyShape();
+        _Paint();
+    });
 }
 
 // Only a window manager moves or resizes windows behind the client's back, and only the

@@ -130,6 +130,7 @@ private:
     // The X box for the window at `root` (root coordinates; `before`: its size until now), and
     // where the window is in it.
     void _PlaceOnCanvas(const QRect& root, const QSize& before);
+    void _ShowGrownCanvas();
     bool _RequestGeometry(const QRect& rect);
     void _ApplyFlags();
     void _SetXId(uint32 xid);
@@ -205,6 +206,7 @@ private:
     bool fInputShaped = false;    // the canvas's input shape is set
     CanvasShape fCanvasShape;     // the bounding shape on the canvas
     bool fCanvasGrowing = false;  // the canvas's new size is asked for, not yet reported
+    uint32 fCanvasWaits = 0;      // counts them, for the wait's end
     bool fFloatingAllApplied = false;
     uint32 fDesktopApplied = 0;
     // The last press, to count the presses of one multiple click ("clicks").
