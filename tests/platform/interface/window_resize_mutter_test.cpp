@@ -224,23 +224,32 @@ TEST_P(WindowResizeUnderXWayland, AWindowThatHasGrownOnceGrowsAndShrinksWithNoFr
         GetParam());
 }
 
-// A window's first grow moves and grows its X window (its canvas): mutter showed the old picture
-// at the canvas's new corner, or the new one cut to the old size there, for a frame before the
-// grown one. Every frame mutter composites from the change on is the small or the large picture.
+// A window's first grow may change its X window (its canvas): mutter showed the old picture at
+// the canvas's new corner, or the new one cut to the old size there, for a frame before the
+// grown one (in most first grows, not all: three windows grow once each). Every frame mutter
+// composites from the change on is the small or the large picture.
 TEST(WindowResizeUnderMutter, AWindowsFirstGrowShowsNoFrameInBetween)
 {
-    WithShapedWindow([](ScreenCast& cast, BWindow* window) {
+    InSession([](ScreenCast& cast, XClient&) {
         const std::vector<uint32_t> small = Expected(kSmall);
         const std::vector<uint32_t> large = Expected(kLarge);
-        uint64_t number = 0;
-        cast.Latest(&number);
-        ASSERT_NO_FATAL_FAILURE(ChangeTo(window, kLarge));
-        ScreenCast::Frame frame;
-        do {
-            ASSERT_TRUE(cast.Next(&number, &frame, std::chrono::seconds(10)))
-                << "no frame with the new picture";
-            ASSERT_TRUE(frame == small || frame == large) << "a frame in between";
-        } while (frame != large);
+        for (int each = 0; each < 3; each++) {
+            SCOPED_TRACE(each);
+            BWindow* window = ShapedWindow(kWhole);
+            ASSERT_TRUE(AppHarness::Barrier(window));
+            ASSERT_TRUE(WaitFor([&] { return cast.Latest() == small; })) << "it did not show";
+            uint64_t number = 0;
+            cast.Latest(&number);
+            ASSERT_NO_FATAL_FAILURE(ChangeTo(window, kLarge));
+            ScreenCast::Frame frame;
+            do {
+                ASSERT_TRUE(cast.Next(&number, &frame, std::chrono::seconds(10)))
+                    << "no frame with the new picture";
+                ASSERT_TRUE(frame == small || frame == large) << "a frame in between";
+            } while (frame != large);
+            ASSERT_TRUE(window->Lock());
+            window->Quit();
+        }
     });
 }
 
