@@ -209,6 +209,7 @@ void NativeWindow::_SetXId(uint32 xid)
     fInputShaped = false;
     fCanvasShape.Clear();
     fCanvasGrowing = false;
+    fPaintedOnCanvas = QRect();
     fXId = xid;
     DisplayServer::SetNativeId(this, xid);
 }
@@ -1173,9 +1174,16 @@ void NativeWindow::_Paint()
     if (canvas && fCanvasGrowing)
         return;
     const QRect whole = canvas ? QRect(QPoint(0, 0), fXBox.size()) : all;
+    // Around the window the canvas stays transparent: only where the window was painted last and
+    // where it is now are put again (a canvas has up to four times the window's pixels).
+    const QRect onCanvas(fOnCanvas, size);
+    const QRect area = canvas && !fPaintedOnCanvas.isEmpty() && fStore->size() == whole.size()
+        ? fPaintedOnCanvas.united(onCanvas)
+        : whole;
+    fPaintedOnCanvas = canvas ? onCanvas : QRect();
     if (fStore->size() != whole.size())
         fStore->resize(whole.size());
-    fStore->beginPaint(whole);
+    fStore->beginPaint(area);
     {
         QPainter painter(fStore->paintDevice());
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -1214,9 +1222,11 @@ void NativeWindow::_Paint()
         _DrawDecoration(painter);
     }
     fStore->endPaint();
-    fStore->flush(whole);
-    fPaintedWhole = c != nullptr;
-    fPaintSequence = sequence;
+    fStore->flush(area);
+    if (area == whole) {
+        fPaintedWhole = c != nullptr;
+        fPaintSequence = sequence;
+    }
 }
 
 void NativeWindow::_DrawDecoration(QPainter& painter)
@@ -1346,6 +1356,7 @@ void NativeWindow::HandleUnderlayInput(const xcb_button_press_event_t& event)
 
 void NativeWindow::exposeEvent(QExposeEvent*)
 {
+    fPaintedOnCanvas = QRect();
     if (isExposed())
         _Paint();
 }
@@ -1475,6 +1486,7 @@ void NativeWindow::resizeEvent(QResizeEvent*)
     // grow may have been handled before). Any size X reports ends the wait.
     if (!_OnCanvas())
         return;
+    fPaintedOnCanvas = QRect();
     if (fCanvasGrowing)
         _ShowGrownCanvas();
     else if (isExposed() && size() == fXBox.size())

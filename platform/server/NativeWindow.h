@@ -207,6 +207,7 @@ private:
     CanvasShape fCanvasShape;     // the bounding shape on the canvas
     bool fCanvasGrowing = false;  // the canvas's new size is asked for, not yet reported
     uint32 fCanvasWaits = 0;      // counts them, for the wait's end
+    QRect fPaintedOnCanvas;       // the window's box in its canvas at the last paint
     bool fFloatingAllApplied = false;
     uint32 fDesktopApplied = 0;
     // The last press, to count the presses of one multiple click ("clicks").
