@@ -1,5 +1,6 @@
-// The box of a canvas: under XWayland an X window that only grows, so that a change of a window's
-// size is a change of its pixels alone (see NativeWindow::_OnCanvas, StandIn).
+// The box and the bounding shape of a canvas: under XWayland an X window that only grows, so that
+// a change of a window's size is a change of its pixels alone (see NativeWindow::_OnCanvas,
+// StandIn).
 #pragma once
 
 #include <algorithm>

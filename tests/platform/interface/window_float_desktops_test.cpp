@@ -102,6 +102,12 @@ protected:
     Desktop desktop{GetParam()};
 };
 
+// Where the pointer goes in a step of a test, and what that step is.
+struct PointerAt {
+    const char* what;
+    int x, y;
+};
+
 }  // namespace
 
 TEST_P(FloatingAll, ThePointerLeavingAWindowInTheFloatingLookLeavesItAboveItsNeighbour)
@@ -115,10 +121,7 @@ TEST_P(FloatingAll, ThePointerLeavingAWindowInTheFloatingLookLeavesItAboveItsNei
         ASSERT_TRUE(barrier());
         const std::vector<std::string> order = {"neighbour", "grown"};
         ASSERT_TRUE(WaitFor([&] { return Stacked(x, {"neighbour", "grown"}) == order; }));
-        const struct {
-            const char* where;
-            int x, y;
-        } moves[] = {
+        const PointerAt moves[] = {
             {"into it", 150, 650},
             {"away", 600, 300},
             {"into it again", 220, 650},
@@ -128,7 +131,7 @@ TEST_P(FloatingAll, ThePointerLeavingAWindowInTheFloatingLookLeavesItAboveItsNei
             x.MovePointer(move.x, move.y);
             x.MovePointer(move.x + 1, move.y + 1);
             ASSERT_TRUE(barrier());
-            EXPECT_EQ(Stacked(x, {"neighbour", "grown"}), order) << move.where;
+            EXPECT_EQ(Stacked(x, {"neighbour", "grown"}), order) << move.what;
         }
     });
 }
@@ -158,10 +161,7 @@ TEST_P(FloatingAll, StaysAboveANormalWindowRaisedOrClickedAndTakesNoFocus)
             ASSERT_TRUE(barrier());
             EXPECT_EQ(Stacked(x, {"floating", "normal"}), above) << "raised";
 
-            const struct {
-                const char* what;
-                int x, y;
-            } clicks[] = {
+            const PointerAt clicks[] = {
                 {"a click on the normal window", 350, 350},
                 {"a click on the floating window", 150, 150},
                 {"another click on the normal window", 300, 300},
